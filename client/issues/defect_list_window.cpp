@@ -188,18 +188,13 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const CRecordListModel* model = m_list.GetModel();
-        if (model == nullptr || !model->RowHasCells(index.row())) {
+        QStyleOptionViewItem shown;
+        int32_t key = 0;
+        if (!PrepareCell(m_list, option, index, shown, key)) {
             return;
         }
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
         const int32_t row = index.row() + 1;
-        const QStyleOptionViewItem shown =
-            m_list.IsRowGreyed(row, selected) ? GreyedOption(option) : option;
-        const std::vector<CRecordListColumn>& columns = m_list.GetColumns();
-        const bool fixed = index.column() >= 0 &&
-                           index.column() < static_cast<int>(columns.size()) &&
-                           columns[static_cast<size_t>(index.column())].m_nFieldKey == -1;
+        const bool fixed = key == -1;
         if (!fixed) {
             QStyledItemDelegate::paint(painter, shown, index);
             return;

@@ -57,14 +57,11 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        const CRecordListModel* model = m_list.GetModel();
-        if (model == nullptr || !model->RowHasCells(index.row())) {
-            return;
+        QStyleOptionViewItem shown;
+        int32_t key = 0;
+        if (PrepareCell(m_list, option, index, shown, key)) {
+            QStyledItemDelegate::paint(painter, shown, index);
         }
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        QStyledItemDelegate::paint(
-            painter, m_list.IsRowGreyed(index.row() + 1, selected) ? GreyedOption(option) : option,
-            index);
     }
 
 private:
