@@ -70,9 +70,25 @@ bool CItemWithDBRecordIdList::DeleteItem(CItemWithDBRecordId** item) {
 }
 
 void CItemWithDBRecordIdList::DeleteAllItems() {
+    DeleteAllInOnePass();
+}
+
+void CItemWithDBRecordIdList::DeleteAllInOnePass() {
+    // By position, from the end: looking each item up again would make
+    // emptying a list of thousands quadratic.
     for (ArrayIndexT i = GetCount(); i >= 1; --i) {
         CItemWithDBRecordId* item = GetItemAt(i);
-        DeleteItem(&item);
+        if (item == nullptr) {
+            continue;
+        }
+        if (item->IsNew()) {
+            RemoveItems(1, i);
+            if (m_bOwnsItems) {
+                delete item;
+            }
+        } else {
+            item->SetDeleted(true);
+        }
     }
 }
 
@@ -223,10 +239,7 @@ bool COrderedItemWithDBRecordIDList::DeleteItem(CItemWithDBRecordId** item) {
 }
 
 void COrderedItemWithDBRecordIDList::DeleteAllItems() {
-    for (ArrayIndexT i = GetCount(); i >= 1; --i) {
-        CItemWithDBRecordId* item = GetItemAt(i);
-        CItemWithDBRecordIdList::DeleteItem(&item);
-    }
+    DeleteAllInOnePass();
     Renumber();
 }
 

@@ -112,6 +112,10 @@ public:
     ArrayIndexT IndexOfItem(const CItemWithDBRecordId* item) const;
 
     bool m_bOwnsItems = true;
+
+protected:
+    // DeleteItem for every record, by position and without renumbering.
+    void DeleteAllInOnePass();
 };
 
 class COrderedItemWithDBRecordID : public CItemWithDBRecordId {

@@ -154,6 +154,27 @@ TEST(COrderedItemWithDBRecordIDListTest, DeletingOrderTwoRenumbers) {
     EXPECT_TRUE(list.FindByRecordId(30)->IsModified());
 }
 
+TEST(COrderedItemWithDBRecordIDListTest, DeletingAllDestroysNewRecordsAndMarksStoredOnes) {
+    // New and stored records mixed, as a list edited since it was read.
+    COrderedItemWithDBRecordIDList list;
+    list.AddSortedItem(StoredOrdered(10, 1));
+    auto* fresh = new COrderedItemWithDBRecordID;
+    fresh->SetOrder(2);
+    list.AddSortedItem(fresh);
+    list.AddSortedItem(StoredOrdered(30, 3));
+    auto* last = new COrderedItemWithDBRecordID;
+    last->SetOrder(4);
+    list.AddSortedItem(last);
+    list.DeleteAllItems();
+    ASSERT_EQ(list.GetCount(), 2u);
+    EXPECT_EQ(list.GetItemAt(1)->GetRecordID(), 10);
+    EXPECT_EQ(list.GetItemAt(2)->GetRecordID(), 30);
+    EXPECT_TRUE(list.GetItemAt(1)->IsDeleted());
+    EXPECT_TRUE(list.GetItemAt(2)->IsDeleted());
+    EXPECT_EQ(Orders(list), (std::vector<int32_t>{0, 0}));
+    EXPECT_EQ(list.CountLiveItems(), 0);
+}
+
 TEST(COrderedItemWithDBRecordIDListTest, MovesAndSwaps) {
     COrderedItemWithDBRecordIDList list;
     for (int32_t id = 1; id <= 3; ++id) {
