@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFont>
 
+#include "client/config/config_entries.h"
 #include "client/issues/bulk_change_sheet.h"
 #include "client/issues/customer_list_window.h"
 #include "client/issues/customer_view_window.h"
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     NBRegisterDefectEventToolbar();
     NBRegisterIssueListWindow();
     NBRegisterViewWindows();
+    NBRegisterConfigDialogEntries();
     NBRegisterCustomerWindows();
     NBRegisterReleaseNotesEntry();
     NBRegisterReportStylesheetDlg();

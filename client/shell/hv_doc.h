@@ -197,12 +197,13 @@ public:
     // exactUseMarks: each value says whether records use it.
     std::unique_ptr<class CFieldItemNameEditObjList> GetListValues(
         int32_t field, bool* exactUseMarks, std::unique_ptr<CRecordLock>* lock);
-    void SaveListValues(const CFieldItemNameEditObjList& values);
+    // False when the server refused the save; it keeps the list's lock then.
+    bool SaveListValues(const CFieldItemNameEditObjList& values);
     std::unique_ptr<class CRelationalFieldRecordList> GetFieldRelationships(
         std::unique_ptr<CRecordLock>* lock);
     bool SaveFieldRelationships(const CRelationalFieldRecordList& relationships);
     std::unique_ptr<class CFieldDisplayNameList> GetFieldLabels(std::unique_ptr<CRecordLock>* lock);
-    void SaveFieldLabels(const CFieldDisplayNameList& labels);
+    bool SaveFieldLabels(const CFieldDisplayNameList& labels);
     // The field ids of the chosen columns; every id of the selection.
     std::unique_ptr<class CNBRecordList> GetExportRecordList(int32_t kind, int32_t columnCount,
                                                              const CNBExportColumn* columns,

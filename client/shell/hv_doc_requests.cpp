@@ -363,12 +363,12 @@ std::unique_ptr<CFieldItemNameEditObjList> CHVDoc::GetListValues(
     return answer->GetValues().ReleaseList();
 }
 
-void CHVDoc::SaveListValues(const CFieldItemNameEditObjList& values) {
+bool CHVDoc::SaveListValues(const CFieldItemNameEditObjList& values) {
     CNBRequestSaveFieldItemNameEditObjList request;
     // The list's kind is the code of the value list it edits.
     request.GetValues().LendList(values.GetItemKind(), &values);
     std::unique_ptr<CNBRequest> response;
-    SendRequest(&request, response);
+    return SendRequest(&request, response);
 }
 
 std::unique_ptr<CRelationalFieldRecordList> CHVDoc::GetFieldRelationships(
@@ -409,11 +409,11 @@ std::unique_ptr<CFieldDisplayNameList> CHVDoc::GetFieldLabels(std::unique_ptr<CR
     return answer->m_labels.Release();
 }
 
-void CHVDoc::SaveFieldLabels(const CFieldDisplayNameList& labels) {
+bool CHVDoc::SaveFieldLabels(const CFieldDisplayNameList& labels) {
     CNBRequestSaveFieldDisplayNameList request;
     request.m_labels.Lend(&labels);
     std::unique_ptr<CNBRequest> response;
-    SendRequest(&request, response);
+    return SendRequest(&request, response);
 }
 
 std::unique_ptr<CNBRecordList> CHVDoc::GetExportRecordList(int32_t kind, int32_t columnCount,

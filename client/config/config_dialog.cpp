@@ -1,0 +1,50 @@
+#include "client/config/config_dialog.h"
+
+#include <QAbstractButton>
+#include <QKeySequence>
+#include <QShortcut>
+#include <QWidget>
+
+#include "client/shell/base/app_base.h"
+#include "client/shell/base/field_labels.h"
+#include "client/shell/db_doc.h"
+#include "client/widgets/control_text.h"
+
+int32_t NBAskSaveConfigChanges(uint32_t icon) {
+    return NBMessageBox(kConfigChangesQuestion, kMbYesNoCancel | icon | kMbDefButton3);
+}
+
+void NBShowConfigViewButtons(QAbstractButton* ok, QAbstractButton* cancel) {
+    if (ok != nullptr) {
+        ok->hide();
+    }
+    if (cancel != nullptr) {
+        cancel->setText(QStringLiteral("OK"));
+    }
+}
+
+void NBShowConfigHelp(const char* topic) {
+    if (topic != nullptr && topic[0] != '\0') {
+        NBWinHelp(topic);
+    }
+}
+
+void NBBindConfigHelp(QWidget& dialog, const char* topic) {
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+    help->setContext(Qt::WindowShortcut);
+    const CNBString kept(topic != nullptr ? topic : "");
+    QObject::connect(help, &QShortcut::activated, &dialog,
+                     [kept] { NBShowConfigHelp(kept.GetText()); });
+}
+
+CNBString NBConfigText(const CDBDoc* document, const char* text) {
+    CNBString expanded(text != nullptr ? text : "");
+    if (document != nullptr) {
+        ExpandDocFieldLabels(document, expanded);
+    }
+    return expanded;
+}
+
+QString NBConfigQText(const CDBDoc* document, const char* text) {
+    return NBToQString(NBConfigText(document, text));
+}
