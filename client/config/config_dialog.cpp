@@ -11,6 +11,11 @@
 #include "client/widgets/control_text.h"
 
 int32_t NBAskSaveConfigChanges(uint32_t icon) {
+    // A forced logoff rejects every dialog and must not wait on a question:
+    // the changes go, as after "No".
+    if (NBIsLogoffForced()) {
+        return kIdNo;
+    }
     return NBMessageBox(kConfigChangesQuestion, kMbYesNoCancel | icon | kMbDefButton3);
 }
 

@@ -50,7 +50,8 @@ bool NBConfigDiffers(const CNBReqBuffer& snapshot, Write&& write) {
 }
 
 // The Cancel question when something changed: kIdYes (OK with all its
-// checks), kIdNo (discard) or kIdCancel (stay, the default button).
+// checks), kIdNo (discard) or kIdCancel (stay, the default button). kIdNo
+// without asking while a forced logoff rejects the dialogs.
 int32_t NBAskSaveConfigChanges(uint32_t icon = kMbIconExclamation);
 
 // The view mode's ending buttons: OK hidden, Cancel reads "OK".
