@@ -35,6 +35,35 @@ const CFieldLabelMacro kFieldLabelMacros[kFieldLabelMacroCount] = {
     {"%CFTB_L%", 26028, false, "Custom Fields"},
 };
 
+namespace {
+
+const CFieldLabelMacro* FindFieldLabelMacro(int32_t labelId) {
+    for (const CFieldLabelMacro& macro : kFieldLabelMacros) {
+        if (macro.m_nLabelId == labelId) {
+            return &macro;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+const char* FindDefaultFieldLabel(int32_t labelId) {
+    const CFieldLabelMacro* macro = FindFieldLabelMacro(labelId);
+    return macro != nullptr ? macro->m_pszDefaultText : nullptr;
+}
+
+bool GetDefaultFieldLabel(CNBString& text, int32_t labelId) {
+    const char* found = FindDefaultFieldLabel(labelId);
+    text = found != nullptr ? found : "";
+    return found != nullptr;
+}
+
+const char* GetFieldLabelMacro(int32_t labelId) {
+    const CFieldLabelMacro* macro = FindFieldLabelMacro(labelId);
+    return macro != nullptr ? macro->m_pszMacro : nullptr;
+}
+
 // ---------------------------------------------------------------- CFieldDisplayName
 
 bool CFieldDisplayName::WriteMembersToReqBuffer(CNBReqBuffer& buffer) const {

@@ -44,6 +44,14 @@ struct CFieldLabelMacro {
 inline constexpr int32_t kFieldLabelMacroCount = 28;
 extern const CFieldLabelMacro kFieldLabelMacros[kFieldLabelMacroCount];
 
+// The built-in default text of a label id with a macro, null for another id.
+const char* FindDefaultFieldLabel(int32_t labelId);
+// The default text into text and true; for another id text is emptied and
+// the answer is false.
+bool GetDefaultFieldLabel(CNBString& text, int32_t labelId);
+// The label's macro ("%TYPE_L%" for 26008), null for another id.
+const char* GetFieldLabelMacro(int32_t labelId);
+
 // A label; its record id is the label id.
 class CFieldDisplayName : public CItemWithDBRecordId {
 public:

@@ -81,6 +81,40 @@ TEST(CFieldDisplayNameList, GetDisplayNameFindsEveryLabelAndNoOther) {
     EXPECT_EQ(IdsOf(*copy), IdsOf(*labels));
 }
 
+TEST(DefaultFieldLabels, EachIdWithAMacroHasItsTextAndNoOtherIdHasOne) {
+    struct Case {
+        int32_t id;
+        const char* text;  // null: none
+        const char* macro;
+    };
+    const Case cases[] = {
+        {26001, "Defect", "%DFUS_L%"},
+        {26003, "Defects", "%DFUP_L%"},
+        {26008, "Type", "%TYPE_L%"},
+        {26021, "Version Found", "%FNDV_L%"},
+        {26027, "Other Hardware and Software", "%HWSW_L%"},
+        {26028, "Custom Fields", "%CFTB_L%"},
+        // Kept in the same list, but without a default the dialog shows.
+        {kLabelIdLinkFields, nullptr, nullptr},
+        {26000, nullptr, nullptr},
+        {kLabelIdNotSet, nullptr, nullptr},
+        {0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        CNBString text("left over");
+        EXPECT_EQ(GetDefaultFieldLabel(text, c.id), c.text != nullptr);
+        EXPECT_STREQ(text.GetText(), c.text != nullptr ? c.text : "");
+        if (c.text == nullptr) {
+            EXPECT_EQ(FindDefaultFieldLabel(c.id), nullptr);
+            EXPECT_EQ(GetFieldLabelMacro(c.id), nullptr);
+        } else {
+            EXPECT_STREQ(FindDefaultFieldLabel(c.id), c.text);
+            EXPECT_STREQ(GetFieldLabelMacro(c.id), c.macro);
+        }
+    }
+}
+
 TEST(BuildFieldLabelTokens, FortyOneItemsInTableOrder) {
     std::unique_ptr<CFieldDisplayNameList> labels = CFieldDisplayNameList::CreateDefaults();
     CFieldDisplayNameLookupList tokens;
