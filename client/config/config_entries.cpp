@@ -1,8 +1,16 @@
 #include "client/config/config_entries.h"
 
+#include "client/config/labels/edit_field_labels_dlg.h"
+#include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
     (void)entries;
+    entries.m_editFieldLabelsDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CEditFieldLabelsDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
+    };
 }
