@@ -74,6 +74,8 @@ protected:
     void RegisterWindows() override { NBRegisterIssueListWindow(); }
     void SetUp() override {
         NBTwoClientWindowSuite::SetUp();
+        // The table as the program fills it, put back for the suites after.
+        m_entries = NBGetDialogEntries();
         NBRegisterConfigDialogEntries();
         Doc().SetRequestWatcher([this](int32_t type) { m_sent.push_back(type); });
     }
@@ -81,7 +83,7 @@ protected:
         if (m_client != nullptr) {
             Doc().SetRequestWatcher({});
         }
-        NBGetDialogEntries().m_editFieldLabelsDlg = nullptr;
+        NBGetDialogEntries() = m_entries;
         NBTwoClientWindowSuite::TearDown();
     }
 
@@ -142,6 +144,7 @@ protected:
 
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
+    CNBDialogEntries m_entries;
     std::vector<int32_t> m_sent;
 };
 

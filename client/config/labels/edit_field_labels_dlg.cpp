@@ -38,7 +38,7 @@ CEditFieldLabelsDlg::CEditFieldLabelsDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(262), units.ToPixelsY(238));
+    setFixedSize(units.ToPixelsX(262), units.ToPixelsY(246));
     CNBTemplatePlacer t(*this);
     m_pInstructions = t.Place(new CNBStatic(this), 0, QRect(7, 7, 248, 18));
     m_pInstructions->setWordWrap(true);
@@ -48,10 +48,11 @@ CEditFieldLabelsDlg::CEditFieldLabelsDlg(QWidget* parent) : QDialog(parent) {
     m_pEdit = t.Button(kIdEdit, "Edit", QRect(7, 187, 50, 14));
     m_pEdit->setDefault(true);
     m_pRestore = t.Button(kIdRestore, "Restore to Original Values", QRect(62, 187, 100, 14));
-    m_pNote = t.Place(new CNBStatic(this), 0, QRect(7, 206, 248, 8));
+    m_pNote = t.Place(new CNBStatic(this), 0, QRect(7, 205, 248, 16));
+    m_pNote->setWordWrap(true);
     m_pNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_pOk = t.Button(kIdOk, "OK", QRect(151, 218, 50, 14));
-    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(205, 218, 50, 14));
+    m_pOk = t.Button(kIdOk, "OK", QRect(151, 225, 50, 14));
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(205, 225, 50, 14));
 
     setTabOrder(m_pList, m_pEdit);
     setTabOrder(m_pEdit, m_pRestore);
@@ -111,10 +112,14 @@ int32_t CEditFieldLabelsDlg::DoModal() {
     return result;
 }
 
-int32_t CEditFieldLabelsDlg::EditLabels(CFieldDisplayNameList& labels) {
+void CEditFieldLabelsDlg::SetLabels(CFieldDisplayNameList& labels) {
     m_pLabels = &labels;
     NBTakeConfigSnapshot(m_snapshot, [&](CNBReqBuffer& b) { LabelsWriteTo(labels, b); });
     m_bInitialised = false;
+}
+
+int32_t CEditFieldLabelsDlg::EditLabels(CFieldDisplayNameList& labels) {
+    SetLabels(labels);
     QPointer<CEditFieldLabelsDlg> self(this);
     const int32_t result = NBRunModal(*this);
     if (self == nullptr) {
@@ -143,6 +148,10 @@ void CEditFieldLabelsDlg::OnInitDialog() {
     m_pList->DeleteAllItems();
     while (m_pList->GetColumnCount() > 0) {
         m_pList->DeleteColumn(0);
+    }
+    if (m_pLabels == nullptr) {
+        UpdateEditButton();
+        return;
     }
     // The description column is as wide as the widest built-in text.
     const QFontMetrics metrics(font());

@@ -48,6 +48,9 @@ public:
     // another user holds the labels, or when none came; else the dialog's
     // result.
     int32_t DoModal();
+    // The labels the dialog shows and changes in place; what they are now
+    // is what Cancel goes back to.
+    void SetLabels(CFieldDisplayNameList& labels);
     // The dialog over the labels given, without a session: kIdOk or
     // kIdCancel; after Cancel the labels are as they were given.
     int32_t EditLabels(CFieldDisplayNameList& labels);
