@@ -202,6 +202,36 @@ TEST_F(FieldLabelsTest, CancelAndNoSavesNothingAndGivesTheLabelsBack) {
     EXPECT_EQ(after, before);
 }
 
+TEST_F(FieldLabelsTest, ARefusedSaveIsShownAndFollowedByTheUnlock) {
+    // A's session ends under the open dialog and B takes the labels: the
+    // server refuses A's save.
+    std::string bytes;
+    bool locked = true;
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        Doc().UnlockItem(NBKindCode("fldn"), 0);
+        ASSERT_TRUE(FetchByB(bytes, locked, true)) << m_b.Failure();
+        ASSERT_FALSE(locked);
+        Rename(runner, dialog, "Summary", "Synopsis");
+        Click(&dialog, kIdOk);
+    });
+    RunCommand(runner);
+    EXPECT_EQ(m_sent,
+              (std::vector<int32_t>{kMsgGetLabels, kMsgUnlock, kMsgSaveLabels, kMsgUnlock}));
+    EXPECT_EQ(Boxes().Texts().size(), 1u);
+    // B's lock stands, and nothing was saved.
+    Doc().SetRequestWatcher({});
+    std::unique_ptr<CRecordLock> lock;
+    std::unique_ptr<CFieldDisplayNameList> labels = Doc().GetFieldLabels(&lock);
+    EXPECT_NE(lock, nullptr);
+    UnlockByB();
+    labels = Doc().GetFieldLabels(&lock);
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(lock, nullptr);
+    EXPECT_STREQ(labels->GetDisplayName(26007)->GetText(), "Summary");
+    Doc().UnlockItem(NBKindCode("fldn"), 0);
+}
+
 TEST_F(FieldLabelsTest, ARenamedLabelReachesBsTextsAndBsIssueList) {
     CNBScriptedModalRunner runner;
     runner.Queue([&](QDialog& dialog) {

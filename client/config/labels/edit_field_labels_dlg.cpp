@@ -106,7 +106,8 @@ int32_t CEditFieldLabelsDlg::DoModal() {
     CNBConfigSession session(*m_pDocument, kLabelsLockKind, 0);
     const int32_t result = EditLabels(*labels);
     if (result == kIdOk && IsChanged()) {
-        session.Save([&] { return m_pDocument->SaveFieldLabels(*labels); });
+        // A refused save leaves the labels locked on the server.
+        session.Save([&] { return m_pDocument->SaveFieldLabels(*labels); }, true);
     }
     m_pLabels = nullptr;
     return result;
