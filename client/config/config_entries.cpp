@@ -1,12 +1,17 @@
 #include "client/config/config_entries.h"
 
 #include "client/config/labels/edit_field_labels_dlg.h"
+#include "client/config/required/required_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/db_doc.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
-    (void)entries;
+    entries.m_requiredDlg = [](CDBDoc& document) {
+        CRequiredDlg dialog(&document);
+        dialog.DoModal();
+    };
     entries.m_editFieldLabelsDlg = [](CDBDoc& document) {
         CHVWinAppBase* app = NBGetAppBase();
         CEditFieldLabelsDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
