@@ -7,6 +7,7 @@
 
 #include "client/config/required/req_field_row.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/layout_check.h"
 
 CRequiredDlgRowsView::CRequiredDlgRowsView() = default;
 
@@ -18,6 +19,7 @@ CRequiredDlgRowsView::~CRequiredDlgRowsView() {
 void CRequiredDlgRowsView::Create(const QRect& rect, QWidget* parent) {
     setParent(parent);
     NBSetControlId(this, kControlId);
+    setProperty(kNBScrollsItsChildren, true);
     m_pContent = new QWidget(this);
     m_pScrollBar = new QScrollBar(Qt::Vertical, this);
     m_pScrollBar->setSingleStep(m_nLineStep);

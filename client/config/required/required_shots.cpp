@@ -33,6 +33,9 @@ nb_lookup_test::NBTestProject& RequiredShotProject() {
                 field->SetEdtReqDflt(true);
                 field->SetAllowDeflt(true);
             }
+            if (field->GetFieldType() == kFieldControlEdit) {
+                field->SetDefaultVal(kFieldDefaultNoDefault);
+            }
         }
         fields->FindField(kRecordKindDefect, 0, 301)->SetDefaultVal(2);
         // A check box has no default to choose.
