@@ -17,6 +17,7 @@
 #include "client/config/required/req_field_row.h"
 #include "client/config/required/required_dlg.h"
 #include "client/config/required/required_rows_view.h"
+#include "client/shell/base/app_base.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialogs/modal_run.h"
@@ -254,6 +255,18 @@ TEST_F(RequiredDlgTest, EscInARowIsTheDialogsCancelAndEnterThereDoesNothing) {
     });
     EXPECT_EQ(result, kIdCancel);
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kConfigChangesQuestion});
+}
+
+TEST_F(RequiredDlgTest, AForcedLogoffEndsTheDialogWithoutAsking) {
+    auto dialog = Dialog();
+    const int32_t result = Run(*dialog, [&](CRequiredDlg& shown) {
+        RequiredBox(Row(shown, kSeverity))->click();
+        NBSetLogoffForced(true);
+        shown.reject();
+        NBSetLogoffForced(false);
+    });
+    EXPECT_EQ(result, kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 TEST_F(RequiredDlgTest, GroupArrowsStopAtTheFirstAndLastGroup) {
