@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "client/config/config_dialog.h"
+#include "client/config/config_entries.h"
 #include "client/config/required/req_field_row.h"
 #include "client/config/required/required_dlg.h"
 #include "client/config/required/required_rows_view.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/locked_dlg.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
@@ -102,9 +104,14 @@ protected:
     }
 };
 
-TEST_F(RequiredFieldsTest, OkUnchangedSavesAndEndsTheSession) {
-    const int32_t result = RunDialog([](QDialog& dialog) { Click(dialog, kIdOk); });
-    EXPECT_EQ(result, kIdOk);
+TEST_F(RequiredFieldsTest, TheMenusEntryOpensTheDialogAndOkUnchangedEndsTheSession) {
+    NBRegisterConfigDialogEntries();
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& dialog) { Click(dialog, kIdOk); });
+    NBGetDialogEntries().m_requiredDlg(Doc());
+    NBGetDialogEntries() = CNBDialogEntries();
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{CRequiredDlg::kCaption});
+    EXPECT_EQ(runner.LeftOpen(), 0);
     EXPECT_TRUE(Boxes().Texts().empty());
     EXPECT_NE(FetchOfB(), nullptr) << m_b.Failure();
 }
