@@ -119,7 +119,6 @@ void CRequiredDlg::OnInitDialog() {
     // The opening size bounds resizing: the width stays, the height may
     // grow up to the screen's.
     m_openingClientSize = size();
-    m_openingWindowSize = frameGeometry().size();
     m_bOpeningSizeRecorded = true;
     setMinimumSize(m_openingClientSize);
     setMaximumWidth(m_openingClientSize.width());

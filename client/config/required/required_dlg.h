@@ -91,7 +91,6 @@ private:
     CNBReqBuffer m_snapshot;
     int32_t m_nRecordType;
     QSize m_openingClientSize;
-    QSize m_openingWindowSize;
     bool m_bOpeningSizeRecorded = false;
 
     const CNBLookup* m_pLookup = nullptr;
