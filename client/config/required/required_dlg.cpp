@@ -1,6 +1,5 @@
 #include "client/config/required/required_dlg.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QResizeEvent>
