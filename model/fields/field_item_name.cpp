@@ -1,22 +1,13 @@
 #include "model/fields/field_item_name.h"
 
+#include <algorithm>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "common/compare.h"
 #include "common/req_buffer.h"
 #include "model/items/wire_copy.h"
-
-namespace {
-
-int32_t CompareItemNamesNoCase(ListValue a, ListValue b, void* userData) {
-    const bool descending = userData != nullptr;
-    int32_t result = CompareStringsNoCase(&reinterpret_cast<const CFieldItemName*>(a)->GetName(),
-                                          &reinterpret_cast<const CFieldItemName*>(b)->GetName());
-    return descending ? -result : result;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- items
 
@@ -220,6 +211,9 @@ void CFieldItemNameEditObjList::RenumberOrders() {
             item->SetOrder(next++);
         }
     }
+    // Stable, so of two live values with one old order the first still wins.
+    std::stable_sort(newOrderOf.begin(), newOrderOf.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         CFieldItemNameEditObj* item = GetEditObjAt(i);
         // Only a positive reassignment names a value: 0, -3 and -4 are codes
@@ -227,20 +221,46 @@ void CFieldItemNameEditObjList::RenumberOrders() {
         if (!item || !item->IsDeleted() || item->GetReassignTo() <= 0) {
             continue;
         }
-        int32_t mapped = 0;
-        for (const auto& [oldOrder, newOrder] : newOrderOf) {
-            if (oldOrder == item->GetReassignTo()) {
-                mapped = newOrder;
-                break;
-            }
-        }
-        item->SetReassignTo(mapped);
+        const int32_t target = item->GetReassignTo();
+        auto found =
+            std::lower_bound(newOrderOf.begin(), newOrderOf.end(), target,
+                             [](const auto& entry, int32_t order) { return entry.first < order; });
+        item->SetReassignTo(found != newOrderOf.end() && found->first == target ? found->second
+                                                                                : 0);
     }
 }
 
-void CFieldItemNameEditObjList::SortByName(bool descending) {
-    SortBy(CompareItemNamesNoCase, descending ? this : nullptr);
+void CFieldItemNameEditObjList::SortByName(bool descending, bool natural) {
+    std::vector<CFieldItemName*> values(GetCount());
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        values[i - 1] = GetItemNameAt(i);
+    }
+    std::stable_sort(values.begin(), values.end(),
+                     [descending, natural](const CFieldItemName* a, const CFieldItemName* b) {
+                         const int32_t result =
+                             natural
+                                 ? CompareNatural(a->GetName().GetText(), b->GetName().GetText())
+                                 : CompareStringsNoCase(a->GetName(), b->GetName());
+                         return descending ? result > 0 : result < 0;
+                     });
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        SetValueAt(i, reinterpret_cast<ListValue>(values[i - 1]));
+    }
     RenumberOrders();
+}
+
+void CFieldItemNameEditObjList::SortByOrder() {
+    std::vector<CFieldItemName*> values(GetCount());
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        values[i - 1] = GetItemNameAt(i);
+    }
+    std::stable_sort(
+        values.begin(), values.end(), [](const CFieldItemName* a, const CFieldItemName* b) {
+            return static_cast<uint32_t>(a->GetOrder()) < static_cast<uint32_t>(b->GetOrder());
+        });
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        SetValueAt(i, reinterpret_cast<ListValue>(values[i - 1]));
+    }
 }
 
 void CFieldItemNameEditObjList::ReplaceReassignTarget(int32_t oldOrder, int32_t newOrder) {
@@ -248,6 +268,95 @@ void CFieldItemNameEditObjList::ReplaceReassignTarget(int32_t oldOrder, int32_t 
         CFieldItemNameEditObj* item = GetEditObjAt(i);
         if (item && item->IsDeleted() && item->GetReassignTo() == oldOrder) {
             item->SetReassignTo(newOrder);
+        }
+    }
+}
+
+bool CFieldItemNameEditObjList::SwapOrders(CFieldItemNameEditObj& a, CFieldItemNameEditObj& b) {
+    const int32_t orderA = a.GetOrder();
+    const int32_t orderB = b.GetOrder();
+    if (orderA == 0 || orderB == 0) {
+        return false;
+    }
+    a.SetOrder(orderB);
+    b.SetOrder(orderA);
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (!item) {
+            continue;
+        }
+        if (item->GetReassignTo() == orderA) {
+            item->SetReassignTo(orderB);
+        } else if (item->GetReassignTo() == orderB) {
+            item->SetReassignTo(orderA);
+        }
+    }
+    return true;
+}
+
+void CFieldItemNameEditObjList::DeleteValue(CFieldItemNameEditObj& item,
+                                            CFieldItemNameEditObj* replacement, int32_t code,
+                                            bool keepLeaveAsIs) {
+    if (replacement && replacement != &item) {
+        item.SetReassignTo(replacement->GetOrder());
+        replacement->SetInUse(true);
+    } else {
+        item.SetReassignTo(code);
+    }
+    item.SetDeleted(true);
+    RenumberAfterDelete(item, keepLeaveAsIs);
+}
+
+void CFieldItemNameEditObjList::RenumberAfterDelete(const CFieldItemNameEditObj& deleted,
+                                                    bool keepLeaveAsIs) {
+    const int32_t gone = deleted.GetOrder();
+    // Live orders are unique; a deleted value's order may repeat a live one's,
+    // so the value being deleted is matched by identity, not by its order.
+    std::unordered_map<int32_t, const CFieldItemNameEditObj*> liveByOrder;
+    std::unordered_map<int32_t, const CFieldItemNameEditObj*> deletedByOrder;
+    liveByOrder.reserve(GetCount());
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        const CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (!item || item == &deleted) {
+            continue;
+        }
+        (item->IsDeleted() ? deletedByOrder : liveByOrder).emplace(item->GetOrder(), item);
+    }
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (!item || !item->IsDeleted() || item == &deleted) {
+            continue;
+        }
+        const int32_t target = item->GetReassignTo();
+        if (target == 0 || (keepLeaveAsIs && target == kReassignLeaveAsIs)) {
+            continue;
+        }
+        if (target == gone) {
+            item->SetReassignTo(deleted.GetReassignTo());
+        } else if (!liveByOrder.contains(target)) {
+            auto other = deletedByOrder.find(target);
+            item->SetReassignTo(other != deletedByOrder.end() ? other->second->GetReassignTo() : 0);
+        }
+    }
+    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (!item) {
+            continue;
+        }
+        if (!item->IsDeleted() && item->GetOrder() > gone) {
+            item->SetOrder(item->GetOrder() - 1);
+        }
+        if (item->GetReassignTo() > gone) {
+            item->SetReassignTo(item->GetReassignTo() - 1);
+        }
+    }
+    for (ArrayIndexT i = GetCount(); i >= 1; --i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(i);
+        if (item && item->IsDeleted() && item->IsNew()) {
+            RemoveItems(1, i);
+            if (OwnsItems()) {
+                delete item;
+            }
         }
     }
 }

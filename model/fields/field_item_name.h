@@ -20,6 +20,8 @@
 #include "model/items/tracked_item.h"
 
 inline constexpr int32_t kReassignNone = -4;
+// Records keep the deleted value (offered for the version list only).
+inline constexpr int32_t kReassignLeaveAsIs = -3;
 
 class CFieldItemName : public CItemToZaziz {
 public:
@@ -137,9 +139,26 @@ public:
     // follows the value it named. Reassignments that are not an order (0
     // none, -3 leave records alone, -4 kept) stay as they are.
     void RenumberOrders();
-    // By name without regard to case, then RenumberOrders.
-    void SortByName(bool descending);
+    // By name without regard to case (or in natural order), equal names
+    // keeping their places, then RenumberOrders.
+    void SortByName(bool descending, bool natural = false);
+    // By order as unsigned numbers; equal orders keep their places, since a
+    // deleted value may share the order of a live one.
+    void SortByOrder();
     void ReplaceReassignTarget(int32_t oldOrder, int32_t newOrder);
+    // Exchanges the two orders; reassignments that named either name the
+    // other. False, and nothing changes, when either order is 0.
+    bool SwapOrders(CFieldItemNameEditObj& a, CFieldItemNameEditObj& b);
+    // Marks the value deleted; records move to the replacement's order (the
+    // replacement becomes in use) or, without one, to code (0 none, -3 leave
+    // as is). Then RenumberAfterDelete; a value never stored is destroyed.
+    void DeleteValue(CFieldItemNameEditObj& item, CFieldItemNameEditObj* replacement, int32_t code,
+                     bool keepLeaveAsIs);
+    // After deleted (already marked) left its order: reassignments that named
+    // it take its own (one step), those naming no value become 0, live orders
+    // and reassignments above it move down by one, and deleted values never
+    // stored are destroyed. -3 is left alone when keepLeaveAsIs.
+    void RenumberAfterDelete(const CFieldItemNameEditObj& deleted, bool keepLeaveAsIs);
 
     uint8_t GetOption() const { return m_nOption; }
     void SetOption(uint8_t option) { m_nOption = option; }

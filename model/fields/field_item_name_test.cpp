@@ -220,3 +220,133 @@ TEST(CFieldItemNameListTest, FindByOrderCopyToAndHasNewItems) {
     EXPECT_EQ(item.GetOrder(), 0);
     EXPECT_TRUE(item.GetName().IsEmpty());
 }
+
+namespace {
+
+struct ValueState {
+    std::string name;
+    int32_t order;
+    int32_t reassign;
+    bool deleted;
+    bool operator==(const ValueState&) const = default;
+    friend void PrintTo(const ValueState& v, std::ostream* os) {
+        *os << v.name << ' ' << v.order << ' ' << v.reassign << (v.deleted ? " deleted" : "");
+    }
+};
+
+std::vector<ValueState> States(const CFieldItemNameEditObjList& list) {
+    std::vector<ValueState> out;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        const CFieldItemNameEditObj* item = list.GetEditObjAt(i);
+        out.push_back({item->GetName().GetText(), item->GetOrder(), item->GetReassignTo(),
+                       item->IsDeleted()});
+    }
+    return out;
+}
+
+CFieldItemNameEditObj* Named(const CFieldItemNameEditObjList& list, const char* name) {
+    return static_cast<CFieldItemNameEditObj*>(list.FindItemByName(name));
+}
+
+}  // namespace
+
+TEST(CFieldItemNameEditObjListTest, SortByNameNaturalOrNotAndReassignmentsFollow) {
+    struct Case {
+        bool descending;
+        bool natural;
+        std::vector<std::string> names;
+        int32_t goneReassign;  // "gone" named b9
+    } cases[] = {
+        {false, true, {"b1.2", "b9", "b10"}, 2},
+        {false, false, {"b1.2", "b10", "b9"}, 3},
+        {true, true, {"b10", "b9", "b1.2"}, 2},
+        {true, false, {"b9", "b10", "b1.2"}, 1},
+    };
+    for (const Case& c : cases) {
+        CFieldItemNameEditObjList list(NBKindCode("vrsn"), 0);
+        list.AddSorted(EditItem("b10", 1, 1));
+        list.AddSorted(EditItem("b9", 2, 2));
+        list.AddSorted(EditItem("b1.2", 3, 3));
+        list.AddSorted(EditItem("gone", 2, 4, true, 2));
+        list.AddSorted(EditItem("kept", 1, 5, true, kReassignLeaveAsIs));
+        list.SortByName(c.descending, c.natural);
+        list.SortByOrder();
+        std::vector<std::string> live;
+        for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+            if (!list.GetEditObjAt(i)->IsDeleted()) {
+                live.emplace_back(list.GetEditObjAt(i)->GetName().GetText());
+                EXPECT_EQ(list.GetEditObjAt(i)->GetOrder(), static_cast<int32_t>(live.size()));
+            }
+        }
+        EXPECT_EQ(live, c.names) << c.descending << c.natural;
+        EXPECT_EQ(Named(list, "gone")->GetReassignTo(), c.goneReassign)
+            << c.descending << c.natural;
+        EXPECT_EQ(Named(list, "kept")->GetReassignTo(), kReassignLeaveAsIs);
+    }
+}
+
+TEST(CFieldItemNameEditObjListTest, SwapOrdersCarriesReassignments) {
+    CFieldItemNameEditObjList list(0, 0);
+    list.AddSorted(EditItem("a", 1, 1));
+    list.AddSorted(EditItem("b", 2, 2));
+    list.AddSorted(EditItem("c", 3, 3));
+    list.AddSorted(EditItem("toA", 1, 4, true, 1));
+    list.AddSorted(EditItem("toB", 2, 5, true, 2));
+    list.AddSorted(EditItem("toC", 3, 6, true, 3));
+    ASSERT_TRUE(list.SwapOrders(*Named(list, "a"), *Named(list, "b")));
+    EXPECT_EQ(Named(list, "a")->GetOrder(), 2);
+    EXPECT_EQ(Named(list, "b")->GetOrder(), 1);
+    EXPECT_EQ(Named(list, "toA")->GetReassignTo(), 2);
+    EXPECT_EQ(Named(list, "toB")->GetReassignTo(), 1);
+    EXPECT_EQ(Named(list, "toC")->GetReassignTo(), 3);
+
+    Named(list, "c")->SetOrder(0);
+    EXPECT_FALSE(list.SwapOrders(*Named(list, "a"), *Named(list, "c")));
+    EXPECT_EQ(Named(list, "a")->GetOrder(), 2);
+}
+
+TEST(CFieldItemNameEditObjListTest, DeleteRenumbersOneStepAndDropsNeverStored) {
+    // Live a..e at 1..5; "old" was deleted earlier with records moving to c.
+    auto build = [](CFieldItemNameEditObjList& list) {
+        list.AddSorted(EditItem("a", 1, 1));
+        list.AddSorted(EditItem("b", 2, 2));
+        list.AddSorted(EditItem("c", 3, 3));
+        list.AddSorted(EditItem("d", 4, 4));
+        list.AddSorted(EditItem("e", 5, -1));
+        list.AddSorted(EditItem("old", 3, 9, true, 3));
+        list.AddSorted(EditItem("leave", 2, 10, true, kReassignLeaveAsIs));
+    };
+    {
+        // Deleting c into e: "old" follows on to e, which moves down to 4.
+        CFieldItemNameEditObjList list(NBKindCode("vrsn"), 0);
+        build(list);
+        list.DeleteValue(*Named(list, "c"), Named(list, "e"), 0, true);
+        list.SortByOrder();
+        EXPECT_EQ(States(list), (std::vector<ValueState>{
+                                    {"a", 1, 0, false},
+                                    {"b", 2, 0, false},
+                                    {"leave", 2, kReassignLeaveAsIs, true},
+                                    {"c", 3, 4, true},
+                                    {"old", 3, 4, true},
+                                    {"d", 3, 0, false},
+                                    {"e", 4, 0, false},
+                                }));
+        EXPECT_TRUE(Named(list, "e")->IsInUse());
+    }
+    {
+        // Without the version list's exception -3 names no value; deleting the
+        // never-stored e removes it, and a chain ending in "leave as is" keeps it.
+        CFieldItemNameEditObjList list(NBKindCode("prod"), 0);
+        build(list);
+        list.DeleteValue(*Named(list, "e"), nullptr, 0, false);
+        EXPECT_EQ(Named(list, "e"), nullptr);
+        EXPECT_EQ(Named(list, "leave")->GetReassignTo(), 0);
+
+        CFieldItemNameEditObjList version(NBKindCode("vrsn"), 0);
+        build(version);
+        version.DeleteValue(*Named(version, "c"), nullptr, kReassignLeaveAsIs, true);
+        EXPECT_EQ(Named(version, "old")->GetReassignTo(), kReassignLeaveAsIs);
+        EXPECT_EQ(Named(version, "leave")->GetReassignTo(), kReassignLeaveAsIs);
+        EXPECT_EQ(Named(version, "d")->GetOrder(), 3);
+    }
+}
