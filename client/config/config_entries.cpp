@@ -1,5 +1,6 @@
 #include "client/config/config_entries.h"
 
+#include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/shell/base/app_base.h"
@@ -16,6 +17,12 @@ void NBRegisterConfigDialogEntries() {
         CHVWinAppBase* app = NBGetAppBase();
         CEditFieldLabelsDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.SetDocument(&document);
+        dialog.DoModal();
+    };
+    entries.m_setupItemListDialog = [](CDBDoc& document, int32_t listKind) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CSetupItemListDialog dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document, listKind);
         dialog.DoModal();
     };
 }
