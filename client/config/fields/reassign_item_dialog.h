@@ -53,9 +53,11 @@ public:
     // After OK: the entry chosen.
     int32_t m_nSelected = 0;
 
-private:
+protected:
+    // Fills the text and the entries from the members.
     void OnInitDialog();
 
+private:
     CNBStatic* m_pText = nullptr;
     CNBComboBox* m_pNewItem = nullptr;
 };
