@@ -1,7 +1,6 @@
 #include "model/fields/field_item_name.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -310,53 +309,80 @@ void CFieldItemNameEditObjList::DeleteValue(CFieldItemNameEditObj& item,
 void CFieldItemNameEditObjList::RenumberAfterDelete(const CFieldItemNameEditObj& deleted,
                                                     bool keepLeaveAsIs) {
     const int32_t gone = deleted.GetOrder();
-    // Live orders are unique; a deleted value's order may repeat a live one's,
-    // so the value being deleted is matched by identity, not by its order.
-    std::unordered_map<int32_t, const CFieldItemNameEditObj*> liveByOrder;
-    std::unordered_map<int32_t, const CFieldItemNameEditObj*> deletedByOrder;
-    liveByOrder.reserve(GetCount());
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        const CFieldItemNameEditObj* item = GetEditObjAt(i);
-        if (!item || item == &deleted) {
-            continue;
-        }
-        (item->IsDeleted() ? deletedByOrder : liveByOrder).emplace(item->GetOrder(), item);
-    }
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        CFieldItemNameEditObj* item = GetEditObjAt(i);
-        if (!item || !item->IsDeleted() || item == &deleted) {
-            continue;
-        }
-        const int32_t target = item->GetReassignTo();
-        if (target == 0 || (keepLeaveAsIs && target == kReassignLeaveAsIs)) {
-            continue;
-        }
-        if (target == gone) {
-            item->SetReassignTo(deleted.GetReassignTo());
-        } else if (!liveByOrder.contains(target)) {
-            auto other = deletedByOrder.find(target);
-            item->SetReassignTo(other != deletedByOrder.end() ? other->second->GetReassignTo() : 0);
-        }
-    }
+    const int32_t onward = deleted.GetReassignTo();
+    auto moved = [gone](int32_t order) { return order > gone ? order - 1 : order; };
+    // One pass moves the orders down and resolves what names the deleted
+    // value; a reassignment naming anything else is checked against the
+    // live orders afterwards. A deleted value's order may repeat a live
+    // one's, so the value being deleted is matched by identity.
+    std::vector<int32_t> liveOrders;
+    liveOrders.reserve(GetCount());
+    bool ascending = true;
+    struct Check {
+        CFieldItemNameEditObj* item;
+        int32_t target;
+    };
+    std::vector<Check> checks;
+    std::vector<std::pair<int32_t, int32_t>> deletedOrders;
+    std::vector<ArrayIndexT> neverStored;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         CFieldItemNameEditObj* item = GetEditObjAt(i);
         if (!item) {
             continue;
         }
-        if (!item->IsDeleted() && item->GetOrder() > gone) {
-            item->SetOrder(item->GetOrder() - 1);
+        const int32_t target = item->GetReassignTo();
+        if (!item->IsDeleted()) {
+            const int32_t order = moved(item->GetOrder());
+            item->SetOrder(order);
+            item->SetReassignTo(moved(target));
+            ascending = ascending && (liveOrders.empty() || liveOrders.back() <= order);
+            liveOrders.push_back(order);
+            continue;
         }
-        if (item->GetReassignTo() > gone) {
-            item->SetReassignTo(item->GetReassignTo() - 1);
+        if (item->IsNew()) {
+            neverStored.push_back(i);
+        }
+        if (item == &deleted) {
+            item->SetReassignTo(moved(target));
+            continue;
+        }
+        deletedOrders.emplace_back(item->GetOrder(), target);
+        if (target == 0 || (keepLeaveAsIs && target == kReassignLeaveAsIs)) {
+            continue;
+        }
+        if (target == gone) {
+            // One step: the records go where the deleted value's go.
+            item->SetReassignTo(moved(onward));
+        } else {
+            item->SetReassignTo(moved(target));
+            checks.push_back({item, target});
         }
     }
-    for (ArrayIndexT i = GetCount(); i >= 1; --i) {
-        CFieldItemNameEditObj* item = GetEditObjAt(i);
-        if (item && item->IsDeleted() && item->IsNew()) {
-            RemoveItems(1, i);
-            if (OwnsItems()) {
-                delete item;
+    if (!checks.empty()) {
+        if (!ascending) {
+            std::sort(liveOrders.begin(), liveOrders.end());
+        }
+        // The first deleted value of each order.
+        std::stable_sort(deletedOrders.begin(), deletedOrders.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const Check& check : checks) {
+            if (std::binary_search(liveOrders.begin(), liveOrders.end(),
+                                   check.item->GetReassignTo())) {
+                continue;
             }
+            auto other = std::lower_bound(
+                deletedOrders.begin(), deletedOrders.end(), check.target,
+                [](const auto& entry, int32_t order) { return entry.first < order; });
+            check.item->SetReassignTo(other != deletedOrders.end() && other->first == check.target
+                                          ? moved(other->second)
+                                          : 0);
+        }
+    }
+    for (auto i = neverStored.rbegin(); i != neverStored.rend(); ++i) {
+        CFieldItemNameEditObj* item = GetEditObjAt(*i);
+        RemoveItems(1, *i);
+        if (OwnsItems()) {
+            delete item;
         }
     }
 }
