@@ -335,6 +335,44 @@ TEST_F(ValueListDialogsTest, DeletingOffersLeaveAsIsOnlyForVersionsAndNeverRenum
     EXPECT_EQ(missing.DoModal(), kConfigNotShown);
 }
 
+TEST_F(ValueListDialogsTest, DeletingAParentsValueInUseWarnsOfTheRulesFirst) {
+    AddRelationships(*m_document);
+    const std::string question =
+        "This action may result in defects that do not follow the field relationship rules. Do "
+        "you wish to continue?";
+    struct Case {
+        const char* kind;
+        int32_t answer;
+        bool asked, reassigned;
+    };
+    // Component is a parent, Severity only a child.
+    const Case cases[] = {
+        {"comp", kIdNo, true, false},
+        {"comp", kIdYes, true, true},
+        {"sevr", kIdYes, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + "/" + std::to_string(c.answer));
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(c.answer);
+        ListEditor editor;
+        CNBScriptedModalRunner runner;
+        runner.Queue([](QDialog& dialog) {
+            Click(&dialog, Ids::kIdDelete);
+            Click(&dialog, kIdOk);
+        });
+        runner.Queue([](QDialog& reassign) { Click(&reassign, kIdOk); });
+        editor.SetDocument(m_document.get(), Kind(c.kind));
+        editor.RunOn(MakeList(c.kind, {{"Parser", 1, true}, {"Docs", 2}}), true);
+        EXPECT_EQ(m_boxes.Texts(),
+                  c.asked ? std::vector<std::string>{question} : std::vector<std::string>{});
+        EXPECT_EQ(runner.Titles().size(), c.reassigned ? 2u : 1u);
+        EXPECT_EQ(editor.GetList()->GetEditObjAt(1)->IsDeleted() ||
+                      editor.GetList()->GetEditObjAt(2)->IsDeleted(),
+                  c.reassigned);
+    }
+}
+
 TEST_F(ValueListDialogsTest, TheRelationshipGroupTakesItsFormAndTheDialogItsHeight) {
     struct Case {
         const char* kind;
