@@ -23,6 +23,7 @@
 #include "common/nb_string.h"
 
 class CDBDoc;
+class CFieldItemNameEditObj;
 class CFieldItemNameEditObjList;
 class CNBButton;
 class CCustomListCtrl;
@@ -97,8 +98,18 @@ protected:
 
 private:
     void OnInitDialog();
+    void SetUpRelationship();
+    void StoreRelationship();
+    // Refills from the list sorted by order, selecting the row (-1 none).
     void FillList(int32_t select);
+    void SelectRow(int32_t row);
     void UpdateButtons();
+    CFieldItemNameEditObj* ItemAt(int32_t row) const;
+    void MoveSelected(int32_t step);
+    bool IsViewMode() const;
+    // Stored items may go only in an exclusive session without open issue
+    // windows; new ones always.
+    bool MayDeleteStored() const;
 
     bool m_bModified = false;
     bool m_bInitialised = false;
