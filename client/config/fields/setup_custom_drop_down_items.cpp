@@ -6,14 +6,15 @@
 
 #include "client/config/fields/add_edit_name_dialog.h"
 #include "client/config/fields/reassign_item_dialog.h"
+#include "client/config/fields/setup_values_template.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialogs/modal_run.h"
-#include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/lists/sort_dialog.h"
 #include "client/widgets/message_box.h"
-#include "client/widgets/template_placer.h"
 #include "model/fields/field_item_name.h"
+#include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
 
 namespace {
@@ -30,44 +31,26 @@ constexpr char kCustomItemsAddCaption[] = "Add Pop-up Menu Item";
 constexpr char kCustomItemsEditCaption[] = "Edit Pop-up Menu Item";
 constexpr char kCustomItemsPrompt[] = "Please enter a unique value for this item.";
 constexpr int32_t kCustomItemsNameLimit = 255;
+// Guards the field relationships configuration.
+constexpr int32_t kCustomItemsRelationshipsRight = 105;
 
 }  // namespace
 
-CSetupCustomDropDownItems::CSetupCustomDropDownItems(QWidget* parent) : QDialog(parent) {
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint);
-    CNBTemplatePlacer t(*this);
-    m_pIntro = t.Place(new CNBStatic(this), kIdIntro, QRect(7, 7, 256, 16));
-    m_pIntro->setWordWrap(true);
-    m_pListBox = t.Place(new CCustomListCtrl(this), kIdList, QRect(7, 26, 190, 130));
-    m_pListBox->setHeaderHidden(true);
-    m_pListBox->setRootIsDecorated(false);
-    m_pListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pListBox->InsertColumn(0, "");
-    m_pAdd = t.Button(kIdAdd, "Add", QRect(206, 26, 57, 14));
-    m_pEdit = t.Button(kIdEdit, "Edit", QRect(206, 43, 57, 14));
-    m_pDelete = t.Button(kIdDelete, "Delete", QRect(206, 60, 57, 14));
-    m_pUp = t.Button(kIdUp, "Up", QRect(206, 84, 57, 14));
-    m_pDown = t.Button(kIdDown, "Down", QRect(206, 101, 57, 14));
-    m_pSort = t.Button(kIdSort, "Sort", QRect(206, 125, 57, 14));
-    m_pOk = t.Button(kIdOk, "OK", QRect(156, 164, 50, 14));
-    m_pOk->setDefault(true);
-    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(213, 164, 50, 14));
-    const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(270), units.ToPixelsY(185));
-
-    connect(m_pAdd, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnAdd);
-    connect(m_pEdit, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnEdit);
-    connect(m_pDelete, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnDelete);
-    connect(m_pUp, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnUp);
-    connect(m_pDown, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnDown);
-    connect(m_pSort, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnSort);
-    connect(m_pOk, &QPushButton::clicked, this, &CSetupCustomDropDownItems::accept);
-    connect(m_pCancel, &QPushButton::clicked, this, &CSetupCustomDropDownItems::reject);
-    connect(m_pListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+CSetupCustomDropDownItems::CSetupCustomDropDownItems(QWidget* parent)
+    : QDialog(parent), m_pSetup(std::make_unique<CSetupValuesTemplate>(*this)) {
+    CSetupValuesTemplate& t = *m_pSetup;
+    connect(t.m_pAdd, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnAdd);
+    connect(t.m_pEdit, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnEdit);
+    connect(t.m_pDelete, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnDelete);
+    connect(t.m_pUp, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnUp);
+    connect(t.m_pDown, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnDown);
+    connect(t.m_pSort, &QPushButton::clicked, this, &CSetupCustomDropDownItems::OnSort);
+    connect(t.m_pOk, &QPushButton::clicked, this, &CSetupCustomDropDownItems::accept);
+    connect(t.m_pCancel, &QPushButton::clicked, this, &CSetupCustomDropDownItems::reject);
+    connect(t.m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CSetupCustomDropDownItems::UpdateButtons);
-    connect(m_pListBox, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && m_nMode != kConfigModeView) {
+    connect(t.m_pList, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid() && !IsViewMode()) {
             OnEdit();
         }
     });
@@ -113,6 +96,7 @@ bool CSetupCustomDropDownItems::MayDeleteStored() const {
 }
 
 void CSetupCustomDropDownItems::OnInitDialog() {
+    CSetupValuesTemplate& t = *m_pSetup;
     const bool view = IsViewMode();
     CNBString caption;
     if (m_nKind == NBKindCode("zddc") || m_nKind == NBKindCode("eddi")) {
@@ -123,10 +107,10 @@ void CSetupCustomDropDownItems::OnInitDialog() {
         caption = view ? "View Custom Pop-up Menu" : "Setup Custom Pop-up Menu";
     }
     setWindowTitle(NBToQString(caption));
-    m_pIntro->setText(NBToQString(m_strIntro));
+    t.m_pIntro->setText(NBToQString(m_strIntro));
     SetUpRelationship();
 
-    m_pDelete->setEnabled(MayDeleteStored());
+    t.m_pDelete->setEnabled(MayDeleteStored());
     if (!m_bMayRestructure) {
         NBMessageBox(kCustomItemsNotExclusive, kMbOk | kMbIconInformation);
     } else if (m_nWindowsOpen > 0) {
@@ -134,59 +118,69 @@ void CSetupCustomDropDownItems::OnInitDialog() {
                      kMbOk | kMbIconInformation);
     }
     if (view) {
-        for (QWidget* control : {static_cast<QWidget*>(m_pSort), static_cast<QWidget*>(m_pEdit),
-                                 static_cast<QWidget*>(m_pUp), static_cast<QWidget*>(m_pDown),
-                                 static_cast<QWidget*>(m_pDelete), static_cast<QWidget*>(m_pAdd)}) {
+        for (QWidget* control :
+             {static_cast<QWidget*>(t.m_pSort), static_cast<QWidget*>(t.m_pEdit),
+              static_cast<QWidget*>(t.m_pUp), static_cast<QWidget*>(t.m_pDown),
+              static_cast<QWidget*>(t.m_pDelete), static_cast<QWidget*>(t.m_pAdd)}) {
             control->setEnabled(false);
         }
+        t.m_group.SetEnabled(false);
     }
     FillList(0);
     if (view) {
-        NBShowConfigViewButtons(m_pOk, m_pCancel);
-        m_pCancel->setDefault(true);
+        NBShowConfigViewButtons(t.m_pOk, t.m_pCancel);
+        t.m_pCancel->setDefault(true);
     }
 }
 
-void CSetupCustomDropDownItems::SetUpRelationship() {}
+void CSetupCustomDropDownItems::SetUpRelationship() {
+    CValueRelationshipGroup& group = m_pSetup->m_group;
+    int32_t roles = 0;
+    bool mayConfigure = false;
+    // A new field (no key yet) takes part in no relationship.
+    if (m_nFieldKey != 0 && m_pDocument != nullptr) {
+        roles = CValueRelationshipGroup::RolesOf(m_pDocument->GetLookup(), m_nFieldKey);
+        const CSecurity* security = m_pDocument->GetSecurity();
+        mayConfigure =
+            security != nullptr && security->IsCommandEnabled(kCustomItemsRelationshipsRight) != 0;
+    }
+    group.Arrange(CValueRelationshipGroup::FormFor(roles, mayConfigure), kBothNote, true);
+    m_nRelationChoice = m_pList->GetOption() != 0 ? CValueRelationshipGroup::kChoiceAllParents
+                                                  : CValueRelationshipGroup::kChoiceNoParents;
+    group.SetChoice(m_nRelationChoice);
+}
+
+void CSetupCustomDropDownItems::StoreRelationship() {
+    m_nRelationChoice = m_pSetup->m_group.GetChoice();
+    m_pList->SetOption(m_nRelationChoice == CValueRelationshipGroup::kChoiceAllParents ? 1 : 0);
+}
 
 void CSetupCustomDropDownItems::FillList(int32_t select) {
-    m_pList->SortByOrder();
-    std::vector<CNBListRowModel::Row> rows;
-    rows.reserve(static_cast<size_t>(m_pList->GetCount()));
-    for (ArrayIndexT i = 1; i <= m_pList->GetCount(); ++i) {
-        CFieldItemNameEditObj* item = m_pList->GetEditObjAt(i);
-        if (item != nullptr && !item->IsDeleted()) {
-            rows.push_back({reinterpret_cast<ListValue>(item), {NBToQString(item->GetName())}});
-        }
-    }
-    m_pListBox->Model().AssignRows(std::move(rows));
-    SelectRow(select);
+    m_pSetup->m_pList->Fill(*m_pList, select);
+    UpdateButtons();
 }
 
 void CSetupCustomDropDownItems::SelectRow(int32_t row) {
-    if (row >= 0 && row < m_pListBox->GetItemCount()) {
-        m_pListBox->setCurrentIndex(m_pListBox->Model().index(row, 0));
-        m_pListBox->SelectItem(row);
-    }
+    m_pSetup->m_pList->SelectRow(row);
     UpdateButtons();
 }
 
 CFieldItemNameEditObj* CSetupCustomDropDownItems::ItemAt(int32_t row) const {
-    return reinterpret_cast<CFieldItemNameEditObj*>(m_pListBox->GetItemData(row));
+    return m_pSetup->m_pList->GetValueAt(row);
 }
 
 void CSetupCustomDropDownItems::UpdateButtons() {
     if (IsViewMode()) {
         return;
     }
-    const int32_t rows = m_pListBox->GetItemCount();
-    const int32_t sel = m_pListBox->GetSelectedIndex();
+    const int32_t rows = m_pSetup->m_pList->GetItemCount();
+    const int32_t sel = m_pSetup->m_pList->GetSelectedIndex();
     const CFieldItemNameEditObj* chosen = sel >= 0 ? ItemAt(sel) : nullptr;
-    m_pUp->setEnabled(chosen != nullptr && sel > 0);
-    m_pDown->setEnabled(chosen != nullptr && sel < rows - 1);
-    m_pEdit->setEnabled(chosen != nullptr);
-    m_pDelete->setEnabled(chosen != nullptr && (MayDeleteStored() || chosen->IsNew()));
-    m_pSort->setEnabled(rows >= 2);
+    m_pSetup->m_pUp->setEnabled(chosen != nullptr && sel > 0);
+    m_pSetup->m_pDown->setEnabled(chosen != nullptr && sel < rows - 1);
+    m_pSetup->m_pEdit->setEnabled(chosen != nullptr);
+    m_pSetup->m_pDelete->setEnabled(chosen != nullptr && (MayDeleteStored() || chosen->IsNew()));
+    m_pSetup->m_pSort->setEnabled(rows >= 2);
 }
 
 void CSetupCustomDropDownItems::OnAdd() {
@@ -204,16 +198,16 @@ void CSetupCustomDropDownItems::OnAdd() {
     }
     auto item = std::make_unique<CFieldItemNameEditObj>();
     item->SetName(ask.m_strName.GetText());
-    item->SetOrder(m_pListBox->GetItemCount() + 1);
+    item->SetOrder(m_pSetup->m_pList->GetItemCount() + 1);
     CFieldItemNameEditObj* added = item.get();
     m_pList->AddSorted(item.release());
     m_bModified = true;
     FillList(-1);
-    SelectRow(m_pListBox->FindItemByData(reinterpret_cast<ListValue>(added)));
+    SelectRow(m_pSetup->m_pList->FindItemByData(reinterpret_cast<ListValue>(added)));
 }
 
 void CSetupCustomDropDownItems::OnEdit() {
-    const int32_t sel = m_pListBox->GetSelectedIndex();
+    const int32_t sel = m_pSetup->m_pList->GetSelectedIndex();
     CFieldItemNameEditObj* chosen = sel >= 0 ? ItemAt(sel) : nullptr;
     if (IsViewMode() || chosen == nullptr) {
         return;
@@ -235,9 +229,9 @@ void CSetupCustomDropDownItems::OnEdit() {
 }
 
 void CSetupCustomDropDownItems::OnDelete() {
-    const int32_t sel = m_pListBox->GetSelectedIndex();
+    const int32_t sel = m_pSetup->m_pList->GetSelectedIndex();
     CFieldItemNameEditObj* chosen = sel >= 0 ? ItemAt(sel) : nullptr;
-    if (IsViewMode() || chosen == nullptr || !m_pDelete->isEnabled()) {
+    if (IsViewMode() || chosen == nullptr || !m_pSetup->m_pDelete->isEnabled()) {
         return;
     }
     CFieldItemNameEditObj* replacement = nullptr;
@@ -254,7 +248,7 @@ void CSetupCustomDropDownItems::OnDelete() {
     // Custom fields offer no "leave as is", so -3 is renumbered like any order.
     m_pList->DeleteValue(*chosen, replacement, 0, false);
     m_bModified = true;
-    const int32_t rows = m_pListBox->GetItemCount() - 1;
+    const int32_t rows = m_pSetup->m_pList->GetItemCount() - 1;
     FillList(sel < rows ? sel : rows - 1);
 }
 
@@ -262,9 +256,9 @@ void CSetupCustomDropDownItems::MoveSelected(int32_t step) {
     if (IsViewMode()) {
         return;
     }
-    const int32_t sel = m_pListBox->GetSelectedIndex();
+    const int32_t sel = m_pSetup->m_pList->GetSelectedIndex();
     const int32_t other = sel + step;
-    if (sel < 0 || other < 0 || other >= m_pListBox->GetItemCount()) {
+    if (sel < 0 || other < 0 || other >= m_pSetup->m_pList->GetItemCount()) {
         return;
     }
     if (m_pList->SwapOrders(*ItemAt(sel), *ItemAt(other))) {
@@ -286,7 +280,7 @@ void CSetupCustomDropDownItems::OnSort() {
         return;
     }
     CSortDialog ask(this);
-    if (NBRunModal(ask) != kIdOk || m_pListBox->GetItemCount() < 2) {
+    if (NBRunModal(ask) != kIdOk || m_pSetup->m_pList->GetItemCount() < 2) {
         return;
     }
     m_pList->SortByName(!ask.m_bAscending);
@@ -310,5 +304,3 @@ void CSetupCustomDropDownItems::reject() {
     }
     QDialog::reject();
 }
-
-void CSetupCustomDropDownItems::StoreRelationship() {}

@@ -16,6 +16,7 @@
 //     if (dialog.DoModal() == kIdOk) { ... copy the values back ... }
 
 #include <cstdint>
+#include <memory>
 
 #include <QDialog>
 
@@ -25,35 +26,17 @@
 class CDBDoc;
 class CFieldItemNameEditObj;
 class CFieldItemNameEditObjList;
-class CNBButton;
-class CCustomListCtrl;
-class CNBStatic;
+class CSetupValuesTemplate;
 
 class CSetupCustomDropDownItems : public QDialog {
     Q_OBJECT
 
 public:
-    // Control ids in template order.
-    enum : int32_t {
-        kIdIntro = 1001,
-        kIdList = 1002,
-        kIdAdd = 1003,
-        kIdEdit = 1004,
-        kIdDelete = 1005,
-        kIdUp = 1006,
-        kIdDown = 1007,
-        kIdSort = 1008,
-        kIdRelationGroup = 1009,
-        kIdChildNote = 1010,
-        kIdParentNote = 1011,
-        kIdAllParents = 1012,
-        kIdNoParents = 1013,
-    };
-    // The relationship choice: new items go with every parent value, or
-    // with none.
-    enum : int32_t { kAllParentItems = 0, kNoParentItems = 1 };
-
+    // Controls: CSetupValuesTemplate's ids.
     static constexpr char kHelpTopic[] = "Configure_values.html";
+    static constexpr char kBothNote[] =
+        "This is both a parent and a child field in a field relationship.\r\nAssociate new child "
+        "items being added with...";
     static constexpr char kCancelQuestion[] =
         "You have made changes to the pop-up menu items, do you really want to cancel?";
 
@@ -113,18 +96,11 @@ private:
 
     bool m_bModified = false;
     bool m_bInitialised = false;
-    CNBButton* m_pSort = nullptr;
-    CNBButton* m_pEdit = nullptr;
-    CNBButton* m_pUp = nullptr;
-    CNBButton* m_pDown = nullptr;
-    CNBButton* m_pDelete = nullptr;
-    CNBButton* m_pAdd = nullptr;
-    CNBButton* m_pOk = nullptr;
-    CNBButton* m_pCancel = nullptr;
-    CCustomListCtrl* m_pListBox = nullptr;
-    CNBStatic* m_pIntro = nullptr;
+    // The buttons, the list box, the introduction and the relationship group.
+    std::unique_ptr<CSetupValuesTemplate> m_pSetup;
     CNBString m_strIntro;
-    int32_t m_nRelationChoice = kAllParentItems;
+    // 0 new items go with every parent value, 1 with none.
+    int32_t m_nRelationChoice = 0;
     int32_t m_nKind = 0;
     int32_t m_nMode = kConfigModeView;
     CNBString m_strFieldName;

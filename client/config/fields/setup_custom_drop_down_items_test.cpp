@@ -8,14 +8,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
+#include <QRadioButton>
 
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "client/config/fields/add_edit_name_dialog.h"
 #include "client/config/fields/reassign_item_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
+#include "client/config/fields/setup_values_template.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
@@ -24,7 +29,10 @@
 #include "client/widgets/lists/sort_dialog.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
+#include "model/fields/relational_field_record.h"
+#include "model/lookup/nb_lookup.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -32,6 +40,7 @@
 namespace nb_setup_custom_items_test {
 
 using Items = CSetupCustomDropDownItems;
+using Setup = CSetupValuesTemplate;
 using nb_widget_input::KeyClick;
 using nb_widget_input::KeyClicks;
 
@@ -46,7 +55,7 @@ void Click(QWidget* dialog, int32_t id) {
 }
 
 CCustomListCtrl* List(QWidget* dialog) {
-    return qobject_cast<CCustomListCtrl*>(NBFindControl(dialog, Items::kIdList));
+    return qobject_cast<CCustomListCtrl*>(NBFindControl(dialog, Setup::kIdList));
 }
 
 void SelectRow(QWidget* dialog, int32_t row) {
@@ -153,16 +162,16 @@ TEST_F(SetupCustomItemsTest, ButtonsFollowTheSessionTheWindowsAndWhetherTheItemI
                 EXPECT_EQ(List(&dialog)->GetSelectedIndex(), 0);
                 List(&dialog)->clearSelection();
                 for (const int32_t id :
-                     {Items::kIdUp, Items::kIdDown, Items::kIdEdit, Items::kIdDelete}) {
+                     {Setup::kIdUp, Setup::kIdDown, Setup::kIdEdit, Setup::kIdDelete}) {
                     EXPECT_FALSE(Enabled(&dialog, id)) << id;
                 }
                 // Sort needs two entries, not a selection.
-                EXPECT_TRUE(Enabled(&dialog, Items::kIdSort));
+                EXPECT_TRUE(Enabled(&dialog, Setup::kIdSort));
                 SelectRow(&dialog, c.row);
-                EXPECT_EQ(Enabled(&dialog, Items::kIdUp), c.up);
-                EXPECT_EQ(Enabled(&dialog, Items::kIdDown), c.down);
-                EXPECT_TRUE(Enabled(&dialog, Items::kIdEdit));
-                EXPECT_EQ(Enabled(&dialog, Items::kIdDelete), c.deletes);
+                EXPECT_EQ(Enabled(&dialog, Setup::kIdUp), c.up);
+                EXPECT_EQ(Enabled(&dialog, Setup::kIdDown), c.down);
+                EXPECT_TRUE(Enabled(&dialog, Setup::kIdEdit));
+                EXPECT_EQ(Enabled(&dialog, Setup::kIdDelete), c.deletes);
                 Click(&dialog, kIdCancel);
             }},
             c.mayRestructure, c.windowsOpen);
@@ -189,9 +198,9 @@ TEST_F(SetupCustomItemsTest, CaptionsByKindAndModeAndTheViewModeTouchesNothing) 
         m_runner.Queue([&](QDialog& dialog) {
             EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
             // The first entry is selected, so only Up is off outside view mode.
-            EXPECT_FALSE(Enabled(&dialog, Items::kIdUp));
-            for (const int32_t id : {Items::kIdSort, Items::kIdEdit, Items::kIdDown,
-                                     Items::kIdDelete, Items::kIdAdd}) {
+            EXPECT_FALSE(Enabled(&dialog, Setup::kIdUp));
+            for (const int32_t id : {Setup::kIdSort, Setup::kIdEdit, Setup::kIdDown,
+                                     Setup::kIdDelete, Setup::kIdAdd}) {
                 EXPECT_EQ(Enabled(&dialog, id), !view) << id;
             }
             EXPECT_EQ(NBFindControl(&dialog, kIdOk)->isVisible(), !view);
@@ -223,10 +232,10 @@ TEST_F(SetupCustomItemsTest, CaptionsByKindAndModeAndTheViewModeTouchesNothing) 
 TEST_F(SetupCustomItemsTest, NamesDifferingInCaseAreTakenAndBlankNamesRefused) {
     AddItem(m_list, "High", 4, 502);
     EXPECT_EQ(Run({[&](QDialog& dialog) {
-                       Click(&dialog, Items::kIdAdd);
+                       Click(&dialog, Setup::kIdAdd);
                        // The new item is selected.
                        EXPECT_EQ(List(&dialog)->GetSelectedIndex(), 4);
-                       Click(&dialog, Items::kIdAdd);
+                       Click(&dialog, Setup::kIdAdd);
                        EXPECT_EQ(Names(&dialog), (std::vector<std::string>{
                                                      "Low", "Medium", "Urgent", "High", "high"}));
                        Click(&dialog, kIdOk);
@@ -255,10 +264,10 @@ TEST_F(SetupCustomItemsTest, WithAnotherUserLoggedInOnlyANewItemCanBeDeleted) {
     EXPECT_EQ(
         Run({[&](QDialog& dialog) {
                 SelectRow(&dialog, 1);
-                Click(&dialog, Items::kIdDelete);
+                Click(&dialog, Setup::kIdDelete);
                 EXPECT_EQ(Names(&dialog), (std::vector<std::string>{"Low", "Medium", "Urgent"}));
                 SelectRow(&dialog, 2);
-                Click(&dialog, Items::kIdDelete);
+                Click(&dialog, Setup::kIdDelete);
                 EXPECT_EQ(Names(&dialog), (std::vector<std::string>{"Low", "Medium"}));
                 // The last entry went: the one before it is selected.
                 EXPECT_EQ(List(&dialog)->GetSelectedIndex(), 1);
@@ -300,7 +309,7 @@ TEST_F(SetupCustomItemsTest, DeletingAnItemInUseStoresTheChosenReplacement) {
         CFieldItemNameEditObj* urgent = AddItem(list, "Urgent", 3, -1);
         m_runner.Queue([&](QDialog& dialog) {
             SelectRow(&dialog, 0);
-            Click(&dialog, Items::kIdDelete);
+            Click(&dialog, Setup::kIdDelete);
             EXPECT_EQ(Names(&dialog), (std::vector<std::string>{"Medium", "Urgent"}));
             EXPECT_EQ(List(&dialog)->GetSelectedIndex(), 0);
             Click(&dialog, kIdOk);
@@ -341,7 +350,7 @@ TEST_F(SetupCustomItemsTest, RenumberingAfterADeleteMakesNoExceptionForLeaveAsIs
     toMedium->SetReassignTo(2);
     EXPECT_EQ(Run({[&](QDialog& dialog) {
                   SelectRow(&dialog, 1);
-                  Click(&dialog, Items::kIdDelete);
+                  Click(&dialog, Setup::kIdDelete);
                   Click(&dialog, kIdOk);
               }}),
               kIdOk);
@@ -354,7 +363,7 @@ TEST_F(SetupCustomItemsTest, RenumberingAfterADeleteMakesNoExceptionForLeaveAsIs
 TEST_F(SetupCustomItemsTest, CancelAfterOnlyReorderingAsksAndNoStays) {
     EXPECT_EQ(Run({[&](QDialog& dialog) {
                   SelectRow(&dialog, 1);
-                  Click(&dialog, Items::kIdUp);
+                  Click(&dialog, Setup::kIdUp);
                   EXPECT_EQ(Names(&dialog), (std::vector<std::string>{"Medium", "Low", "Urgent"}));
                   EXPECT_EQ(List(&dialog)->GetSelectedIndex(), 0);
                   m_boxes.QueueAnswer(kIdNo);
@@ -372,10 +381,10 @@ TEST_F(SetupCustomItemsTest, CancelAfterOnlyReorderingAsksAndNoStays) {
 TEST_F(SetupCustomItemsTest, SortingByNameIgnoresCaseAndAnUnchangedCancelAsksNothing) {
     AddItem(m_list, "apple", 4, 503);
     EXPECT_EQ(Run({[&](QDialog& dialog) {
-                       Click(&dialog, Items::kIdSort);
+                       Click(&dialog, Setup::kIdSort);
                        EXPECT_EQ(Names(&dialog),
                                  (std::vector<std::string>{"apple", "Low", "Medium", "Urgent"}));
-                       Click(&dialog, Items::kIdSort);
+                       Click(&dialog, Setup::kIdSort);
                        Click(&dialog, kIdOk);
                    },
                    [](QDialog& sort) { Click(&sort, kIdOk); },
@@ -405,6 +414,87 @@ TEST_F(SetupCustomItemsTest, WithoutAListOrWithAFieldKeyButNoDocumentNothingShow
     dialog.m_nFieldKey = 301;
     EXPECT_EQ(dialog.DoModal(), kConfigNotShown);
     EXPECT_TRUE(m_runner.Titles().empty());
+}
+
+TEST_F(SetupCustomItemsTest, TheRelationshipGroupFollowsTheFieldsRoleAndOkStoresTheChoice) {
+    constexpr int32_t kPlatform = MakeFieldKey(0, 301);
+    constexpr int32_t kPriority = MakeFieldKey(0, 5);
+    constexpr int32_t kComponent = MakeFieldKey(0, 24);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> relations;
+        int32_t fieldKey;
+        bool mayConfigure;
+        const char* childNote;  // null: hidden
+        bool parentNote;
+    };
+    const Case cases[] = {
+        {"child",
+         {{kPriority, kPlatform}},
+         kPlatform,
+         true,
+         CValueRelationshipGroup::kChildNote,
+         false},
+        {"both",
+         {{kPriority, kPlatform}, {kPlatform, kComponent}},
+         kPlatform,
+         true,
+         Items::kBothNote,
+         false},
+        {"parent", {{kPlatform, kComponent}}, kPlatform, true, nullptr, true},
+        {"parent without the right", {{kPlatform, kComponent}}, kPlatform, false, nullptr, false},
+        {"no field key", {{kPriority, kPlatform}}, 0, true, nullptr, false},
+    };
+    std::map<std::string, int> heights;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CDBDoc> document = nb_defect_links_test::LinkProject(
+            c.mayConfigure ? std::set<int32_t>{} : std::set<int32_t>{105});
+        auto* relations = new CRelationalFieldRecordList;
+        for (const auto& [parent, child] : c.relations) {
+            relations->Append(std::make_unique<CRelationalFieldRecord>(parent, child));
+        }
+        document->GetLookup()->SetRelationalFieldRecords(relations, true);
+        CFieldItemNameEditObjList list(0, 0);
+        AddItem(list, "Linux", 1, 700);
+        list.SetOption(1);
+        m_runner.Queue([&](QDialog& dialog) {
+            auto shown = [&](int32_t id) { return NBFindControl(&dialog, id)->isVisible(); };
+            EXPECT_EQ(shown(Setup::kIdChildNote), c.childNote != nullptr);
+            EXPECT_EQ(shown(Setup::kIdAllParents), c.childNote != nullptr);
+            EXPECT_EQ(shown(Setup::kIdNoParents), c.childNote != nullptr);
+            EXPECT_EQ(shown(Setup::kIdParentNote), c.parentNote);
+            EXPECT_EQ(shown(Setup::kIdGroup), c.childNote != nullptr || c.parentNote);
+            if (c.childNote != nullptr) {
+                auto* note = qobject_cast<QLabel*>(NBFindControl(&dialog, Setup::kIdChildNote));
+                EXPECT_EQ(note->text().toStdString(),
+                          QString::fromLatin1(c.childNote)
+                              .replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+                              .toStdString());
+                auto* all =
+                    qobject_cast<QRadioButton*>(NBFindControl(&dialog, Setup::kIdAllParents));
+                EXPECT_TRUE(all->isChecked());
+                Click(&dialog, Setup::kIdNoParents);
+            }
+            heights[c.name] = dialog.height();
+            Click(&dialog, kIdOk);
+        });
+        Items dialog;
+        dialog.Init(kConfigModeEdit, NBKindCode("zddc"), "Platform");
+        dialog.m_pList = &list;
+        dialog.m_bMayRestructure = true;
+        dialog.m_pDocument = document.get();
+        dialog.m_nFieldKey = c.fieldKey;
+        EXPECT_EQ(dialog.DoModal(), kIdOk);
+        // Only the radio buttons change the flag.
+        EXPECT_EQ(list.GetOption(), c.childNote != nullptr ? 0 : 1);
+    }
+    // A parent and child field keeps the child form's size; the parent note
+    // alone and the hidden group shrink the dialog.
+    EXPECT_EQ(heights["both"], heights["child"]);
+    EXPECT_LT(heights["parent"], heights["child"]);
+    EXPECT_LT(heights["no field key"], heights["parent"]);
+    EXPECT_EQ(heights["parent without the right"], heights["no field key"]);
 }
 
 }  // namespace nb_setup_custom_items_test
