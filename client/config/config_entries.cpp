@@ -1,11 +1,14 @@
 #include "client/config/config_entries.h"
 
+#include "client/config/config_dialog.h"
+#include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/message_box.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
@@ -24,5 +27,18 @@ void NBRegisterConfigDialogEntries() {
         CSetupItemListDialog dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.SetDocument(&document, listKind);
         dialog.DoModal();
+    };
+    entries.m_setupCustomDropDownItems = [](CDBDoc& document, CFieldItemNameEditObjList& values,
+                                            bool mayRestructure, int32_t windowsOpen,
+                                            int32_t fieldKey, int32_t kind, const char* name) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CSetupCustomDropDownItems dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.Init(kConfigModeEdit, kind, name);
+        dialog.m_pList = &values;
+        dialog.m_bMayRestructure = mayRestructure;
+        dialog.m_nWindowsOpen = windowsOpen;
+        dialog.m_pDocument = &document;
+        dialog.m_nFieldKey = fieldKey;
+        return dialog.DoModal() == kIdOk;
     };
 }

@@ -279,7 +279,7 @@ public:
     // The event's pop-up field for editing its values, with its lock.
     bool GetEventDropdownFieldDefForItemListEdit(
         int32_t eventId, int16_t fieldId, std::unique_ptr<class CNBFieldDefinitionEditObj>* field,
-        std::unique_ptr<CRecordLock>* lock);
+        std::unique_ptr<CRecordLock>* lock, bool* exclusive = nullptr);
     bool SaveEventDropdownFieldDefItemList(const CNBFieldDefinitionEditObj& field);
     void EditEventCustomFieldItems(int32_t commandId);
 

@@ -71,7 +71,7 @@ void TakeValues(CNBFieldDefinitionEditObj& field, const CFieldItemNameEditObjLis
 
 // The values dialog over a copy of the field's values; true when OK put
 // the edited values into the field.
-bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, int32_t key,
+bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, bool exclusive, int32_t key,
                   int32_t dialogCode) {
     CNBString name;
     if (document.GetLookup() != nullptr) {
@@ -80,8 +80,8 @@ bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, int32_t ke
     std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(field);
     CWindowManager* windows = document.GetWindowManager();
     const int32_t open = windows != nullptr ? windows->CountItemWindows(kItemKindDefect) : 0;
-    if (!NBGetDialogEntries().m_setupCustomDropDownItems(document, *values, open, key, dialogCode,
-                                                         name.GetText())) {
+    if (!NBGetDialogEntries().m_setupCustomDropDownItems(document, *values, exclusive, open, key,
+                                                         dialogCode, name.GetText())) {
         return false;
     }
     TakeValues(field, *values);
@@ -142,15 +142,16 @@ void CDBDoc::EditCustomFieldItems(int32_t commandId) {
     if (!entries.m_setupCustomDropDownItems || !FieldKeyOfCommand(commandId, key)) {
         return;
     }
+    bool exclusive = false;
     std::unique_ptr<CRecordLock> lock;
     std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
-        GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock);
+        GetCustomFieldDefinitions(kItemKindDefect, &exclusive, nullptr, &lock);
     if (!EditCanStart(*this, std::move(lock), definitions != nullptr)) {
         return;
     }
     auto* field =
         dynamic_cast<CNBFieldDefinitionEditObj*>(definitions->FindFieldByKey(kItemKindDefect, key));
-    if (field != nullptr && EditValuesOf(*this, *field, key, kFieldItemsDialogCode) &&
+    if (field != nullptr && EditValuesOf(*this, *field, exclusive, key, kFieldItemsDialogCode) &&
         SaveCustomFieldDefinitions(*definitions, kMainWindowCountUnchanged)) {
         return;
     }
@@ -159,7 +160,7 @@ void CDBDoc::EditCustomFieldItems(int32_t commandId) {
 
 bool CDBDoc::GetEventDropdownFieldDefForItemListEdit(
     int32_t eventId, int16_t fieldId, std::unique_ptr<CNBFieldDefinitionEditObj>* field,
-    std::unique_ptr<CRecordLock>* lock) {
+    std::unique_ptr<CRecordLock>* lock, bool* exclusive) {
     if (field != nullptr) {
         field->reset();
     }
@@ -177,6 +178,9 @@ bool CDBDoc::GetEventDropdownFieldDefForItemListEdit(
     }
     if (lock != nullptr) {
         *lock = answer->m_lock.Release();
+    }
+    if (exclusive != nullptr) {
+        *exclusive = answer->m_bExclusive != 0;
     }
     std::unique_ptr<CNBFieldDefinitionEditObj> received = answer->m_field.Release();
     const bool got = received != nullptr;
@@ -201,12 +205,13 @@ void CDBDoc::EditEventCustomFieldItems(int32_t commandId) {
     }
     std::unique_ptr<CNBFieldDefinitionEditObj> field;
     std::unique_ptr<CRecordLock> lock;
+    bool exclusive = false;
     const bool got = GetEventDropdownFieldDefForItemListEdit(
-        FieldKeyOwner(key), static_cast<int16_t>(FieldKeyFieldId(key)), &field, &lock);
+        FieldKeyOwner(key), static_cast<int16_t>(FieldKeyFieldId(key)), &field, &lock, &exclusive);
     if (!EditCanStart(*this, std::move(lock), got)) {
         return;
     }
-    if (EditValuesOf(*this, *field, key, kLockTypeEventDropdowns) &&
+    if (EditValuesOf(*this, *field, exclusive, key, kLockTypeEventDropdowns) &&
         SaveEventDropdownFieldDefItemList(*field)) {
         return;
     }

@@ -10,10 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLineEdit>
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "client/config/config_entries.h"
+#include "client/config/fields/add_edit_name_dialog.h"
+#include "client/config/fields/setup_values_template.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/general_prefs.h"
 #include "client/shell/base/server_list.h"
@@ -25,6 +31,8 @@
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/shell/report_run_target.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/adv_dynamic_array.h"
 #include "common/wire/backend.h"
@@ -886,6 +894,35 @@ protected:
         }
         return found;
     }
+    // Issue custom pop-up fields under the label, added through the custom
+    // fields session; their keys.
+    std::vector<int32_t> AddPopupFields(const std::string& label, int count) {
+        std::vector<int32_t> keys;
+        CNBDialogEntries& entries = NBGetDialogEntries();
+        const auto kept = entries.m_customFieldsDialog;
+        entries.m_customFieldsDialog = [&](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj& fields,
+                                           bool, bool, int32_t, int16_t&) {
+            int32_t position = 1;
+            for (ArrayIndexT i = 1; i <= fields.GetCount(); ++i) {
+                const CNBFieldDefinition* field = fields.GetDefinitionAt(i);
+                if (field->IsCustomField() && field->GetEntityRID() == 0) {
+                    position = std::max(position, field->GetPosition() + 1);
+                }
+            }
+            for (int n = 0; n < count; ++n) {
+                const auto id = static_cast<int16_t>(fields.NextCustomFieldId(kFirstCustomFieldId));
+                const std::string code = "Z_" + std::to_string(id);
+                fields.CreateDefinition(kRecordKindDefect, 0, id, code.c_str(), 15, label.c_str(),
+                                        label.c_str(), "", kFieldControlPopup, kFieldValueText,
+                                        true, false, true, -1, 40, position + n, true);
+                keys.push_back(MakeFieldKey(0, id));
+            }
+            return true;
+        };
+        m_pApp->GetDBDoc()->EditCustomFields();
+        entries.m_customFieldsDialog = kept;
+        return keys;
+    }
     void TearDown() override {
         if (m_pApp != nullptr) {
             m_pApp->ExitInstance();
@@ -910,27 +947,7 @@ TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
 
     // Two pop-up fields under one label with an ampersand.
     const std::string label = "R&D " + std::to_string(getpid());
-    std::vector<int32_t> keys;
-    entries->m_customFieldsDialog = [&](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj& fields,
-                                        bool, bool, int32_t, int16_t&) {
-        int32_t position = 1;
-        for (ArrayIndexT i = 1; i <= fields.GetCount(); ++i) {
-            const CNBFieldDefinition* field = fields.GetDefinitionAt(i);
-            if (field->IsCustomField() && field->GetEntityRID() == 0) {
-                position = std::max(position, field->GetPosition() + 1);
-            }
-        }
-        for (int n = 0; n < 2; ++n) {
-            const auto id = static_cast<int16_t>(fields.NextCustomFieldId(kFirstCustomFieldId));
-            const std::string code = "Z_" + std::to_string(id);
-            fields.CreateDefinition(kRecordKindDefect, 0, id, code.c_str(), 15, label.c_str(),
-                                    label.c_str(), "", kFieldControlPopup, kFieldValueText, true,
-                                    false, true, -1, 40, position + n, true);
-            keys.push_back(MakeFieldKey(0, id));
-        }
-        return true;
-    };
-    doc.EditCustomFields();
+    std::vector<int32_t> keys = AddPopupFields(label, 2);
     ASSERT_EQ(keys.size(), 2u);
     ASSERT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
     // The server numbers new fields itself: they are found by their label.
@@ -945,9 +962,11 @@ TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
         std::string name;
     } seen;
     entries->m_setupCustomDropDownItems = [&](CDBDoc&, CFieldItemNameEditObjList& values,
-                                              int32_t windows, int32_t key, int32_t code,
-                                              const char* name) {
+                                              bool exclusive, int32_t windows, int32_t key,
+                                              int32_t code, const char* name) {
         EXPECT_EQ(windows, 0);
+        // The only session may delete stored values.
+        EXPECT_TRUE(exclusive);
         seen = {key, code, name};
         auto value = std::make_unique<CFieldItemNameEditObj>();
         value->SetName("Lab");
@@ -980,8 +999,8 @@ TEST_F(DocumentFieldItemsTest, TheCommandsFieldIsEditedByItsKeyNotItsLabel) {
     doc.UnlockItem(kLockCodeCustomFields, 1);
 
     // A cancel gives the lock back for another session.
-    entries->m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t,
-                                             int32_t, const char*) { return false; };
+    entries->m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, bool, int32_t,
+                                             int32_t, int32_t, const char*) { return false; };
     doc.EditCustomFieldItems(command);
     CClient second;
     LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
@@ -1015,8 +1034,8 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
 
     int32_t code = 0;
     bool keep = true;
-    entries->m_setupCustomDropDownItems = [&](CDBDoc&, CFieldItemNameEditObjList& values, int32_t,
-                                              int32_t, int32_t dialogCode, const char*) {
+    entries->m_setupCustomDropDownItems = [&](CDBDoc&, CFieldItemNameEditObjList& values, bool,
+                                              int32_t, int32_t, int32_t dialogCode, const char*) {
         code = dialogCode;
         auto value = std::make_unique<CFieldItemNameEditObj>();
         value->SetName(keep ? "Wiring" : "Dropped");
@@ -1060,6 +1079,103 @@ TEST_F(DocumentFieldItemsTest, AnEventFieldsValuesAreEditedUnderTheirOwnCodeAndT
     EXPECT_EQ(stored, std::vector<std::string>{"Wiring"});
     EXPECT_TRUE(second.LogOff());
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}
+
+// The pop-up items dialog itself through the field's command: what OK
+// keeps is saved with the definitions and read by a second client, and OK
+// without a change and Cancel both end the session.
+TEST_F(DocumentFieldItemsTest, TheItemsDialogsValuesAreSavedAndEverySessionEnds) {
+    StartLoggedOn();
+    ASSERT_TRUE(m_pApp->HasProject()) << ::testing::PrintToString(m_boxes.Texts());
+    CDBDoc& doc = *m_pApp->GetDBDoc();
+    CEntriesScope entries;
+    NBRegisterConfigDialogEntries();
+    const std::string label = "Grade " + std::to_string(getpid());
+    ASSERT_EQ(AddPopupFields(label, 1).size(), 1u);
+    const auto commands = CommandsOf(label);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto [command, key] = commands[0];
+
+    // The field's items as a second client reads them; false when the
+    // definitions came with a lock.
+    CClient second;
+    LogOnSecondClient(doc, Servers().GetIssueServerPort(), second);
+    std::vector<std::string> seen;
+    auto readByB = [&, key = key] {
+        seen.clear();
+        CNBRequestGetCustomFieldDefinitionEditObjList load;
+        std::unique_ptr<CNBRequest> answer;
+        if (!second.Ask(load, answer, "custom fields")) {
+            return false;
+        }
+        auto* loaded =
+            dynamic_cast<CNBRequestGetCustomFieldDefinitionEditObjListResp*>(answer.get());
+        const bool free = loaded != nullptr && loaded->m_definitions && !loaded->m_lock;
+        const CNBFieldDefinition* field =
+            free ? loaded->m_definitions->FindFieldByKey(kItemKindDefect, key) : nullptr;
+        const CFieldItemNameList* items = field != nullptr ? field->GetItemList() : nullptr;
+        for (ArrayIndexT i = 1; items != nullptr && i <= items->GetCount(); ++i) {
+            seen.push_back(items->GetItemNameAt(i)->GetName().GetText());
+        }
+        CNBRequestUnlockItemToZaziz unlock;
+        unlock.SetRecordType(kLockCodeCustomFields);
+        unlock.SetRecordId(1);
+        second.Ask(unlock, answer, "unlock");
+        return free;
+    };
+    auto click = [](QWidget* dialog, int32_t id) {
+        qobject_cast<QAbstractButton*>(NBFindControl(dialog, id))->click();
+    };
+    auto answer = [&](const char* name) {
+        return [&, name](QDialog& ask) {
+            auto* edit = qobject_cast<QLineEdit*>(NBFindControl(&ask, CAddEditNameDialog::kIdName));
+            ASSERT_NE(edit, nullptr);
+            edit->setText(QString::fromLatin1(name));
+            click(&ask, kIdOk);
+        };
+    };
+
+    // B is logged on, so stored items could not go; new ones are saved.
+    bool deletesStored = true;
+    m_runner.Queue([&](QDialog& dialog) {
+        EXPECT_EQ(dialog.windowTitle().toStdString(), "Setup " + label + " Pop-up Menu");
+        click(&dialog, CSetupValuesTemplate::kIdAdd);
+        click(&dialog, CSetupValuesTemplate::kIdAdd);
+        click(&dialog, kIdOk);
+    });
+    m_runner.Queue(answer("High"));
+    m_runner.Queue(answer("high"));
+    doc.EditCustomFieldItems(command);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Someone else is currently using the "
+                                                        "project.\r\nYou will not be able to "
+                                                        "delete any existing items."});
+    EXPECT_TRUE(readByB()) << "the save ended the session";
+    EXPECT_EQ(seen, (std::vector<std::string>{"High", "high"}));
+
+    m_runner.Queue([&](QDialog& dialog) {
+        auto* list =
+            qobject_cast<CCustomListCtrl*>(NBFindControl(&dialog, CSetupValuesTemplate::kIdList));
+        list->clearSelection();
+        list->SelectItem(0);
+        deletesStored = NBFindControl(&dialog, CSetupValuesTemplate::kIdDelete)->isEnabled();
+        click(&dialog, kIdOk);
+    });
+    doc.EditCustomFieldItems(command);
+    EXPECT_FALSE(deletesStored);
+    EXPECT_TRUE(readByB()) << "OK without a change";
+    EXPECT_EQ(seen, (std::vector<std::string>{"High", "high"}));
+
+    m_runner.Queue([&](QDialog& dialog) {
+        click(&dialog, CSetupValuesTemplate::kIdAdd);
+        m_boxes.QueueAnswer(kIdYes);
+        click(&dialog, kIdCancel);
+    });
+    m_runner.Queue(answer("Dropped"));
+    doc.EditCustomFieldItems(command);
+    EXPECT_TRUE(readByB()) << "Cancel";
+    EXPECT_EQ(seen, (std::vector<std::string>{"High", "high"}));
+    EXPECT_EQ(m_runner.LeftOpen(), 0);
+    EXPECT_TRUE(second.LogOff());
 }
 
 }  // namespace nb_document_config_requests_test

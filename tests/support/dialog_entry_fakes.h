@@ -33,7 +33,7 @@ inline void NBFillDialogEntryFakes() {
     e.m_configWorkflowDlg = [](CDBDoc&, CDefectWorkflowEditObj&, bool) { return false; };
     e.m_customFieldsDialog = [](CDBDoc&, int32_t, CNBFieldDefinitionListEditObj&, bool, bool,
                                 int32_t, int16_t&) { return false; };
-    e.m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t,
+    e.m_setupCustomDropDownItems = [](CDBDoc&, CFieldItemNameEditObjList&, bool, int32_t, int32_t,
                                       int32_t, const char*) { return false; };
     e.m_setupItemListDialog = [](CDBDoc&, int32_t) {};
     e.m_setPasswordDialog = [](CDBDoc&, const CUserBase&) {};

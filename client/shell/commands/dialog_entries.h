@@ -107,10 +107,12 @@ struct CNBDialogEntries {
     std::function<bool(CDBDoc&, int32_t, CNBFieldDefinitionListEditObj&, bool, bool, int32_t,
                        int16_t&)>
         m_customFieldsDialog;
-    // The values, the count of open issue windows, the field's packed key
+    // The values, whether the session is exclusive (stored values may be
+    // deleted), the count of open issue windows, the field's packed key
     // (definition id high, field id low), the dialog code ('zddc' or
     // 'eddi') and the field's name.
-    std::function<bool(CDBDoc&, CFieldItemNameEditObjList&, int32_t, int32_t, int32_t, const char*)>
+    std::function<bool(CDBDoc&, CFieldItemNameEditObjList&, bool, int32_t, int32_t, int32_t,
+                       const char*)>
         m_setupCustomDropDownItems;
     std::function<void(CDBDoc&)> m_fieldRelationshipsDlg;
     std::function<void(CDBDoc&)> m_requiredDlg;
