@@ -55,6 +55,7 @@ CSetupCustomDropDownItems::CSetupCustomDropDownItems(QWidget* parent)
         }
     });
     NBBindConfigHelp(*this, kHelpTopic);
+    m_strIntro = kCustomItemsIntro;
 }
 
 CSetupCustomDropDownItems::~CSetupCustomDropDownItems() = default;
@@ -69,7 +70,6 @@ int32_t CSetupCustomDropDownItems::DoModal() {
     if (m_pList == nullptr || (m_nFieldKey != 0 && m_pDocument == nullptr)) {
         return kConfigNotShown;
     }
-    m_strIntro = kCustomItemsIntro;
     m_bInitialised = false;
     QPointer<CSetupCustomDropDownItems> self(this);
     const int32_t result = NBRunModal(*this);
