@@ -627,6 +627,13 @@ int32_t CNBFieldDefinitionList::CountCustomFieldsOfOwner(int32_t kind, int32_t o
     });
 }
 
+int32_t CNBFieldDefinitionList::CountLiveCustomFieldsOfOwner(int32_t kind, int32_t owner) const {
+    return CountWhere(*this, [&](const CNBFieldDefinition& d) {
+        return !d.IsDeleted() && d.GetEntityType() == kind && d.GetEntityRID() == owner &&
+               d.IsCustomField();
+    });
+}
+
 int32_t CNBFieldDefinitionList::CountCustomFields() const {
     return CountWhere(
         *this, [](const CNBFieldDefinition& d) { return d.IsCustomField() && !d.IsDeleted(); });

@@ -391,6 +391,8 @@ public:
 
     int32_t CountFieldsOfRecordType(int32_t kind) const;
     int32_t CountCustomFieldsOfOwner(int32_t kind, int32_t owner) const;
+    // The same, without those marked deleted: the fields the owner shows.
+    int32_t CountLiveCustomFieldsOfOwner(int32_t kind, int32_t owner) const;
     int32_t CountCustomFields() const;
     int32_t NextCustomFieldId(int32_t minimum) const;
 

@@ -480,6 +480,8 @@ TEST(CNBFieldDefinitionListTest, CountsAndNextCustomFieldId) {
     EXPECT_EQ(list.NextCustomFieldId(0), 306);
     EXPECT_EQ(list.CountCustomFields(), 1);
     EXPECT_EQ(list.CountCustomFieldsOfOwner(kRecordKindDefect, 0), 2);
+    EXPECT_EQ(list.CountLiveCustomFieldsOfOwner(kRecordKindDefect, 0), 1);
+    EXPECT_EQ(list.CountLiveCustomFieldsOfOwner(kRecordKindDefect, 2001), 0);
     EXPECT_EQ(list.CountFieldsOfRecordType(kRecordKindDefect), 4);
 
     CNBFieldDefinitionList custom;
