@@ -1,6 +1,7 @@
 #include "client/config/config_entries.h"
 
 #include "client/config/config_dialog.h"
+#include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
