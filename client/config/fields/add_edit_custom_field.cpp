@@ -68,13 +68,13 @@ CAddEditCustomField::CAddEditCustomField(QWidget* parent) : QDialog(parent) {
     label("%", kIdCodeSuffix, 250, 41, 6);
     label("Field type:", kIdTypeLabel, 7, 57, 62);
     m_pType = new CNBComboBox(this);
-    place(m_pType, kIdType, 72, 55, 110, 80);
+    place(m_pType, kIdType, 72, 55, 110, 14);
     m_pProperties = new CNBGroupBox(this);
     m_pProperties->setTitle(QStringLiteral("Properties"));
     place(m_pProperties, kIdProperties, 7, 74, 248, 62);
     m_pFormatLabel = label("Field format:", kIdFormatLabel, 15, 91, 72);
     m_pFormat = new CNBDropdownDataMenu(this);
-    place(m_pFormat, kIdFormat, 90, 89, 100, 80);
+    place(m_pFormat, kIdFormat, 90, 89, 100, 14);
     m_pSizeLabel = label("Maximum field size:", kIdSizeLabel, 15, 111, 72);
     m_pSize = new CNBEdit(this);
     place(m_pSize, kIdSize, 90, 109, 30, 12);

@@ -161,10 +161,14 @@ void CCustomFieldsDialog::OnInitDialog() {
 }
 
 void CCustomFieldsDialog::InitColumns() {
+    // The widths are pixels of the template's font, 1.5 to a dialog unit:
+    // scaled with the font so the format texts fit.
+    const CNBDialogUnits units(font());
+    const auto scaled = [&](int32_t pixels) { return units.ToPixelsX(pixels * 2 / 3); };
     const int32_t width = m_pFields->width() - 2 * m_pFields->frameWidth();
-    m_pFields->InsertColumn(0, "Field Name", kListFormatLeft, width - 171);
-    m_pFields->InsertColumn(1, "Field Format", kListFormatLeft, 90);
-    m_pFields->InsertColumn(2, "Field Code", kListFormatLeft, 81);
+    m_pFields->InsertColumn(0, "Field Name", kListFormatLeft, width - scaled(171));
+    m_pFields->InsertColumn(1, "Field Format", kListFormatLeft, scaled(90));
+    m_pFields->InsertColumn(2, "Field Code", kListFormatLeft, scaled(81));
     m_pFields->SubclassHeader();
 }
 
