@@ -178,7 +178,7 @@ void CAddEditCustomField::OnInitDialog() {
                                                                     : kCaptionView));
     NBLimitTextBytes(m_pName, kMaxFieldNameLength);
     NBLimitTextBytes(m_pLongLabel, kMaxFieldLongLabelLength);
-    NBLimitTextBytes(m_pCode, kMaxFieldNameLength - 2);
+    NBLimitTextBytes(m_pCode, kMaxCodeLength);
     // Digits only, so the characters are the bytes.
     m_pSize->SetInputFormat(CNBEdit::kInputWhole, false, false);
     m_pSize->setMaxLength(kMaxSizeDigits);

@@ -72,6 +72,8 @@ public:
     static constexpr char kCancelQuestion[] =
         "You have changed this field's properties. Do you still you want to cancel?";
     static constexpr int32_t kMaxSizeDigits = 3;
+    // Codes are stored with "Z_" in at most 32 characters.
+    static constexpr int32_t kMaxCodeLength = 30;
     static constexpr int16_t kNewFieldMaxSize = 255;
 
     explicit CAddEditCustomField(QWidget* parent = nullptr);

@@ -31,6 +31,8 @@
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/fixed_issue_fields.h"
+#include "model/fields/relational_field_record.h"
+#include "model/lookup/nb_lookup.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -314,6 +316,37 @@ TEST_F(CustomFieldsDialogsTest, DeletingClosesThePositionsAndAnAddedFieldGoesWho
     EXPECT_EQ(m_list.CountLiveCustomFieldsOfOwner(kRecordKindDefect, 0), 1);
 }
 
+TEST_F(CustomFieldsDialogsTest, DeletingAParentFieldAsksAboutItsRelationshipsFirst) {
+    auto relations = std::make_unique<CRelationalFieldRecordList>();
+    relations->Append(std::make_unique<CRelationalFieldRecord>(MakeFieldKey(0, 301), 5));
+    m_document->GetLookup()->SetRelationalFieldRecords(relations.release(), true);
+    const std::string relationQuestion =
+        NBConfigText(m_document.get(), Fields::kRelationshipQuestion).GetText();
+    const std::string deleteQuestion =
+        NBConfigText(m_document.get(), Fields::kDeleteQuestion).GetText();
+    RunFields([&](QDialog& dialog) {
+        // No to the first question keeps the field and asks nothing more.
+        m_boxes.QueueAnswer(kIdNo);
+        Click(&dialog, Fields::kIdDelete);
+        EXPECT_EQ(Rows(&dialog).size(), 3u);
+        // A field that is no parent gets only the second question.
+        SelectRow(&dialog, 1);
+        m_boxes.QueueAnswer(kIdNo);
+        Click(&dialog, Fields::kIdDelete);
+        SelectRow(&dialog, 0);
+        m_boxes.QueueAnswer(kIdYes);
+        m_boxes.QueueAnswer(kIdYes);
+        Click(&dialog, Fields::kIdDelete);
+        EXPECT_EQ(Rows(&dialog).size(), 2u);
+        Click(&dialog, kIdOk);
+    });
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{relationQuestion, deleteQuestion,
+                                                         relationQuestion, deleteQuestion}));
+    EXPECT_EQ(m_boxes.Boxes()[0].style, kMbYesNo | kMbIconExclamation | kMbDefButton2);
+    EXPECT_EQ(relationQuestion.find("%DFLP_L%"), std::string::npos);
+    EXPECT_TRUE(m_list.FindByRecordId(kRecordKindDefect, 11)->IsDeleted());
+}
+
 TEST_F(CustomFieldsDialogsTest, AnAddedFieldTakesTheNextPositionAndItsKindsDefault) {
     struct Case {
         const char* type;
@@ -428,6 +461,17 @@ TEST_F(CustomFieldsDialogsTest, TheRegisteredEntryCarriesTheDisplayOptionBothWay
         EXPECT_TRUE(
             qobject_cast<QRadioButton*>(Control(&dialog, Fields::kIdDisplayFirstTwo))->isChecked());
         EXPECT_FALSE(Enabled(&dialog, Fields::kIdAdd)) << "issue windows are open";
+        // Hiding the display options lifts the ending buttons by what the
+        // dialog loses.
+        QWidget* ok = Control(&dialog, kIdOk);
+        const int okTop = ok->y();
+        const int height = dialog.height();
+        static_cast<Fields&>(dialog).HideDisplayOptions();
+        EXPECT_FALSE(Shown(&dialog, Fields::kIdDisplayGroup));
+        EXPECT_FALSE(Shown(&dialog, Fields::kIdDisplayFirstTwo));
+        EXPECT_GT(height, dialog.height());
+        EXPECT_EQ(okTop - ok->y(), height - dialog.height());
+        EXPECT_EQ(Control(&dialog, kIdCancel)->y(), ok->y());
         Click(&dialog, kIdOk);
     });
     EXPECT_FALSE(entries.m_customFieldsDialog(*m_document, kRecordKindDefect, m_list, true, true,
@@ -576,7 +620,7 @@ TEST_F(CustomFieldPropertiesTest, TheChecksOfOkKeepTheDialogOpenWithTheirText) {
         const int32_t result = RunProps(nullptr, [&](QDialog& dialog) {
             Type(&dialog, Props::kIdName, c.name);
             Type(&dialog, Props::kIdLongLabel, c.label);
-            Type(&dialog, Props::kIdCode, "priority2");
+            Type(&dialog, Props::kIdCode, "PRIORITY2");
             Type(&dialog, Props::kIdSize, c.size);
             Click(&dialog, kIdOk);
             EXPECT_EQ(dialog.isVisible(), c.problem != nullptr);
@@ -594,7 +638,7 @@ TEST_F(CustomFieldPropertiesTest, TheChecksOfOkKeepTheDialogOpenWithTheirText) {
             EXPECT_TRUE(m_boxes.Texts().empty());
             std::unique_ptr<CNBFieldDefinitionEditObj> added = m_props->TakeDefinition();
             ASSERT_NE(added, nullptr);
-            EXPECT_EQ(std::string(added->GetFieldCode().GetText()), "Z_priority2");
+            EXPECT_EQ(std::string(added->GetFieldCode().GetText()), "Z_PRIORITY2");
             EXPECT_EQ(added->GetMaxSize(), 255);
         } else {
             EXPECT_EQ(result, kIdCancel);
