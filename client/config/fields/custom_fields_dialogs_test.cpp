@@ -651,21 +651,34 @@ TEST_F(CustomFieldPropertiesTest, TheChecksOfOkKeepTheDialogOpenWithTheirText) {
 }
 
 TEST_F(CustomFieldPropertiesTest, TheCodeBoxTakesThirtyAndTheTypeSwitchResetsTheFormat) {
-    RunProps(nullptr, [](QDialog& dialog) {
+    RunProps(nullptr, [&](QDialog& dialog) {
         Type(&dialog, Props::kIdCode, std::string(35, 'C'));
         EXPECT_EQ(Text(&dialog, Props::kIdCode), std::string(30, 'C'));
         Type(&dialog, Props::kIdSize, "1234");
         EXPECT_EQ(Text(&dialog, Props::kIdSize), "123");
         Type(&dialog, Props::kIdSize, "12a");
         EXPECT_EQ(Text(&dialog, Props::kIdSize), "12");
+        // A refused OK leaves what it gathered in the definition: an edit
+        // box of integers up to 100 comes back as such after a switch away.
         auto* format = qobject_cast<QComboBox*>(Control(&dialog, Props::kIdFormat));
         format->setCurrentIndex(format->findText("Integer"));
+        Type(&dialog, Props::kIdSize, "100");
+        Click(&dialog, kIdOk);
         Type(&dialog, Props::kIdName, "Kept");
         ChooseType(&dialog, "Check Box");
+        ChooseType(&dialog, "Edit Box");
+        EXPECT_EQ(Text(&dialog, Props::kIdFormat), "Integer");
+        EXPECT_EQ(Text(&dialog, Props::kIdSize), "100");
+        // Once it was gathered as a check box, an edit box starts afresh.
+        ChooseType(&dialog, "Check Box");
+        Type(&dialog, Props::kIdName, "");
+        Click(&dialog, kIdOk);
+        Type(&dialog, Props::kIdName, "Kept");
         ChooseType(&dialog, "Edit Box");
         EXPECT_EQ(Text(&dialog, Props::kIdFormat), "String");
         EXPECT_EQ(Text(&dialog, Props::kIdSize), "255");
         EXPECT_EQ(Text(&dialog, Props::kIdName), "Kept");
+        EXPECT_EQ(m_boxes.Texts().size(), 2u) << "the two refusals of the blank name";
         Click(&dialog, kIdCancel);
     });
 }
