@@ -24,6 +24,7 @@
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box_recorder.h"
@@ -41,6 +42,8 @@ namespace nb_custom_fields_dialogs_test {
 
 using Fields = CCustomFieldsDialog;
 using Props = CAddEditCustomField;
+using nb_focus_walk::FocusId;
+using nb_focus_walk::TabWalk;
 using nb_widget_input::KeyClick;
 using nb_widget_input::KeyClicks;
 
@@ -729,6 +732,51 @@ TEST_F(CustomFieldPropertiesTest, AnEditIsPutBackWithItsItemsOrKeptWhenOkChanged
     EXPECT_EQ(bare.DoModal(), kConfigNotShown);
     bare.m_pList = &m_list;
     EXPECT_EQ(bare.DoModal(), kConfigNotShown) << "no document";
+}
+
+TEST_F(CustomFieldPropertiesTest, Keyboard) {
+    // The properties: the name first, Tab over the shown controls only, F1
+    // the caller's page, Enter is OK.
+    m_runner.Queue([&](QDialog& add) {
+        EXPECT_EQ(FocusId(), Props::kIdName);
+        EXPECT_EQ(TabWalk(8),
+                  (std::vector<int32_t>{Props::kIdName, Props::kIdLongLabel, Props::kIdCode,
+                                        Props::kIdType, Props::kIdFormat, Props::kIdSize, kIdOk,
+                                        kIdCancel}));
+        KeyClick(QApplication::focusWidget(), Qt::Key_F1);
+        Type(&add, Props::kIdName, "Spare");
+        Type(&add, Props::kIdLongLabel, "Spare label");
+        Type(&add, Props::kIdCode, "SPARE");
+        KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_FALSE(add.isVisible());
+    });
+    Props add;
+    add.Init(kRecordKindDefect, 0, kConfigModeAdd, nullptr, &m_fields, 0);
+    add.m_pList = &m_list;
+    add.m_bMayRestructure = true;
+    add.m_pHelpTopic = Fields::kAddHelpTopic;
+    EXPECT_EQ(add.DoModal(), kIdOk);
+
+    // The list: Escape after a change asks, Enter without one is Cancel.
+    EXPECT_EQ(RunFields([&](QDialog& dialog) {
+                  List(&dialog)->setFocus();
+                  KeyClick(QApplication::focusWidget(), Qt::Key_F1);
+                  Click(&dialog, Fields::kIdDown);
+                  m_boxes.QueueAnswer(kIdNo);
+                  KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                  EXPECT_FALSE(dialog.isVisible());
+              }),
+              kIdCancel);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kConfigChangesQuestion});
+    EXPECT_EQ(Bytes(m_list), m_original);
+    EXPECT_EQ(RunFields([](QDialog& dialog) {
+                  List(&dialog)->setFocus();
+                  KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+                  EXPECT_FALSE(dialog.isVisible());
+              }),
+              kIdCancel);
+    EXPECT_EQ(m_app.m_helpPages,
+              (std::vector<std::string>{Fields::kAddHelpTopic, Fields::kHelpTopic}));
 }
 
 }  // namespace nb_custom_fields_dialogs_test
