@@ -30,6 +30,7 @@
 #include "common/adv_dynamic_array.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/reports/report.h"
+#include "model/reports/data/report_data.h"
 #include "model/reports/report_chart.h"
 #include "tests/client/two_client_window_suite.h"
 #include "tests/support/chart_pixels.h"
