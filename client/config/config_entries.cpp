@@ -13,6 +13,18 @@
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
+    entries.m_customFieldsDialog =
+        [](CDBDoc& document, int32_t kind, CNBFieldDefinitionListEditObj& definitions,
+           bool mayRestructure, bool windowsOpen, int32_t limit, int16_t& displayOption) {
+            CCustomFieldsDialog dialog;
+            dialog.Init(kind, 0, &document, &definitions, kConfigModeEdit, mayRestructure,
+                        windowsOpen, limit, displayOption);
+            if (dialog.DoModal() != kIdOk) {
+                return false;
+            }
+            displayOption = dialog.GetDisplayOption();
+            return true;
+        };
     entries.m_requiredDlg = [](CDBDoc& document) {
         CRequiredDlg dialog(&document);
         dialog.DoModal();
