@@ -254,6 +254,15 @@ public:
     void FillPopupFieldDropdown(CNBDropdownData& dropdown, bool fixedOnly,
                                 bool includeEventFields) const override;
     int32_t CountPopupFields() const override;
+    // The fields a relationship may join: the six standard parents (with
+    // version, reproducibility and test configuration for children), the
+    // issue's custom pop-ups, then per live event with custom fields its
+    // release version (children, when the event uses it) and its live,
+    // active pop-ups (version pop-ups too for children).
+    void FillRelationshipFields(CNBDropdownData& dropdown, bool parentsOnly,
+                                bool withEventFields) const;
+    // How many relationships the project's fields can take part in.
+    int32_t CountRelationshipFields() const;
 
     // Default-value choices; false for record kinds other than issues.
     static void FillDateDefaultDropdown(CNBDropdownData& dropdown);

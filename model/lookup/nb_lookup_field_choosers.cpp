@@ -284,6 +284,99 @@ int32_t CNBLookup::CountPopupFields() const {
     return count;
 }
 
+namespace {
+
+// The live custom fields an event owns, in position order.
+template <class Visit>
+void ForEachLiveEventField(const CNBLookup& lookup, int32_t eventId, Visit visit) {
+    const int32_t count = lookup.CountCustomFieldsOfOwner(kRecordKindDefect, eventId);
+    for (int32_t position = 1; position <= count; ++position) {
+        const CNBFieldDefinition* definition =
+            lookup.FindFieldDefinitionByPosition(kRecordKindDefect, eventId, position);
+        if (definition != nullptr && !definition->IsDeleted()) {
+            visit(*definition);
+        }
+    }
+}
+
+bool IsRelationshipEvent(const CNBLookup& lookup, const CEventDefinition* event) {
+    return event != nullptr && !event->IsDeleted() &&
+           lookup.CountCustomFieldsOfOwner(kRecordKindDefect, event->GetRecordID()) > 0;
+}
+
+}  // namespace
+
+void CNBLookup::FillRelationshipFields(CNBDropdownData& dropdown, bool parentsOnly,
+                                       bool withEventFields) const {
+    dropdown.RemoveAll();
+    static constexpr std::array<int32_t, 9> kRelationshipStandard = {4,  3,  43, 5, 24,
+                                                                     33, 12, 11, 13};
+    const size_t standardCount = parentsOnly ? 6 : kRelationshipStandard.size();
+    for (size_t i = 0; i < standardCount; ++i) {
+        CNBString name;
+        GetFieldName(kRecordKindDefect, kRelationshipStandard[i], name, false);
+        dropdown.InsertItem(-1, kRelationshipStandard[i], name.GetText());
+    }
+    const CNBFieldDefinitionList* definitions = GetFieldDefinitions();
+    for (ArrayIndexT i = 1; definitions && i <= definitions->GetCount(); ++i) {
+        const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);
+        if (IsIssuePopupDefinition(definition, 0, false) && !definition->IsDeleted()) {
+            dropdown.InsertItem(-1, definition->GetFieldKey(),
+                                definition->GetShortName().GetText());
+        }
+    }
+    const CEventDefinitionList* events = EventsOf(GetWorkflow());
+    for (ArrayIndexT i = 1; withEventFields && events && i <= events->GetCount(); ++i) {
+        const CEventDefinition* event = events->GetAt(i);
+        if (!IsRelationshipEvent(*this, event)) {
+            continue;
+        }
+        const int32_t eventId = event->GetRecordID();
+        if (!parentsOnly && event->UsesEventField(kEventFieldReleaseVersion)) {
+            const int32_t key = MakeFieldKey(eventId, kEventFieldReleaseVersion);
+            CNBString name;
+            GetFieldName(kRecordKindDefect, key, name, false);
+            dropdown.InsertItem(-1, key, name.GetText());
+        }
+        ForEachLiveEventField(*this, eventId, [&](const CNBFieldDefinition& definition) {
+            if (definition.IsActive() &&
+                IsIssuePopupDefinition(&definition, eventId, !parentsOnly)) {
+                CNBString name(definition.GetLongName());
+                ReplaceLabelMacros(name);
+                dropdown.InsertItem(-1, definition.GetFieldKey(), name.GetText());
+            }
+        });
+    }
+}
+
+int32_t CNBLookup::CountRelationshipFields() const {
+    int32_t count = 8;
+    const CNBFieldDefinitionList* definitions = GetFieldDefinitions();
+    for (ArrayIndexT i = 1; definitions && i <= definitions->GetCount(); ++i) {
+        const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);
+        if (IsIssuePopupDefinition(definition, 0, false) && !definition->IsDeleted()) {
+            ++count;
+        }
+    }
+    const CEventDefinitionList* events = EventsOf(GetWorkflow());
+    for (ArrayIndexT i = 1; events && i <= events->GetCount(); ++i) {
+        const CEventDefinition* event = events->GetAt(i);
+        if (!IsRelationshipEvent(*this, event)) {
+            continue;
+        }
+        const int32_t eventId = event->GetRecordID();
+        if (event->UsesEventField(kEventFieldReleaseVersion)) {
+            ++count;
+        }
+        ForEachLiveEventField(*this, eventId, [&](const CNBFieldDefinition& definition) {
+            if (IsIssuePopupDefinition(&definition, eventId, false)) {
+                ++count;
+            }
+        });
+    }
+    return count;
+}
+
 void CNBLookup::FillVisibleFieldDropdown(const CFieldSecurityList* security,
                                          const CFieldSecurityList* secondSecurity, int32_t kind,
                                          bool addNotSet, CNBDropdownData& dropdown) const {
