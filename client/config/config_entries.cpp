@@ -5,6 +5,7 @@
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
+#include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
@@ -53,5 +54,11 @@ void NBRegisterConfigDialogEntries() {
         dialog.m_pDocument = &document;
         dialog.m_nFieldKey = fieldKey;
         return dialog.DoModal() == kIdOk;
+    };
+    entries.m_fieldRelationshipsDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CFieldRelationshipsDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
     };
 }

@@ -1,0 +1,261 @@
+#include "client/config/relationships/relate_parent_child_records_dlg.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QResizeEvent>
+
+#include <memory>
+
+#include "client/config/config_dialog.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/dialog_units.h"
+#include "client/widgets/dialogs/modal_run.h"
+#include "client/widgets/dropdowns/checkable_item_list.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
+#include "common/dropdown_data.h"
+#include "model/fields/relational_field_record.h"
+#include "model/items/tracked_item.h"
+#include "model/lookup/nb_lookup.h"
+
+namespace {
+
+constexpr int kRelateParentValueRole = Qt::UserRole + 1;
+
+QString RelateFieldCaption(const CNBLookup& lookup, const char* prefix, int32_t fieldKey) {
+    CNBString name;
+    lookup.GetFieldName(kRecordKindDefect, fieldKey, name, false);
+    lookup.ReplaceLabelMacros(name);
+    CNBString caption(prefix);
+    caption.AppendString(name);
+    return NBToQString(caption);
+}
+
+}  // namespace
+
+CRelateParentChildRecordsDlg::CRelateParentChildRecordsDlg(QWidget* parent) : QDialog(parent) {
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    const CNBDialogUnits units(font());
+    resize(units.ToPixelsX(330), units.ToPixelsY(210));
+    setMinimumSize(size());
+    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
+        NBSetControlId(control, id);
+        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
+    };
+    m_pParentCaption = new QLabel(this);
+    m_pParentCaption->setTextFormat(Qt::PlainText);
+    place(m_pParentCaption, kIdParentCaption, 7, 7, 150, 10);
+    m_pParentValues = new CNBListBox(this);
+    place(m_pParentValues, kIdParentValues, 7, 19, 150, 164);
+    m_pChildCaption = new QLabel(this);
+    m_pChildCaption->setTextFormat(Qt::PlainText);
+    place(m_pChildCaption, kIdChildCaption, 166, 7, 157, 10);
+    m_pChildValues = new CCheckableItemList(this);
+    place(m_pChildValues, kIdChildValues, 166, 19, 157, 146);
+    auto button = [&](const char* text, int32_t id, int x, int y) {
+        auto* made = new CNBButton(this);
+        made->setText(QString::fromLatin1(text));
+        place(made, id, x, y, 50, 14);
+        return made;
+    };
+    m_pEnableAll = button("Enable All", kIdEnableAll, 166, 169);
+    m_pDisableAll = button("Disable All", kIdDisableAll, 220, 169);
+    m_pOk = button("OK", kIdOk, 219, 189);
+    m_pOk->setDefault(true);
+    m_pCancel = button("Cancel", kIdCancel, 273, 189);
+
+    setTabOrder(m_pParentValues, m_pChildValues);
+    setTabOrder(m_pChildValues, m_pEnableAll);
+    setTabOrder(m_pEnableAll, m_pDisableAll);
+    setTabOrder(m_pDisableAll, m_pOk);
+    setTabOrder(m_pOk, m_pCancel);
+
+    connect(m_pParentValues, &QListWidget::currentItemChanged, this,
+            [this](QListWidgetItem* current) { OnParentChanged(current); });
+    connect(m_pEnableAll, &QPushButton::clicked, this, &CRelateParentChildRecordsDlg::OnEnableAll);
+    connect(m_pDisableAll, &QPushButton::clicked, this,
+            &CRelateParentChildRecordsDlg::OnDisableAll);
+    connect(m_pOk, &QPushButton::clicked, this, &CRelateParentChildRecordsDlg::accept);
+    connect(m_pCancel, &QPushButton::clicked, this, &CRelateParentChildRecordsDlg::reject);
+    NBBindConfigHelp(*this, kHelpTopic);
+}
+
+CRelateParentChildRecordsDlg::~CRelateParentChildRecordsDlg() = default;
+
+void CRelateParentChildRecordsDlg::Init(CNBLookup* lookup, CRelationalFieldRecord* relationship) {
+    m_pLookup = lookup;
+    m_pRelationship = relationship;
+}
+
+int32_t CRelateParentChildRecordsDlg::DoModal() {
+    if (m_pLookup == nullptr || m_pRelationship == nullptr) {
+        return kConfigNotShown;
+    }
+    setWindowTitle(QString::fromLatin1(kCaption));
+    m_pParentCaption->setText(
+        RelateFieldCaption(*m_pLookup, "Parent: ", m_pRelationship->GetParentFieldKey()));
+    m_pChildCaption->setText(
+        RelateFieldCaption(*m_pLookup, "Child: ", m_pRelationship->GetChildFieldKey()));
+    NBTakeConfigSnapshot(m_snapshot,
+                         [&](CNBReqBuffer& b) { m_pRelationship->WriteMembersToReqBuffer(b); });
+    m_bInitialised = false;
+    QPointer<CRelateParentChildRecordsDlg> self(this);
+    const int32_t result = NBRunModal(*this);
+    if (self == nullptr) {
+        return kIdCancel;
+    }
+    if (result == kIdOk) {
+        m_pRelationship->SetModified(true);
+        return kIdOk;
+    }
+    m_pRelationship->DeleteAllRules();
+    m_snapshot.RewindToBody();
+    m_pRelationship->ReadMembersFromReqBuffer(m_snapshot);
+    return result == 0 ? kIdCancel : result;
+}
+
+void CRelateParentChildRecordsDlg::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_bInitialised) {
+        m_bInitialised = true;
+        OnInitDialog();
+    }
+}
+
+void CRelateParentChildRecordsDlg::OnInitDialog() {
+    CNBDropdownData parents;
+    m_pLookup->FillFieldValueDropdown(parents, m_pRelationship->GetParentFieldKey(), true);
+    m_pParentValues->clear();
+    for (int32_t i = 1; i <= parents.GetCount(); ++i) {
+        auto* item = new QListWidgetItem(NBToQString(*parents.GetItemTextPtr(i)));
+        item->setData(kRelateParentValueRole, parents.GetItemId(i));
+        m_pParentValues->addItem(item);
+    }
+    CNBDropdownData children;
+    m_pLookup->FillFieldValueDropdown(children, m_pRelationship->GetChildFieldKey(), false);
+    m_pChildValues->DeleteAllItems();
+    m_pChildValues->FillFromDropdownData(&children, true, false, nullptr);
+    m_nInitialWidth = width();
+    m_nInitialHeight = height();
+    m_checkAnchor.AttachControl(m_pChildValues);
+    m_pParentValues->AttachControl(m_pParentValues);
+    m_pEnableAll->AttachControl(m_pEnableAll);
+    m_pDisableAll->AttachControl(m_pDisableAll);
+    m_pOk->AttachControl(m_pOk);
+    m_pCancel->AttachControl(m_pCancel);
+    m_bHasCurrent = false;
+    SelectParentRow(0);
+}
+
+void CRelateParentChildRecordsDlg::resizeEvent(QResizeEvent* event) {
+    QDialog::resizeEvent(event);
+    if (m_nInitialWidth == 0) {
+        return;
+    }
+    const int32_t dx = width() - m_nInitialWidth;
+    const int32_t dy = height() - m_nInitialHeight;
+    m_checkAnchor.ResizeBy(dx, dy, true, true);
+    m_pParentValues->ResizeBy(0, dy, false, true);
+    m_pEnableAll->MoveBy(0, dy, false, true);
+    m_pDisableAll->MoveBy(0, dy, false, true);
+    m_pOk->MoveBy(dx, dy, true, true);
+    m_pCancel->MoveBy(dx, dy, true, true);
+}
+
+void CRelateParentChildRecordsDlg::SelectParentRow(int32_t row) {
+    if (row >= 0 && row < m_pParentValues->count()) {
+        m_pParentValues->setCurrentRow(row);
+    }
+}
+
+void CRelateParentChildRecordsDlg::OnParentChanged(QListWidgetItem* current) {
+    if (current == nullptr) {
+        return;
+    }
+    StoreChecks();
+    m_nCurrentParentValue = current->data(kRelateParentValueRole).toInt();
+    m_bHasCurrent = true;
+    ShowChecks();
+}
+
+void CRelateParentChildRecordsDlg::ShowChecks() {
+    if (!m_bHasCurrent) {
+        return;
+    }
+    const CParentChildRule* rule = m_pRelationship->FindRuleForParentItem(m_nCurrentParentValue);
+    if (rule == nullptr) {
+        m_pChildValues->CheckAll();
+        return;
+    }
+    m_pChildValues->UncheckListedItems(*rule);
+    m_pChildValues->viewport()->update();
+}
+
+void CRelateParentChildRecordsDlg::StoreChecks() {
+    if (!m_bHasCurrent) {
+        return;
+    }
+    bool anyChecked = false;
+    bool allChecked = true;
+    for (int32_t i = 1; i <= m_pChildValues->GetItemCount(); ++i) {
+        const bool checked = m_pChildValues->IsItemChecked(i);
+        anyChecked = anyChecked || checked;
+        allChecked = allChecked && checked;
+    }
+    CParentChildRule* rule = m_pRelationship->FindRuleForParentItem(m_nCurrentParentValue);
+    if (rule != nullptr) {
+        // Nothing checked leaves the parent value without a rule: every
+        // child value stays allowed with it.
+        if (!anyChecked) {
+            m_pRelationship->RemoveRule(m_nCurrentParentValue);
+            return;
+        }
+        m_pChildValues->GetUncheckedItems(*rule);
+        return;
+    }
+    // A new rule that takes nothing away would only make a value merely
+    // looked at count as a change.
+    if (anyChecked && !allChecked) {
+        auto made = std::make_unique<CParentChildRule>(m_nCurrentParentValue);
+        m_pChildValues->GetUncheckedItems(*made);
+        m_pRelationship->AddRule(std::move(made));
+    }
+}
+
+void CRelateParentChildRecordsDlg::OnEnableAll() {
+    m_pChildValues->CheckAll();
+}
+
+void CRelateParentChildRecordsDlg::OnDisableAll() {
+    m_pChildValues->UncheckAll();
+}
+
+bool CRelateParentChildRecordsDlg::IsChanged() const {
+    return NBConfigDiffers(m_snapshot,
+                           [&](CNBReqBuffer& b) { m_pRelationship->WriteMembersToReqBuffer(b); });
+}
+
+void CRelateParentChildRecordsDlg::accept() {
+    StoreChecks();
+    QDialog::accept();
+}
+
+void CRelateParentChildRecordsDlg::reject() {
+    StoreChecks();
+    if (!IsChanged()) {
+        QDialog::reject();
+        return;
+    }
+    switch (NBAskSaveConfigChanges()) {
+        case kIdYes:
+            accept();
+            return;
+        case kIdNo:
+            QDialog::reject();
+            return;
+        default:
+            return;
+    }
+}
