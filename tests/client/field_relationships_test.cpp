@@ -27,6 +27,7 @@
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/dropdown_data.h"
+#include "messages/fields/custom_field_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/session/session_messages.h"
@@ -45,7 +46,6 @@ using Rules = CRelateParentChildRecordsDlg;
 using Add = CAddFieldRelationshipDlg;
 
 constexpr int32_t kPriorityField = 5;
-constexpr int32_t kSeverityField = 33;
 const int32_t kFldr = NBKindCode("fldr");
 
 void Click(QWidget* dialog, int32_t id) {
@@ -131,6 +131,51 @@ protected:
         return lookup != nullptr ? lookup->GetLookup().Release() : nullptr;
     }
 
+    // An issue custom pop-up field with three values, saved through A's
+    // document alone on the project; its key, 0 when it could not be saved.
+    int32_t AddPopupField(const std::string& name) {
+        std::unique_ptr<CRecordLock> lock;
+        std::unique_ptr<CNBFieldDefinitionListEditObj> definitions =
+            Doc().GetCustomFieldDefinitions(kItemKindDefect, nullptr, nullptr, &lock);
+        if (definitions == nullptr || lock != nullptr) {
+            return 0;
+        }
+        const auto id = static_cast<int16_t>(definitions->NextCustomFieldId(kFirstCustomFieldId));
+        int32_t position = 1;
+        for (ArrayIndexT i = 1; i <= definitions->GetCount(); ++i) {
+            const CNBFieldDefinition* field = definitions->GetDefinitionAt(i);
+            if (field->IsCustomField() && field->GetEntityRID() == 0) {
+                position = std::max(position, field->GetPosition() + 1);
+            }
+        }
+        const std::string code = "Z_" + std::to_string(id);
+        CNBFieldDefinition* made = definitions->CreateDefinition(
+            kRecordKindDefect, 0, id, code.c_str(), 15, name.c_str(), name.c_str(), "",
+            kFieldControlPopup, kFieldValueInteger, true, false, true, -1, 0, position, true);
+        made->CreateItemList();
+        int32_t order = 1;
+        for (const char* value : {"North", "South", "West"}) {
+            // The definition makes edit objects of them, as its list sends.
+            made->AddPopupItem(new CFieldItemName(value, order++, -1));
+        }
+        if (!Doc().SaveCustomFieldDefinitions(*definitions, -1)) {
+            Doc().UnlockItem(kLockCodeCustomFields, 1);
+            return 0;
+        }
+        // The key the project gave it, once A's lookup has it.
+        int32_t key = 0;
+        TickUntil([&] {
+            const CNBFieldDefinitionList* fields = Doc().GetLookup()->GetFieldDefinitions();
+            for (ArrayIndexT i = 1; fields != nullptr && i <= fields->GetCount(); ++i) {
+                if (fields->GetDefinitionAt(i)->GetShortName() == name.c_str()) {
+                    key = fields->GetDefinitionAt(i)->GetFieldKey();
+                }
+            }
+            return key != 0;
+        });
+        return key;
+    }
+
     std::map<int32_t, int32_t> m_sent;
     CNBScriptedModalRunner m_runner;
 };
@@ -176,7 +221,11 @@ TEST_F(FieldRelationshipsTest, EveryWayOutEndsTheSessionOnce) {
 }
 
 TEST_F(FieldRelationshipsTest, ARuleSavedByANarrowsBsChildPopupByThePriority) {
-    const int32_t child = kSeverityField;
+    // A new custom field needs A alone on the project.
+    ASSERT_TRUE(m_b.LogOff());
+    const int32_t child = AddPopupField("Region" + std::to_string(getpid()));
+    ASSERT_NE(child, 0) << (m_client->m_boxes.Texts().empty() ? "" : m_client->m_boxes.Texts()[0]);
+    ASSERT_TRUE(m_b.ConnectAndLogOn(Port(), m_strLogin, m_strLogin + "-pass")) << m_b.Failure();
     CNBDropdownData priorities;
     Doc().GetLookup()->FillFieldValueDropdown(priorities, kPriorityField, true);
     ASSERT_GE(priorities.GetCount(), 2);
@@ -187,19 +236,19 @@ TEST_F(FieldRelationshipsTest, ARuleSavedByANarrowsBsChildPopupByThePriority) {
         Click(&dialog, List::kIdAdd);
         Click(&dialog, kIdOk);
     });
-    m_runner.Queue([](QDialog& add) {
+    m_runner.Queue([child](QDialog& add) {
         auto* parent = qobject_cast<QComboBox*>(NBFindControl(&add, Add::kIdParentField));
         parent->setCurrentIndex(parent->findData(kPriorityField));
         auto* children = qobject_cast<QComboBox*>(NBFindControl(&add, Add::kIdChildField));
-        children->setCurrentIndex(children->findData(kSeverityField));
+        children->setCurrentIndex(children->findData(child));
         Click(&add, kIdOk);
     });
     m_runner.Queue([&](QDialog& rules) {
         static_cast<Rules&>(rules).SelectParentRow(1);
         auto* checks =
             qobject_cast<CCheckableItemList*>(NBFindControl(&rules, Rules::kIdChildValues));
-        ASSERT_GE(checks->GetItemCount(), 2);
-        checks->SetItemChecked(2, false);
+        ASSERT_EQ(checks->GetItemCount(), 3);
+        checks->SetItemChecked(2, false);  // South
         LList unchecked(4, 0);
         checks->GetUncheckedItems(unchecked);
         takenAway = static_cast<int32_t>(unchecked.ValueAt(1));
@@ -230,7 +279,8 @@ TEST_F(FieldRelationshipsTest, ARuleSavedByANarrowsBsChildPopupByThePriority) {
     };
     const std::vector<int32_t> narrowed = offered(chosenPriority);
     const std::vector<int32_t> all = offered(0);  // no rule for no priority
-    EXPECT_EQ(narrowed.size() + 1, all.size());
+    EXPECT_EQ(all.size(), 4u) << "not set and the three values";
+    EXPECT_EQ(narrowed.size(), 3u);
     EXPECT_EQ(std::find(narrowed.begin(), narrowed.end(), takenAway), narrowed.end());
     EXPECT_NE(std::find(all.begin(), all.end(), takenAway), all.end());
     EXPECT_NE(FetchByB(), nullptr) << "the save ended the session";
