@@ -95,11 +95,15 @@ int32_t CFieldRelationshipsDlg::DoModal() {
     return result;
 }
 
+void CFieldRelationshipsDlg::SetList(std::unique_ptr<CRelationalFieldRecordList> list) {
+    m_pList = std::move(list);
+}
+
 int32_t CFieldRelationshipsDlg::RunOnList(std::unique_ptr<CRelationalFieldRecordList> list) {
     if (m_pLookup == nullptr || list == nullptr) {
         return kConfigNotShown;
     }
-    m_pList = std::move(list);
+    SetList(std::move(list));
     return RunDialog();
 }
 

@@ -45,6 +45,8 @@ public:
     // The dialog over a list it does not fetch or send (no session): for
     // showing and testing the list's own behaviour.
     int32_t RunOnList(std::unique_ptr<CRelationalFieldRecordList> list);
+    // The list shown when the dialog opens, without running it.
+    void SetList(std::unique_ptr<CRelationalFieldRecordList> list);
     CRelationalFieldRecordList* GetList() const { return m_pList.get(); }
 
     void FillList(int32_t index);

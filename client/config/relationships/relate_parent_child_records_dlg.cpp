@@ -93,11 +93,6 @@ int32_t CRelateParentChildRecordsDlg::DoModal() {
     if (m_pLookup == nullptr || m_pRelationship == nullptr) {
         return kConfigNotShown;
     }
-    setWindowTitle(QString::fromLatin1(kCaption));
-    m_pParentCaption->setText(
-        RelateFieldCaption(*m_pLookup, "Parent: ", m_pRelationship->GetParentFieldKey()));
-    m_pChildCaption->setText(
-        RelateFieldCaption(*m_pLookup, "Child: ", m_pRelationship->GetChildFieldKey()));
     NBTakeConfigSnapshot(m_snapshot,
                          [&](CNBReqBuffer& b) { m_pRelationship->WriteMembersToReqBuffer(b); });
     m_bInitialised = false;
@@ -125,6 +120,11 @@ void CRelateParentChildRecordsDlg::showEvent(QShowEvent* event) {
 }
 
 void CRelateParentChildRecordsDlg::OnInitDialog() {
+    setWindowTitle(QString::fromLatin1(kCaption));
+    m_pParentCaption->setText(
+        RelateFieldCaption(*m_pLookup, "Parent: ", m_pRelationship->GetParentFieldKey()));
+    m_pChildCaption->setText(
+        RelateFieldCaption(*m_pLookup, "Child: ", m_pRelationship->GetChildFieldKey()));
     CNBDropdownData parents;
     m_pLookup->FillFieldValueDropdown(parents, m_pRelationship->GetParentFieldKey(), true);
     m_pParentValues->clear();
