@@ -1,6 +1,7 @@
 #include "client/config/config_dialog.h"
 
 #include <QAbstractButton>
+#include <QDialog>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QWidget>
@@ -17,6 +18,23 @@ int32_t NBAskSaveConfigChanges(uint32_t icon) {
         return kIdNo;
     }
     return NBMessageBox(kConfigChangesQuestion, kMbYesNoCancel | icon | kMbDefButton3);
+}
+
+void NBCancelConfigDialog(QDialog& dialog, bool changed) {
+    if (!changed) {
+        dialog.QDialog::reject();
+        return;
+    }
+    switch (NBAskSaveConfigChanges()) {
+        case kIdYes:
+            dialog.accept();
+            return;
+        case kIdNo:
+            dialog.QDialog::reject();
+            return;
+        default:
+            return;
+    }
 }
 
 void NBShowConfigViewButtons(QAbstractButton* ok, QAbstractButton* cancel) {

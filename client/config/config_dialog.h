@@ -20,6 +20,7 @@
 
 class CDBDoc;
 class QAbstractButton;
+class QDialog;
 class QWidget;
 
 // DoModal's answer, without showing anything, when the document, its
@@ -53,6 +54,10 @@ bool NBConfigDiffers(const CNBReqBuffer& snapshot, Write&& write) {
 // checks), kIdNo (discard) or kIdCancel (stay, the default button). kIdNo
 // without asking while a forced logoff rejects the dialogs.
 int32_t NBAskSaveConfigChanges(uint32_t icon = kMbIconExclamation);
+
+// Cancel of a dialog: unchanged it rejects; changed it asks, and Yes runs
+// the dialog's accept (OK with all its checks), No rejects, Cancel stays.
+void NBCancelConfigDialog(QDialog& dialog, bool changed);
 
 // The view mode's ending buttons: OK hidden, Cancel reads "OK".
 void NBShowConfigViewButtons(QAbstractButton* ok, QAbstractButton* cancel);

@@ -228,18 +228,5 @@ bool CFieldRelationshipsDlg::IsChanged() const {
 }
 
 void CFieldRelationshipsDlg::reject() {
-    if (m_pList == nullptr || !IsChanged()) {
-        QDialog::reject();
-        return;
-    }
-    switch (NBAskSaveConfigChanges()) {
-        case kIdYes:
-            accept();
-            return;
-        case kIdNo:
-            QDialog::reject();
-            return;
-        default:
-            return;
-    }
+    NBCancelConfigDialog(*this, m_pList != nullptr && IsChanged());
 }

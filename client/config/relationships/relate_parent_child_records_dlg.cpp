@@ -244,18 +244,5 @@ void CRelateParentChildRecordsDlg::accept() {
 
 void CRelateParentChildRecordsDlg::reject() {
     StoreChecks();
-    if (!IsChanged()) {
-        QDialog::reject();
-        return;
-    }
-    switch (NBAskSaveConfigChanges()) {
-        case kIdYes:
-            accept();
-            return;
-        case kIdNo:
-            QDialog::reject();
-            return;
-        default:
-            return;
-    }
+    NBCancelConfigDialog(*this, IsChanged());
 }
