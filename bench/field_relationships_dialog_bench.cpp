@@ -19,10 +19,12 @@
 #include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/config/relationships/relate_parent_child_records_dlg.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/field_display_name.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/fixed_issue_fields.h"
 #include "model/fields/relational_field_record.h"
+#include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 
 namespace {
@@ -32,8 +34,8 @@ constexpr int32_t kRelateBenchSteps = 200;
 constexpr int32_t kRelateBenchParent = 5;  // Priority
 constexpr int32_t kRelateBenchChild = 33;  // Severity
 
-CFieldItemNameList* RelateBenchValues(const char* code, const char* prefix) {
-    auto* list = new CFieldItemNameList(NBKindCode(code), 0);
+CFieldItemNameList* RelateBenchValues(int32_t code, const char* prefix) {
+    auto* list = new CFieldItemNameList(code, 0);
     for (int32_t id = 1; id <= kRelateBenchValues; ++id) {
         list->AddNewItem((std::string(prefix) + " " + std::to_string(id)).c_str(), id, id);
     }
@@ -64,8 +66,8 @@ struct CRelateBenchWorld {
         auto* fields = new CNBFieldDefinitionList;
         AddFixedIssueFieldDefinitions(*fields);
         lookup.SetFieldDefinitions(fields, true);
-        lookup.SetList(NBKindCode("prio"), RelateBenchValues("prio", "Priority"), true);
-        lookup.SetList(NBKindCode("sevr"), RelateBenchValues("sevr", "Severity"), true);
+        lookup.SetList(NBKindCode("prio"), RelateBenchValues(NBKindCode("prio"), "Priority"), true);
+        lookup.SetList(NBKindCode("sevr"), RelateBenchValues(NBKindCode("sevr"), "Severity"), true);
     }
 };
 
@@ -107,7 +109,7 @@ void BM_Baseline_UnorderedSetChecks(benchmark::State& state) {
     for (int32_t id = 1; id <= kRelateBenchValues; ++id) {
         childIds.push_back(id);
     }
-    std::vector<bool> checks(childIds.size(), true);
+    std::vector<char> checks(childIds.size(), 1);
     auto store = [&](int32_t parent) {
         CParentChildRule* rule = relation->FindRuleForParentItem(parent);
         if (rule == nullptr) {
@@ -127,7 +129,7 @@ void BM_Baseline_UnorderedSetChecks(benchmark::State& state) {
             listed.insert(rule->GetChildAt(i));
         }
         for (size_t i = 0; i < childIds.size(); ++i) {
-            checks[i] = listed.count(childIds[i]) == 0;
+            checks[i] = listed.count(childIds[i]) == 0 ? 1 : 0;
         }
     };
     for (auto _ : state) {

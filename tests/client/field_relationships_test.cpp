@@ -2,7 +2,7 @@
 // run starts them, offscreen: every way out of the dialog ends the 'fldr'
 // session once (B, the witness, gets the relationships unlocked afterwards),
 // a lock B holds is shown and nothing more is sent, and a rule A saves
-// narrows B's child pop-up by the parent's value.
+// narrows, in B's lookup, the child pop-up by the parent's value.
 
 #include <unistd.h>
 
@@ -263,7 +263,8 @@ TEST_F(FieldRelationshipsTest, ARuleSavedByANarrowsBsChildPopupByThePriority) {
     EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), 0);
     ASSERT_NE(takenAway, 0);
 
-    // What B's issue window offers in the child pop-up, by the filler it uses.
+    // What the lookup's relational filler offers B in the child pop-up (the
+    // filler the issue window's standard pop-ups go through).
     std::unique_ptr<CNBLookup> lookup = LookupOfB();
     ASSERT_NE(lookup, nullptr) << m_b.Failure();
     auto offered = [&](int32_t priority) {

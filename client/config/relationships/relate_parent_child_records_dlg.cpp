@@ -48,6 +48,8 @@ CRelateParentChildRecordsDlg::CRelateParentChildRecordsDlg(QWidget* parent) : QD
     m_pParentCaption->setTextFormat(Qt::PlainText);
     place(m_pParentCaption, kIdParentCaption, 7, 7, 150, 10);
     m_pParentValues = new CNBListBox(this);
+    // Rows of one height: choosing a value far down measures no other row.
+    m_pParentValues->setUniformItemSizes(true);
     place(m_pParentValues, kIdParentValues, 7, 19, 150, 164);
     m_pChildCaption = new QLabel(this);
     m_pChildCaption->setTextFormat(Qt::PlainText);
@@ -184,12 +186,11 @@ void CRelateParentChildRecordsDlg::ShowChecks() {
     if (!m_bHasCurrent) {
         return;
     }
+    // Without a rule nothing is taken away: every value checked. One redraw
+    // after the event, not a paint per parent value stepped over.
+    static const CParentChildRule kNoneTakenAway;
     const CParentChildRule* rule = m_pRelationship->FindRuleForParentItem(m_nCurrentParentValue);
-    if (rule == nullptr) {
-        m_pChildValues->CheckAll();
-        return;
-    }
-    m_pChildValues->UncheckListedItems(*rule);
+    m_pChildValues->UncheckListedItems(rule != nullptr ? *rule : kNoneTakenAway);
     m_pChildValues->viewport()->update();
 }
 
@@ -197,30 +198,35 @@ void CRelateParentChildRecordsDlg::StoreChecks() {
     if (!m_bHasCurrent) {
         return;
     }
-    bool anyChecked = false;
-    bool allChecked = true;
-    for (int32_t i = 1; i <= m_pChildValues->GetItemCount(); ++i) {
-        const bool checked = m_pChildValues->IsItemChecked(i);
-        anyChecked = anyChecked || checked;
-        allChecked = allChecked && checked;
+    // The unchecked values are what a rule takes away; one pass collects
+    // them, and their count tells whether none or all are checked. They are
+    // gathered in a list kept for the purpose, so a rule is sized once.
+    const auto values = static_cast<ArrayIndexT>(m_pChildValues->GetItemCount());
+    if (m_unchecked.GetCount() == 0) {
+        m_unchecked.Reserve(values);
     }
+    m_pChildValues->GetUncheckedItems(m_unchecked);
+    const ArrayIndexT taken = m_unchecked.GetCount();
     CParentChildRule* rule = m_pRelationship->FindRuleForParentItem(m_nCurrentParentValue);
-    if (rule != nullptr) {
-        // Nothing checked leaves the parent value without a rule: every
-        // child value stays allowed with it.
-        if (!anyChecked) {
-            m_pRelationship->RemoveRule(m_nCurrentParentValue);
+    if (rule == nullptr) {
+        // A new rule that takes nothing away would only make a value merely
+        // looked at count as a change.
+        if (taken == 0 || taken == values) {
             return;
         }
-        m_pChildValues->GetUncheckedItems(*rule);
+        auto made = std::make_unique<CParentChildRule>(m_nCurrentParentValue);
+        rule = made.get();
+        m_pRelationship->AddRule(std::move(made));
+    } else if (taken == values) {
+        // Nothing checked leaves the parent value without a rule: every
+        // child value stays allowed with it.
+        m_pRelationship->RemoveRule(m_nCurrentParentValue);
         return;
     }
-    // A new rule that takes nothing away would only make a value merely
-    // looked at count as a change.
-    if (anyChecked && !allChecked) {
-        auto made = std::make_unique<CParentChildRule>(m_nCurrentParentValue);
-        m_pChildValues->GetUncheckedItems(*made);
-        m_pRelationship->AddRule(std::move(made));
+    rule->RemoveAllItems();
+    rule->Reserve(taken);
+    for (ArrayIndexT i = 1; i <= taken; ++i) {
+        rule->AddChild(static_cast<int32_t>(m_unchecked.ValueAt(i)));
     }
 }
 
