@@ -209,16 +209,27 @@ bool CNBLookup::IsIssuePopupDefinition(const CNBFieldDefinition* definition, int
            (withVersionPopups && definition->GetFieldType() == kFieldControlVersionPopup);
 }
 
+namespace {
+
+// The standard pop-up fields by their names: type, product, disposition,
+// priority, component and severity, then version, reproducibility and test
+// configuration unless only the six are asked for.
+void AppendStandardPopupFields(const CNBLookup& lookup, CNBDropdownData& dropdown, bool sixOnly) {
+    static constexpr std::array<int32_t, 9> kStandardPopups = {4, 3, 43, 5, 24, 33, 12, 11, 13};
+    const size_t count = sixOnly ? 6 : kStandardPopups.size();
+    for (size_t i = 0; i < count; ++i) {
+        CNBString name;
+        lookup.GetFieldName(kRecordKindDefect, kStandardPopups[i], name, false);
+        dropdown.InsertItem(-1, kStandardPopups[i], name.GetText());
+    }
+}
+
+}  // namespace
+
 void CNBLookup::FillPopupFieldDropdown(CNBDropdownData& dropdown, bool fixedOnly,
                                        bool includeEventFields) const {
     dropdown.RemoveAll();
-    static constexpr std::array<int32_t, 9> kFixedPopups = {4, 3, 43, 5, 24, 33, 12, 11, 13};
-    const size_t fixedCount = fixedOnly ? 6 : kFixedPopups.size();
-    for (size_t i = 0; i < fixedCount; ++i) {
-        CNBString name;
-        GetFieldName(kRecordKindDefect, kFixedPopups[i], name, false);
-        dropdown.InsertItem(-1, kFixedPopups[i], name.GetText());
-    }
+    AppendStandardPopupFields(*this, dropdown, fixedOnly);
     const CNBFieldDefinitionList* definitions = GetFieldDefinitions();
     for (ArrayIndexT i = 1; definitions && i <= definitions->GetCount(); ++i) {
         const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);
@@ -309,14 +320,7 @@ bool IsRelationshipEvent(const CNBLookup& lookup, const CEventDefinition* event)
 void CNBLookup::FillRelationshipFields(CNBDropdownData& dropdown, bool parentsOnly,
                                        bool withEventFields) const {
     dropdown.RemoveAll();
-    static constexpr std::array<int32_t, 9> kRelationshipStandard = {4,  3,  43, 5, 24,
-                                                                     33, 12, 11, 13};
-    const size_t standardCount = parentsOnly ? 6 : kRelationshipStandard.size();
-    for (size_t i = 0; i < standardCount; ++i) {
-        CNBString name;
-        GetFieldName(kRecordKindDefect, kRelationshipStandard[i], name, false);
-        dropdown.InsertItem(-1, kRelationshipStandard[i], name.GetText());
-    }
+    AppendStandardPopupFields(*this, dropdown, parentsOnly);
     const CNBFieldDefinitionList* definitions = GetFieldDefinitions();
     for (ArrayIndexT i = 1; definitions && i <= definitions->GetCount(); ++i) {
         const CNBFieldDefinition* definition = definitions->GetDefinitionAt(i);

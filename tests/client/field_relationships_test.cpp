@@ -116,21 +116,6 @@ protected:
         return dialog.DoModal();
     }
 
-    // B's lookup, asked for after B's change list.
-    std::unique_ptr<CNBLookup> LookupOfB() {
-        CNBRequestGetChangeNotifications changes;
-        std::unique_ptr<CNBRequest> answer;
-        if (!m_b.Ask(changes, answer, "change list")) {
-            return nullptr;
-        }
-        CNBRequestGetLookupObject get;
-        if (!m_b.Ask(get, answer, "the lookup")) {
-            return nullptr;
-        }
-        auto* lookup = dynamic_cast<CNBRequestGetLookupObjectResp*>(answer.get());
-        return lookup != nullptr ? lookup->GetLookup().Release() : nullptr;
-    }
-
     // An issue custom pop-up field with three values, saved through A's
     // document alone on the project; its key, 0 when it could not be saved.
     int32_t AddPopupField(const std::string& name) {

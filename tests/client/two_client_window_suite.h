@@ -41,6 +41,8 @@
 #include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/record_list_window.h"
 #include "common/adv_dynamic_array.h"
+#include "messages/lookup/lookup_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/defects/defect.h"
 #include "model/items/security.h"
 #include "model/lookup/nb_lookup.h"
@@ -206,6 +208,21 @@ protected:
             QApplication::processEvents();
             usleep(50 * 1000);
         }
+    }
+
+    // B's lookup, asked for after B's change list.
+    std::unique_ptr<CNBLookup> LookupOfB() {
+        CNBRequestGetChangeNotifications changes;
+        std::unique_ptr<CNBRequest> answer;
+        if (!m_b.Ask(changes, answer, "change list")) {
+            return nullptr;
+        }
+        CNBRequestGetLookupObject get;
+        if (!m_b.Ask(get, answer, "the lookup")) {
+            return nullptr;
+        }
+        auto* lookup = dynamic_cast<CNBRequestGetLookupObjectResp*>(answer.get());
+        return lookup != nullptr ? lookup->GetLookup().Release() : nullptr;
     }
 
     // A's session holds exactly the rights given, here in the client.
