@@ -192,6 +192,22 @@ TEST_F(FieldRelationshipsTest, EveryWayOutEndsTheSessionOnce) {
     ASSERT_NE(after, nullptr) << "A gave the relationships back";
     EXPECT_EQ(after->GetCount(), before->GetCount());
 
+    // Cancel after a change, Yes: saved as OK saves, with no unlock after.
+    m_sent.clear();
+    m_client->m_boxes.Clear();
+    m_client->m_boxes.QueueAnswer(kIdYes);
+    EXPECT_EQ(Run([](QDialog& dialog) {
+                  static_cast<List&>(dialog).GetList()->Append(
+                      std::make_unique<CRelationalFieldRecord>(4, 33));
+                  Click(&dialog, kIdCancel);
+              }),
+              kIdOk);
+    EXPECT_EQ(Sent(kMsgTypeSaveFieldRelationships), 1);
+    EXPECT_EQ(Sent(kMsgTypeUnlockItemToZaziz), 0);
+    after = FetchByB();
+    ASSERT_NE(after, nullptr) << "the save ended the session";
+    EXPECT_EQ(after->GetCount(), before->GetCount() + 1);
+
     // Held by B: the holder is shown and nothing more is sent.
     ASSERT_NE(FetchByB(true), nullptr);
     m_sent.clear();
