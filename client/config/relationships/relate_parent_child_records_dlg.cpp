@@ -15,6 +15,7 @@
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "common/dropdown_data.h"
+#include "common/l_array.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
@@ -199,14 +200,12 @@ void CRelateParentChildRecordsDlg::StoreChecks() {
         return;
     }
     // The unchecked values are what a rule takes away; one pass collects
-    // them, and their count tells whether none or all are checked. They are
-    // gathered in a list kept for the purpose, so a rule is sized once.
+    // them, and their count tells whether none or all are checked.
     const auto values = static_cast<ArrayIndexT>(m_pChildValues->GetItemCount());
-    if (m_unchecked.GetCount() == 0) {
-        m_unchecked.Reserve(values);
-    }
-    m_pChildValues->GetUncheckedItems(m_unchecked);
-    const ArrayIndexT taken = m_unchecked.GetCount();
+    // Room for every id up front: a small list grows by one id at a time.
+    LList unchecked(4, values);
+    m_pChildValues->GetUncheckedItems(unchecked);
+    const ArrayIndexT taken = unchecked.GetCount();
     CParentChildRule* rule = m_pRelationship->FindRuleForParentItem(m_nCurrentParentValue);
     if (rule == nullptr) {
         // A new rule that takes nothing away would only make a value merely
@@ -226,7 +225,7 @@ void CRelateParentChildRecordsDlg::StoreChecks() {
     rule->RemoveAllItems();
     rule->Reserve(taken);
     for (ArrayIndexT i = 1; i <= taken; ++i) {
-        rule->AddChild(static_cast<int32_t>(m_unchecked.ValueAt(i)));
+        rule->AddChild(static_cast<int32_t>(unchecked.ValueAt(i)));
     }
 }
 

@@ -15,7 +15,6 @@
 #include <QDialog>
 
 #include "client/widgets/layout/nb_location.h"
-#include "common/l_array.h"
 #include "common/req_buffer.h"
 
 class CCheckableItemList;
@@ -81,8 +80,6 @@ private:
     CRelationalFieldRecord* m_pRelationship = nullptr;
     int32_t m_nCurrentParentValue = 0;
     bool m_bHasCurrent = false;
-    // The unchecked child ids of the last store.
-    LList m_unchecked{4, 0};
     CNBReqBuffer m_snapshot;
     bool m_bInitialised = false;
     int32_t m_nInitialWidth = 0;
