@@ -200,11 +200,11 @@ bool CFieldItemNameEditObjList::IsNameUsedElsewhere(const char* name, ArrayIndex
 }
 
 void CFieldItemNameEditObjList::RenumberOrders() {
+    const std::vector<CFieldItemNameEditObj*> values = GetValuesInPlace();
     std::vector<std::pair<int32_t, int32_t>> newOrderOf;
-    newOrderOf.reserve(GetCount());
+    newOrderOf.reserve(values.size());
     int32_t next = 1;
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        CFieldItemName* item = GetItemNameAt(i);
+    for (CFieldItemNameEditObj* item : values) {
         if (item && !item->IsDeleted()) {
             newOrderOf.emplace_back(item->GetOrder(), next);
             item->SetOrder(next++);
@@ -213,8 +213,7 @@ void CFieldItemNameEditObjList::RenumberOrders() {
     // Stable, so of two live values with one old order the first still wins.
     std::stable_sort(newOrderOf.begin(), newOrderOf.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        CFieldItemNameEditObj* item = GetEditObjAt(i);
+    for (CFieldItemNameEditObj* item : values) {
         // Only a positive reassignment names a value: 0, -3 and -4 are codes
         // whose rewriting would move or clear records' values.
         if (!item || !item->IsDeleted() || item->GetReassignTo() <= 0) {
@@ -229,37 +228,53 @@ void CFieldItemNameEditObjList::RenumberOrders() {
     }
 }
 
+std::vector<CFieldItemNameEditObj*> CFieldItemNameEditObjList::GetValuesInPlace() const {
+    // One block of pointer-sized items: read at once rather than item by item.
+    std::vector<CFieldItemNameEditObj*> values(GetCount());
+    const auto* block = static_cast<const ListValue*>(GetItemAddress(1));
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = reinterpret_cast<CFieldItemNameEditObj*>(block[i]);
+    }
+    return values;
+}
+
 void CFieldItemNameEditObjList::SortByName(bool descending, bool natural) {
-    std::vector<CFieldItemName*> values(GetCount());
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        values[i - 1] = GetItemNameAt(i);
+    struct Key {
+        // Null for a name without a block, which sorts first without case.
+        const char* text;
+        ListValue value;
+    };
+    std::vector<Key> keys;
+    keys.reserve(GetCount());
+    for (CFieldItemNameEditObj* item : GetValuesInPlace()) {
+        const CNBString& name = item->GetName();
+        keys.push_back({natural || name.GetData() ? name.GetText() : nullptr,
+                        reinterpret_cast<ListValue>(item)});
     }
-    std::stable_sort(values.begin(), values.end(),
-                     [descending, natural](const CFieldItemName* a, const CFieldItemName* b) {
-                         const int32_t result =
-                             natural
-                                 ? CompareNatural(a->GetName().GetText(), b->GetName().GetText())
-                                 : CompareStringsNoCase(a->GetName(), b->GetName());
-                         return descending ? result > 0 : result < 0;
-                     });
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        SetValueAt(i, reinterpret_cast<ListValue>(values[i - 1]));
+    std::stable_sort(keys.begin(), keys.end(), [descending, natural](const Key& a, const Key& b) {
+        const int32_t result =
+            natural ? CompareNatural(a.text, b.text) : CompareTextsNoCase(a.text, b.text);
+        return descending ? result > 0 : result < 0;
+    });
+    std::vector<ListValue> sorted(keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        sorted[i] = keys[i].value;
     }
+    AssignValues(sorted.data(), static_cast<uint32_t>(sorted.size()));
     RenumberOrders();
 }
 
 void CFieldItemNameEditObjList::SortByOrder() {
-    std::vector<CFieldItemName*> values(GetCount());
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        values[i - 1] = GetItemNameAt(i);
-    }
+    std::vector<CFieldItemNameEditObj*> values = GetValuesInPlace();
     std::stable_sort(
         values.begin(), values.end(), [](const CFieldItemName* a, const CFieldItemName* b) {
             return static_cast<uint32_t>(a->GetOrder()) < static_cast<uint32_t>(b->GetOrder());
         });
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        SetValueAt(i, reinterpret_cast<ListValue>(values[i - 1]));
+    std::vector<ListValue> sorted(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        sorted[i] = reinterpret_cast<ListValue>(values[i]);
     }
+    AssignValues(sorted.data(), static_cast<uint32_t>(sorted.size()));
 }
 
 void CFieldItemNameEditObjList::ReplaceReassignTarget(int32_t oldOrder, int32_t newOrder) {
@@ -306,47 +321,62 @@ void CFieldItemNameEditObjList::DeleteValue(CFieldItemNameEditObj& item,
     RenumberAfterDelete(item, keepLeaveAsIs);
 }
 
+int32_t CFieldItemNameEditObjList::DeletedReassignOfOrder(
+    int32_t order, const CFieldItemNameEditObj& skipped) const {
+    for (const CFieldItemNameEditObj* item : GetValuesInPlace()) {
+        if (item && item != &skipped && item->IsDeleted() && item->GetOrder() == order) {
+            return item->GetReassignTo();
+        }
+    }
+    return 0;
+}
+
 void CFieldItemNameEditObjList::RenumberAfterDelete(const CFieldItemNameEditObj& deleted,
                                                     bool keepLeaveAsIs) {
     const int32_t gone = deleted.GetOrder();
     const int32_t onward = deleted.GetReassignTo();
     auto moved = [gone](int32_t order) { return order > gone ? order - 1 : order; };
-    // One pass moves the orders down and resolves what names the deleted
-    // value; a reassignment naming anything else is checked against the
-    // live orders afterwards. A deleted value's order may repeat a live
-    // one's, so the value being deleted is matched by identity.
-    std::vector<int32_t> liveOrders;
-    liveOrders.reserve(GetCount());
-    bool ascending = true;
+    // One pass over the list's block moves the orders down and resolves
+    // what named the deleted value; a reassignment naming anything else is
+    // checked against the live orders afterwards. A deleted value's order
+    // may repeat a live one's, so the value being deleted is matched by
+    // identity.
+    const auto* block = static_cast<const ListValue*>(GetItemAddress(1));
+    const ArrayIndexT count = GetCount();
+    // Live orders running 1, 2, 3 ... (the editors keep them so) need no table.
+    int32_t lastLive = 0;
+    bool consecutive = true;
     struct Check {
         CFieldItemNameEditObj* item;
         int32_t target;
     };
     std::vector<Check> checks;
-    std::vector<std::pair<int32_t, int32_t>> deletedOrders;
     std::vector<ArrayIndexT> neverStored;
-    for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
-        CFieldItemNameEditObj* item = GetEditObjAt(i);
+    for (ArrayIndexT i = 0; i < count; ++i) {
+        auto* item = reinterpret_cast<CFieldItemNameEditObj*>(block[i]);
         if (!item) {
             continue;
         }
         const int32_t target = item->GetReassignTo();
         if (!item->IsDeleted()) {
             const int32_t order = moved(item->GetOrder());
-            item->SetOrder(order);
-            item->SetReassignTo(moved(target));
-            ascending = ascending && (liveOrders.empty() || liveOrders.back() <= order);
-            liveOrders.push_back(order);
+            if (order != item->GetOrder()) {
+                item->SetOrder(order);
+            }
+            if (target > gone) {
+                item->SetReassignTo(target - 1);
+            }
+            consecutive = consecutive && order == lastLive + 1;
+            lastLive = order;
             continue;
         }
         if (item->IsNew()) {
-            neverStored.push_back(i);
+            neverStored.push_back(i + 1);
         }
         if (item == &deleted) {
             item->SetReassignTo(moved(target));
             continue;
         }
-        deletedOrders.emplace_back(item->GetOrder(), target);
         if (target == 0 || (keepLeaveAsIs && target == kReassignLeaveAsIs)) {
             continue;
         }
@@ -359,23 +389,25 @@ void CFieldItemNameEditObjList::RenumberAfterDelete(const CFieldItemNameEditObj&
         }
     }
     if (!checks.empty()) {
-        if (!ascending) {
+        std::vector<int32_t> liveOrders;
+        if (!consecutive) {
+            for (ArrayIndexT i = 0; i < count; ++i) {
+                const auto* item = reinterpret_cast<const CFieldItemNameEditObj*>(block[i]);
+                if (item && !item->IsDeleted()) {
+                    liveOrders.push_back(item->GetOrder());
+                }
+            }
             std::sort(liveOrders.begin(), liveOrders.end());
         }
-        // The first deleted value of each order.
-        std::stable_sort(deletedOrders.begin(), deletedOrders.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        auto isLive = [&](int32_t order) {
+            return consecutive ? order >= 1 && order <= lastLive
+                               : std::binary_search(liveOrders.begin(), liveOrders.end(), order);
+        };
         for (const Check& check : checks) {
-            if (std::binary_search(liveOrders.begin(), liveOrders.end(),
-                                   check.item->GetReassignTo())) {
-                continue;
+            // That value's reassignment was moved down in the pass already.
+            if (!isLive(check.item->GetReassignTo())) {
+                check.item->SetReassignTo(DeletedReassignOfOrder(check.target, deleted));
             }
-            auto other = std::lower_bound(
-                deletedOrders.begin(), deletedOrders.end(), check.target,
-                [](const auto& entry, int32_t order) { return entry.first < order; });
-            check.item->SetReassignTo(other != deletedOrders.end() && other->first == check.target
-                                          ? moved(other->second)
-                                          : 0);
         }
     }
     for (auto i = neverStored.rbegin(); i != neverStored.rend(); ++i) {

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "common/archive.h"
 #include "common/nb_string.h"
@@ -164,6 +165,11 @@ public:
     void SetOption(uint8_t option) { m_nOption = option; }
 
 private:
+    std::vector<CFieldItemNameEditObj*> GetValuesInPlace() const;
+    // The reassignment of the first deleted value of the order other than
+    // skipped, 0 when there is none.
+    int32_t DeletedReassignOfOrder(int32_t order, const CFieldItemNameEditObj& skipped) const;
+
     uint8_t m_nOption = 1;
 };
 
