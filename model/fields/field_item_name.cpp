@@ -331,48 +331,81 @@ int32_t CFieldItemNameEditObjList::DeletedReassignOfOrder(
     return 0;
 }
 
+namespace {
+
+// The live values from at on, up to the first deleted one (returned, end
+// when none): orders and reassignments above gone move down by one. Apart,
+// with no call in its loop, so that the counts stay in registers.
+const ListValue* ShiftLiveItemNames(const ListValue* at, const ListValue* end, int32_t gone,
+                                    int32_t& live, int32_t& outOfStep) {
+    int32_t liveHere = live;
+    int32_t stepHere = outOfStep;
+    for (; at != end; ++at) {
+        auto* item = reinterpret_cast<CFieldItemNameEditObj*>(*at);
+        if (!item) {
+            continue;
+        }
+        if (item->IsDeleted()) {
+            break;
+        }
+        int32_t order = item->GetOrder();
+        if (order > gone) {
+            item->SetOrder(--order);
+        }
+        const int32_t target = item->GetReassignTo();
+        if (target > gone) {
+            item->SetReassignTo(target - 1);
+        }
+        stepHere |= order ^ ++liveHere;
+    }
+    live = liveHere;
+    outOfStep = stepHere;
+    return at;
+}
+
+}  // namespace
+
 void CFieldItemNameEditObjList::RenumberAfterDelete(const CFieldItemNameEditObj& deleted,
                                                     bool keepLeaveAsIs) {
     const int32_t gone = deleted.GetOrder();
     const int32_t onward = deleted.GetReassignTo();
     auto moved = [gone](int32_t order) { return order > gone ? order - 1 : order; };
-    // One pass over the list's block moves the orders down and resolves
-    // what named the deleted value; a reassignment naming anything else is
-    // checked against the live orders afterwards. A deleted value's order
-    // may repeat a live one's, so the value being deleted is matched by
-    // identity.
+    // One pass over the list's block moves the live orders down and notes
+    // where the deleted values stand; those few are resolved from the notes
+    // afterwards, so the pass over the many live values stays tight. A
+    // reassignment naming anything but the deleted value is checked against
+    // the live orders last. A deleted value's order may repeat a live one's,
+    // so the value being deleted is matched by identity.
     const auto* block = static_cast<const ListValue*>(GetItemAddress(1));
     const ArrayIndexT count = GetCount();
-    // Live orders running 1, 2, 3 ... (the editors keep them so) need no table.
-    int32_t lastLive = 0;
-    bool consecutive = true;
+    // Places in the block, so that the pass keeps few values in hand.
+    std::vector<const ListValue*> deletedAt;
+    // Live orders running 1, 2, 3 ... (the editors keep them so) need no
+    // table: then no live order differs from its place among the live.
+    int32_t live = 0;
+    int32_t outOfStep = 0;
+    const ListValue* const end = block + count;
+    for (const ListValue* at = block; at != end; ++at) {
+        at = ShiftLiveItemNames(at, end, gone, live, outOfStep);
+        if (at == end) {
+            break;
+        }
+        deletedAt.push_back(at);
+    }
+    const bool consecutive = outOfStep == 0;
+    const int32_t lastLive = live;
     struct Check {
         CFieldItemNameEditObj* item;
         int32_t target;
     };
     std::vector<Check> checks;
     std::vector<ArrayIndexT> neverStored;
-    for (ArrayIndexT i = 0; i < count; ++i) {
-        auto* item = reinterpret_cast<CFieldItemNameEditObj*>(block[i]);
-        if (!item) {
-            continue;
+    for (const ListValue* at : deletedAt) {
+        auto* item = reinterpret_cast<CFieldItemNameEditObj*>(*at);
+        if (item->IsNew()) {
+            neverStored.push_back(static_cast<ArrayIndexT>(at - block) + 1);
         }
         const int32_t target = item->GetReassignTo();
-        if (!item->IsDeleted()) {
-            const int32_t order = moved(item->GetOrder());
-            if (order != item->GetOrder()) {
-                item->SetOrder(order);
-            }
-            if (target > gone) {
-                item->SetReassignTo(target - 1);
-            }
-            consecutive = consecutive && order == lastLive + 1;
-            lastLive = order;
-            continue;
-        }
-        if (item->IsNew()) {
-            neverStored.push_back(i + 1);
-        }
         if (item == &deleted) {
             item->SetReassignTo(moved(target));
             continue;

@@ -350,3 +350,21 @@ TEST(CFieldItemNameEditObjListTest, DeleteRenumbersOneStepAndDropsNeverStored) {
         EXPECT_EQ(Named(version, "d")->GetOrder(), 3);
     }
 }
+
+TEST(CFieldItemNameEditObjListTest, DeleteChecksReassignmentsAgainstLiveOrdersWithGaps) {
+    // Live orders 1, 2, 5: a reassignment naming 3 or 4 names no live value
+    // even though both lie within the live range.
+    CFieldItemNameEditObjList list(NBKindCode("prod"), 0);
+    list.AddSorted(EditItem("a", 1, 1));
+    list.AddSorted(EditItem("b", 2, 2));
+    list.AddSorted(EditItem("d", 5, 5));
+    list.AddSorted(EditItem("toGap", 3, 6, true, 4));
+    list.AddSorted(EditItem("toD", 4, 7, true, 5));
+    list.DeleteValue(*Named(list, "a"), nullptr, 0, false);
+    EXPECT_EQ(Named(list, "b")->GetOrder(), 1);
+    EXPECT_EQ(Named(list, "d")->GetOrder(), 4);
+    EXPECT_EQ(Named(list, "toD")->GetReassignTo(), 4);
+    // Order 4 was the deleted "toD": its records follow that value's.
+    EXPECT_EQ(Named(list, "toGap")->GetReassignTo(), 4);
+    EXPECT_EQ(Named(list, "a")->GetReassignTo(), 0);
+}
