@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QListWidget>
+#include <QTest>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,6 +225,44 @@ TEST_F(FieldRelationshipDlgsTest, StoredChecksLeaveRulesOnlyWhereAValueIsTakenAw
     EXPECT_TRUE(relation->IsChildAllowed(2, 3));
     EXPECT_FALSE(relation->IsChildAllowed(3, 1));
     EXPECT_TRUE(relation->IsChildAllowed(3, 2));
+}
+
+TEST_F(FieldRelationshipDlgsTest, ChosenParentRowIsScrolledIntoView) {
+    auto* many = new CFieldItemNameList(NBKindCode("prio"), 0);
+    for (int32_t id = 1; id <= 80; ++id) {
+        many->AddNewItem(("Priority " + std::to_string(id)).c_str(), id, id);
+    }
+    Lookup().SetList(NBKindCode("prio"), many, true);
+    CRelationalFieldRecord* relation = Relation(m_list, kPrio, kSevr, 12);
+    RunRules(*relation, [&](QDialog& dialog) {
+        auto& rules = static_cast<Rules&>(dialog);
+        auto* parents = qobject_cast<QListWidget*>(NBFindControl(&dialog, Rules::kIdParentValues));
+        ASSERT_NE(parents, nullptr);
+        auto inView = [parents](int32_t row) {
+            return parents->viewport()->rect().contains(
+                parents->visualItemRect(parents->item(row)));
+        };
+        ASSERT_FALSE(inView(70)) << "the list must be too short for every value";
+        // Many steps in one turn: the last row chosen is the one in view.
+        for (int32_t row = 1; row <= 70; ++row) {
+            rules.SelectParentRow(row);
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(70));
+        EXPECT_EQ(rules.GetCurrentParentValue(), 70);
+        // Arrow keys move the choice and scroll with it, a turn per key.
+        parents->setFocus();
+        for (int32_t key = 0; key < 65; ++key) {
+            QTest::keyClick(parents, Qt::Key_Up);
+            QApplication::processEvents();
+        }
+        EXPECT_EQ(rules.GetCurrentParentValue(), 5);
+        EXPECT_TRUE(inView(5));
+        QTest::keyClick(parents, Qt::Key_End);
+        QApplication::processEvents();
+        EXPECT_TRUE(inView(80));
+        Click(&dialog, kIdCancel);
+    });
 }
 
 TEST_F(FieldRelationshipDlgsTest, RulesCancelAsksAndNoPutsEveryRuleBack) {

@@ -24,6 +24,41 @@ namespace {
 
 constexpr int kRelateParentValueRole = Qt::UserRole + 1;
 
+// The parent values. A newly chosen row is scrolled into view once per
+// event-loop turn, before the list is drawn: stepping through many values in
+// one turn scrolls (and blits) the list once, not once per value.
+class CRelateParentValueList : public CNBListBox {
+public:
+    using CNBListBox::CNBListBox;
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        // Hidden, the list scrolls to the current row when shown.
+        if (!hasAutoScroll() || !isVisible()) {
+            CNBListBox::currentChanged(current, previous);
+            return;
+        }
+        setAutoScroll(false);
+        CNBListBox::currentChanged(current, previous);
+        setAutoScroll(true);
+        if (current.isValid() && !m_bRelateScrollPending) {
+            m_bRelateScrollPending = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_bRelateScrollPending = false;
+                    if (currentIndex().isValid()) {
+                        scrollTo(currentIndex());
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+private:
+    bool m_bRelateScrollPending = false;
+};
+
 QString RelateFieldCaption(const CNBLookup& lookup, const char* prefix, int32_t fieldKey) {
     CNBString name;
     lookup.GetFieldName(kRecordKindDefect, fieldKey, name, false);
@@ -48,7 +83,7 @@ CRelateParentChildRecordsDlg::CRelateParentChildRecordsDlg(QWidget* parent) : QD
     m_pParentCaption = new QLabel(this);
     m_pParentCaption->setTextFormat(Qt::PlainText);
     place(m_pParentCaption, kIdParentCaption, 7, 7, 150, 10);
-    m_pParentValues = new CNBListBox(this);
+    m_pParentValues = new CRelateParentValueList(this);
     // Rows of one height: choosing a value far down measures no other row.
     m_pParentValues->setUniformItemSizes(true);
     place(m_pParentValues, kIdParentValues, 7, 19, 150, 164);
