@@ -39,10 +39,12 @@ void CReqFieldRow::Init(const char* caption, const CNBFieldDefinition& definitio
     m_bRequired = definition.IsRequired();
     m_bDefaultSettable = definition.GetAllowDeflt();
     m_nDefaultValue = definition.GetDefaultVal();
+    m_nGivenDefault = m_nDefaultValue;
     // A pop-up without a default shows its "not set" entry, whose id is 0.
     if (definition.GetFieldType() == kFieldControlPopup && m_nDefaultValue == kFieldDefaultNone) {
         m_nDefaultValue = 0;
     }
+    m_nOpeningDefault = m_nDefaultValue;
     LoadDefaultChoices();
 }
 

@@ -48,7 +48,11 @@ public:
     int32_t GetFieldKey() const { return m_nFieldKey; }
     bool IsRequired() const { return m_bRequired; }
     bool IsDefaultSettable() const { return m_bDefaultSettable; }
-    int32_t GetDefaultValue() const { return m_nDefaultValue; }
+    // The default to store: the one given while the shown choice is still
+    // the one the row opened with, so an untouched row stores no change.
+    int32_t GetDefaultValue() const {
+        return m_nDefaultValue == m_nOpeningDefault ? m_nGivenDefault : m_nDefaultValue;
+    }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -63,6 +67,8 @@ protected:
     bool m_bRequired = false;
     bool m_bDefaultSettable = false;
     int32_t m_nDefaultValue = 0;
+    int32_t m_nGivenDefault = 0;
+    int32_t m_nOpeningDefault = 0;
     const CNBLookup* m_pLookup = nullptr;
 };
 

@@ -151,16 +151,51 @@ TEST_F(RequiredDlgTest, CheckBoxesEventEditBoxesAndEventVersionsCannotBeRequired
     dialog->reject();
 }
 
-TEST_F(RequiredDlgTest, APopupWithoutDefaultStartsOnItsNotSetEntry) {
+TEST_F(RequiredDlgTest, APopupWithoutDefaultStartsOnItsNotSetEntryAndStoresItBackUnchanged) {
     auto dialog = Dialog();
-    nb_widget_input::ShowNow(dialog.get());
-    dialog->SelectGroup(3);
-    CReqFieldRow* platform = Row(*dialog, kPlatform);
-    ASSERT_NE(platform, nullptr);
-    EXPECT_EQ(platform->GetDefaultValue(), 0);
-    EXPECT_EQ(Defaults(platform)->GetSelectedId(), 0);
-    EXPECT_EQ(Defaults(platform)->count(), 3);  // not set, Linux, Windows
-    dialog->done(kIdCancel);
+    const int32_t result = Run(*dialog, [&](CRequiredDlg& shown) {
+        shown.SelectGroup(3);
+        CReqFieldRow* platform = Row(shown, kPlatform);
+        ASSERT_NE(platform, nullptr);
+        EXPECT_EQ(Defaults(platform)->GetSelectedId(), 0);
+        EXPECT_EQ(Defaults(platform)->count(), 3);  // not set, Linux, Windows
+        EXPECT_EQ(platform->GetDefaultValue(), kFieldDefaultNone);
+        // A group change stores the rows; the untouched pop-up keeps -1.
+        shown.SelectGroup(1);
+        EXPECT_EQ(
+            shown.GetDefinitions()->FindFieldByKey(kRecordKindDefect, kPlatform)->GetDefaultVal(),
+            kFieldDefaultNone);
+        shown.SelectGroup(3);
+        Button(shown, kIdCancel)->click();
+    });
+    EXPECT_EQ(result, kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << "nothing changed, nothing asked";
+}
+
+TEST_F(RequiredDlgTest, ADefaultChosenForAPopupWithoutOneIsStoredAsChosen) {
+    // Re-choosing the shown "not set" is no change; Windows is.
+    struct Case {
+        const char* what;
+        int32_t index;
+        bool storedAsChosen;
+    };
+    const Case cases[] = {{"not set again", 0, false}, {"Windows", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = Dialog();
+        nb_widget_input::ShowNow(dialog.get());
+        dialog->SelectGroup(3);
+        CNBDropdownDataMenu* values = Defaults(Row(*dialog, kPlatform));
+        const int32_t stored =
+            c.storedAsChosen ? values->itemData(c.index).toInt() : kFieldDefaultNone;
+        values->setCurrentIndex(c.index);
+        emit values->activated(c.index);
+        dialog->SelectGroup(1);
+        EXPECT_EQ(
+            dialog->GetDefinitions()->FindFieldByKey(kRecordKindDefect, kPlatform)->GetDefaultVal(),
+            stored);
+        dialog->done(kIdCancel);
+    }
 }
 
 TEST_F(RequiredDlgTest, ChoicesSurviveAGroupChangeAndReachTheDefinitions) {
