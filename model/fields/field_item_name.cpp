@@ -87,11 +87,20 @@ std::unique_ptr<CItemToZazizList> CFieldItemNameList::CreateEmptyList() const {
 }
 
 CFieldItemName* CFieldItemNameList::AddNewItem(const char* name, int32_t order, int32_t recordId) {
-    auto item = std::make_unique<CFieldItemName>(name, order, recordId);
-    if (!AddItem(item.get())) {
+    // The list's own kind of item, so an edit list's wire form stays whole.
+    std::unique_ptr<CItemToZaziz> created(CreateItem());
+    auto* item = dynamic_cast<CFieldItemName*>(created.get());
+    if (item == nullptr) {
         return nullptr;
     }
-    return item.release();
+    item->SetName(name);
+    item->SetOrder(order);
+    item->SetRecordID(recordId);
+    if (!AddItem(item)) {
+        return nullptr;
+    }
+    created.release();
+    return item;
 }
 
 CFieldItemName* CFieldItemNameList::FindByOrder(int32_t order, ArrayIndexT* index) const {

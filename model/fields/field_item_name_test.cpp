@@ -83,6 +83,28 @@ TEST(CFieldItemNameListTest, GoldenBytesOfPlainAndEditLists) {
     EXPECT_EQ(back.GetEditObjAt(1)->GetReassignTo(), 1);
 }
 
+TEST(CFieldItemNameEditObjListTest, AddNewItemMakesEditObjectsThatRoundTrip) {
+    CFieldItemNameEditObjList edit(0, 0);
+    edit.SetOption(2);
+    ASSERT_NE(edit.AddNewItem("Linux", 1, 21), nullptr);
+    ASSERT_NE(edit.AddNewItem("Windows", 2, 22), nullptr);
+    for (ArrayIndexT i = 1; i <= edit.GetCount(); ++i) {
+        ASSERT_NE(dynamic_cast<CFieldItemNameEditObj*>(edit.GetItemNameAt(i)), nullptr) << i;
+    }
+    edit.GetEditObjAt(2)->SetReassignTo(1);
+    CNBReqBuffer b;
+    ASSERT_TRUE(edit.WriteToReqBuffer(b));
+    b.RewindToBody();
+
+    CFieldItemNameEditObjList back(0, 0);
+    ASSERT_TRUE(back.ReadFromReqBuffer(b));
+    EXPECT_EQ(b.GetRemaining(), 0) << "every byte written was read";
+    EXPECT_EQ(back.GetOption(), 2);
+    EXPECT_EQ(Names(back), (std::vector<std::string>{"Linux", "Windows"}));
+    EXPECT_EQ(back.GetEditObjAt(1)->GetRecordID(), 21);
+    EXPECT_EQ(back.GetEditObjAt(2)->GetReassignTo(), 1);
+}
+
 TEST(CFieldItemNameListTest, ReceivedListIsInOrderAndBadCountsAreRefused) {
     NBWireBuilder w;
     AddItemListHeader(w, 3)
