@@ -690,5 +690,6 @@ void CDefectView::SetUpCustomFieldsPage() {
     setup.nListContext = m_nSettingKind;
     setup.bReadOnly = IsWindowReadOnly();
     setup.nSkipCount = m_nMainCustomFields;
+    m_pCustomFieldsPage->SetRelationalRecord(defect, KeepsInvalidChildValue());
     m_pCustomFieldsPage->CreateFieldControls(setup);
 }

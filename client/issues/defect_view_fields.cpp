@@ -438,6 +438,7 @@ void CDefectView::DisplayRecord() {
     ShowStatusText();
     ShowMainCustomFields();
     if (m_pCustomFieldsPage != nullptr) {
+        m_pCustomFieldsPage->SetRelationalRecord(defect, KeepsInvalidChildValue());
         m_pCustomFieldsPage->LoadFieldValues(defect->GetCustomValueList(), 0, false);
     }
     UpdateControlStates();

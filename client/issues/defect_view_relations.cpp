@@ -70,6 +70,11 @@ void CDefectView::OnFieldChanged(int32_t field) {
     if (GetDefect() == nullptr || GetFieldLookup() == nullptr) {
         return;
     }
+    // The page's pop-ups reach the issue only when collected; its children
+    // are tested and reselected from the issue's values.
+    if (m_pCustomFieldsPage != nullptr) {
+        m_pCustomFieldsPage->CollectFieldValues();
+    }
     if (KeepsInvalidChildValue()) {
         RefillDependentLists(field);
     } else {

@@ -13,6 +13,7 @@
 #include "client/issues/defect_fields_test_fixture.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect_test_support.h"
 #include "model/items/custom_value.h"
@@ -208,6 +209,86 @@ TEST_F(NBDefectFieldsTest, ForcedVersionIsClearedOnScreenAndInTheRecord) {
                                                           issue.get(), cleared));
         EXPECT_EQ(std::string(checked->GetReportedByRecord(1)->GetVersionFound().GetText()), "")
             << format;
+    }
+}
+
+// ---------------------------------------------------------------- custom fields page
+
+// Priority "High" (1) takes platform "Windows" (2) away; platform is on the
+// custom fields page.
+NBDefectFieldsProject PageChildProject(bool force) {
+    NBDefectFieldsProject project;
+    project.relations = {{5, 301, {{1, {2}}}}};
+    project.forceOnEdit = force;
+    project.forceOnAdd = force;
+    return project;
+}
+
+std::vector<int32_t> MenuIds(const QComboBox& menu) {
+    std::vector<int32_t> ids;
+    for (int i = 0; i < menu.count(); ++i) {
+        ids.push_back(menu.itemData(i).toInt());
+    }
+    return ids;
+}
+
+CNBDropdownDataMenu* PagePlatform(CDefectView& view) {
+    return view.GetCustomFieldsPage() != nullptr
+               ? qobject_cast<CNBDropdownDataMenu*>(
+                     view.GetCustomFieldsPage()->FindFieldControl(301))
+               : nullptr;
+}
+
+TEST_F(NBDefectFieldsTest, ThePagesChildOffersOnlyWhatTheIssuesParentValueAllows) {
+    NBDefectFieldsDocument doc(PageChildProject(true));
+    for (const int32_t priority : {1, 2}) {
+        std::unique_ptr<CDefect> issue = RelationsIssue();
+        issue->SetPriorityID(priority);
+        issue->GetCustomValueList()->SetValue(301, "1");
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        CNBDropdownDataMenu* platform = PagePlatform(view);
+        ASSERT_NE(platform, nullptr);
+        const std::vector<int32_t> offered =
+            priority == 1 ? std::vector<int32_t>{0, 1} : std::vector<int32_t>{0, 1, 2};
+        EXPECT_EQ(MenuIds(*platform), offered) << priority;
+        EXPECT_EQ(platform->GetSelectedId(), 1) << priority;
+    }
+}
+
+TEST_F(NBDefectFieldsTest, AParentChangeOnTheMainPageRefillsAndForcesThePagesChild) {
+    struct Case {
+        const char* name;
+        bool force;
+        bool chosenOnPage;  // Windows picked on the page, not held by the issue
+        int32_t after;
+        std::vector<int32_t> offered;
+        std::vector<std::string> boxes;
+    };
+    const std::vector<std::string> forced{"The field Platform has been forced to not set."};
+    const Case cases[] = {
+        {"held value forced", true, false, 0, {0, 1}, forced},
+        {"value chosen on the page forced", true, true, 0, {0, 1}, forced},
+        {"kept when the option does not force", false, false, 2, {0, 1, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        NBDefectFieldsDocument doc(PageChildProject(c.force));
+        std::unique_ptr<CDefect> issue = RelationsIssue();
+        issue->GetCustomValueList()->SetValue(301, c.chosenOnPage ? "1" : "2");
+        CDefectView& view = doc.Open(kItemModeEdit, issue.get()).View();
+        CNBDropdownDataMenu* platform = PagePlatform(view);
+        ASSERT_NE(platform, nullptr) << c.name;
+        if (c.chosenOnPage) {
+            Choose(platform, 2);
+        }
+        m_boxes.Clear();
+        Choose(Find<QComboBox>(&view, kIdDefectPriority), 1);
+        EXPECT_EQ(view.GetDefect()->GetPopupValue(&doc.Lookup(), 301, 0), c.after) << c.name;
+        EXPECT_EQ(platform->GetSelectedId(), c.after) << c.name;
+        EXPECT_EQ(MenuIds(*platform), c.offered) << c.name;
+        EXPECT_EQ(m_boxes.Texts(), c.boxes) << c.name;
+        // Back to a priority that allows everything: every value again.
+        Choose(Find<QComboBox>(&view, kIdDefectPriority), 2);
+        EXPECT_EQ(MenuIds(*platform), (std::vector<int32_t>{0, 1, 2})) << c.name;
     }
 }
 

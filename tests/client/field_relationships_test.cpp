@@ -2,7 +2,9 @@
 // run starts them, offscreen: every way out of the dialog ends the 'fldr'
 // session once (B, the witness, gets the relationships unlocked afterwards),
 // a lock B holds is shown and nothing more is sent, and a rule A saves
-// narrows, in B's lookup, the child pop-up by the parent's value.
+// narrows, in B's lookup, the child pop-up by the parent's value, and the
+// next issue window's custom fields page offers only the allowed values once
+// that priority is chosen.
 
 #include <unistd.h>
 
@@ -22,15 +24,21 @@
 #include "client/config/relationships/add_field_relationship_dlg.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/relationships/relate_parent_child_records_dlg.h"
+#include "client/issues/defect_view.h"
+#include "client/issues/defect_view_window.h"
 #include "client/shell/hv_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dropdowns/checkable_item_list.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/windows/items/custom_field_tab.h"
 #include "common/dropdown_data.h"
 #include "messages/fields/custom_field_messages.h"
 #include "messages/lookup/lookup_messages.h"
 #include "messages/relations/relation_messages.h"
 #include "messages/session/session_messages.h"
+#include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/relational_field_record.h"
@@ -68,7 +76,7 @@ public:
 class FieldRelationshipsTest : public NBTwoClientWindowSuite {
 protected:
     FieldRelationshipsTest() : NBTwoClientWindowSuite("fldr") {}
-    void RegisterWindows() override {}
+    void RegisterWindows() override { NBRegisterIssueWindows(); }
     void SetUp() override {
         NBTwoClientWindowSuite::SetUp();
         Doc().SetRequestWatcher([this](int32_t type) { ++m_sent[type]; });
@@ -286,6 +294,45 @@ TEST_F(FieldRelationshipsTest, ARuleSavedByANarrowsBsChildPopupByThePriority) {
     EXPECT_EQ(std::find(narrowed.begin(), narrowed.end(), takenAway), narrowed.end());
     EXPECT_NE(std::find(all.begin(), all.end(), takenAway), all.end());
     EXPECT_NE(FetchByB(), nullptr) << "the save ended the session";
+
+    // The next issue window with that priority, once the rule reached the
+    // window's lookup: its custom fields page offers only what the priority
+    // allows, and follows the priority chosen on the main page.
+    TickUntil([&] {
+        const CRelationalFieldRecordList* relations =
+            Doc().GetLookup()->GetRelationalFieldRecords();
+        return relations != nullptr && relations->GetParentField(child) == kPriorityField;
+    });
+    std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+    auto* prepared = dynamic_cast<CDefect*>(made.get());
+    ASSERT_NE(prepared, nullptr);
+    prepared->SetPriorityID(chosenPriority);
+    auto* window = dynamic_cast<CDefectViewWindow*>(Opened([&] {
+        dynamic_cast<CNBWindowManager&>(*Doc().GetWindowManager())
+            .OpenItemWindow(kItemKindDefect, kItemModeAddOnce, prepared, nullptr, 1, false,
+                            nullptr);
+    }));
+    ASSERT_NE(window, nullptr);
+    CDefectView& view = window->View();
+    ASSERT_NE(view.GetCustomFieldsPage(), nullptr);
+    auto* region =
+        qobject_cast<CNBDropdownDataMenu*>(view.GetCustomFieldsPage()->FindFieldControl(child));
+    ASSERT_NE(region, nullptr) << "the field is on the custom fields page";
+    auto shown = [&] {
+        std::vector<int32_t> ids;
+        for (int i = 0; i < region->count(); ++i) {
+            ids.push_back(region->itemData(i).toInt());
+        }
+        return ids;
+    };
+    EXPECT_EQ(shown(), narrowed);
+    auto* priority = qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&view, kIdDefectPriority));
+    ASSERT_NE(priority, nullptr);
+    const int index = priority->findData(0);
+    ASSERT_GE(index, 0);
+    priority->setCurrentIndex(index);
+    emit priority->activated(index);
+    EXPECT_EQ(shown(), all);
 }
 
 }  // namespace nb_field_relationships_test

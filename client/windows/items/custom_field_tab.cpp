@@ -33,6 +33,7 @@
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/field_security.h"
+#include "model/fields/relational_field_record.h"
 #include "model/items/custom_value.h"
 #include "model/lookup/nb_lookup.h"
 
@@ -328,10 +329,29 @@ void CCustomFieldEditViewTab::LoadFieldValues(CCustomValueList* values, int32_t 
     }
 }
 
-void CCustomFieldEditViewTab::LoadPopup(CCustomFieldCtrl& ctrl, int32_t id) {
+bool CCustomFieldEditViewTab::IsRelationalChild(int32_t fieldKey) const {
+    if (m_pRelationalRecord == nullptr || m_pLookup == nullptr || m_bBulk) {
+        return false;
+    }
+    const CRelationalFieldRecordList* relations = m_pLookup->GetRelationalFieldRecords();
+    return relations != nullptr && relations->GetParentField(fieldKey) != 0;
+}
+
+int32_t CCustomFieldEditViewTab::LoadPopup(CCustomFieldCtrl& ctrl, int32_t id) {
     auto* menu = static_cast<CNBDropdownDataMenu*>(ctrl.pControl);
-    if (!ctrl.bFilled || ctrl.bFilledBulk != m_bBulk) {
-        const int32_t key = ctrl.pDefinition->GetFieldKey();
+    const int32_t key = ctrl.pDefinition->GetFieldKey();
+    if (IsRelationalChild(key)) {
+        // Filled at every load: the parent's value may differ each time. The
+        // filler reads the child's value from the record, so it gets the
+        // one to show first.
+        m_pRelationalRecord->SetValueId(key, 0, id);
+        CNBDropdownData data;
+        m_pLookup->FillRelationalFieldDropdown(data, key, *m_pRelationalRecord, m_bKeepChildValue,
+                                               0);
+        menu->LoadDropdownData(&data);
+        ctrl.bFilled = false;
+        id = m_pRelationalRecord->GetValueId(key, 0);
+    } else if (!ctrl.bFilled || ctrl.bFilledBulk != m_bBulk) {
         const CFieldItemNameList* shared =
             m_pLookup ? m_pLookup->FindFieldValueItems(key) : nullptr;
         if (shared != nullptr) {
@@ -359,6 +379,7 @@ void CCustomFieldEditViewTab::LoadPopup(CCustomFieldCtrl& ctrl, int32_t id) {
     if (!menu->SelectId(id)) {
         menu->setCurrentIndex(-1);
     }
+    return id;
 }
 
 void CCustomFieldEditViewTab::LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text) {
@@ -413,7 +434,7 @@ void CCustomFieldEditViewTab::LoadControl(CCustomFieldCtrl& ctrl) {
                     id = 0;
                 }
             }
-            LoadPopup(ctrl, id);
+            id = LoadPopup(ctrl, id);
             text = SignedDecimal(id);
             break;
         }

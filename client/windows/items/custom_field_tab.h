@@ -25,6 +25,7 @@
 #include "client/widgets/layout/nb_location.h"
 #include "common/l_array.h"
 #include "common/nb_string.h"
+#include "model/lookup/nb_lookup.h"
 
 class CCustomValue;
 class CCustomValueList;
@@ -149,6 +150,15 @@ public:
     bool ShouldHideField(const CNBFieldDefinition* definition) const;
     bool FieldHasValue(const CNBFieldDefinition* definition) const;
 
+    // The record whose parent values narrow a pop-up that is the child of a
+    // field relationship, as the window's own children are narrowed; none
+    // (the default) offers every value. keepChildValue keeps a value the
+    // parent no longer allows.
+    void SetRelationalRecord(CNBLookup::CFieldValueAccess* record, bool keepChildValue) {
+        m_pRelationalRecord = record;
+        m_bKeepChildValue = keepChildValue;
+    }
+
     void SetAcceptUnlistedVersion(bool accept) { m_bAcceptUnlistedVersion = accept; }
     void SetModalHyperlink(bool modal) { m_bModalHyperlink = modal; }
     void SetHyperlinkEnabled(bool enabled) { m_bHyperlink = enabled; }
@@ -178,7 +188,9 @@ protected:
 private:
     void LoadControl(CCustomFieldCtrl& ctrl);
     void CollectControl(CCustomFieldCtrl& ctrl);
-    void LoadPopup(CCustomFieldCtrl& ctrl, int32_t id);
+    // The id it shows: a relationship's child may have been forced to 0.
+    int32_t LoadPopup(CCustomFieldCtrl& ctrl, int32_t id);
+    bool IsRelationalChild(int32_t fieldKey) const;
     // Filled again from the lookup, the shown value kept.
     void RefillPopup(CCustomFieldCtrl& ctrl);
     void LoadVersionPopup(CCustomFieldCtrl& ctrl, const CNBString& text);
@@ -204,6 +216,8 @@ private:
     const CFieldSecurityList* m_pSecurity = nullptr;
     CCustomValueList* m_pValues = nullptr;
     const CNBLookup* m_pLookup = nullptr;
+    CNBLookup::CFieldValueAccess* m_pRelationalRecord = nullptr;
+    bool m_bKeepChildValue = false;
     int16_t m_nMode = 2;
     int16_t m_nSkipCount = 0;
     int32_t m_nListContext = 0;
