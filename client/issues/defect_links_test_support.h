@@ -77,13 +77,14 @@ inline std::unique_ptr<CLinkManager> ThreeLinks() {
     return manager;
 }
 
-// A project document without a server: labels, the two link definitions,
-// every right but those denied, and whether a double click opens the edit
-// dialog; null when it does not open. Document may stand in for the
-// server's fetches.
+// A project document without a server (or over the one given): labels, the
+// two link definitions, every right but those denied, and whether a double
+// click opens the edit dialog; null when it does not open. Document may
+// stand in for the server's fetches.
 template <class Document = CDBDoc>
 inline std::unique_ptr<Document> LinkProject(const std::set<int32_t>& denied,
-                                             bool doubleClickEdits = true) {
+                                             bool doubleClickEdits = true,
+                                             CNBBackendServer* server = nullptr) {
     auto document = std::make_unique<Document>();
     CNBRequestLogonResp logon;
     logon.m_nUserId = 1;
@@ -104,7 +105,7 @@ inline std::unique_ptr<Document> LinkProject(const std::set<int32_t>& denied,
     }
     logon.m_deniedEvents.Make(4);
     logon.m_deniedGlobalRights.Make(4);
-    if (!document->OpenDocument(1, logon, nullptr)) {
+    if (!document->OpenDocument(1, logon, server)) {
         return nullptr;
     }
     return document;

@@ -1,7 +1,8 @@
 // The field relationship dialogs offscreen over a project document without a
 // server: the fields offered as parent and child, the checks of the rules
 // dialog and what they leave in the relationship, and the list dialog's
-// buttons, deleting and Cancel. The session against the real servers is in
+// buttons, deleting and Cancel; a save the server refuses, from a scripted
+// peer. The session against the real servers is in
 // tests/client/field_relationships_test.cpp.
 
 #include <gtest/gtest.h>
@@ -23,10 +24,17 @@
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
+#include "common/wire/backend.h"
+#include "common/wire/message_factory.h"
+#include "messages/message_registry.h"
+#include "messages/relations/relation_messages.h"
+#include "messages/session/logon_messages.h"
+#include "messages/session/session_messages.h"
 #include "model/fields/relational_field_record.h"
 #include "model/lookup/lookup_test_support.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
+#include "tests/support/scripted_peer.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_field_relationship_dlgs_test {
@@ -102,6 +110,11 @@ protected:
         m_workflow.State(3, "Closed", kStateAttributeClosed);
         m_workflow.Event(1, "Assign", {1});
         m_workflow.Event(2, "Close", {3});
+        SetUpProject();
+    }
+
+    // The document's lists and fields.
+    void SetUpProject() {
         CNBLookup& lookup = Lookup();
         lookup.SetWorkflow(&m_workflow.Workflow());
         lookup.SetList(NBKindCode("prio"),
@@ -365,6 +378,59 @@ TEST_F(FieldRelationshipDlgsTest, AddIsOfferedWhileRowsDifferFromWhatTheFieldsAl
     dialog.RunOnList(std::move(full));
     EXPECT_FALSE(addEnabled);
     EXPECT_EQ(List().DoModal(), kConfigNotShown);
+}
+
+TEST_F(FieldRelationshipDlgsTest, ARefusedSaveGivesTheLockBackOnce) {
+    CNBScriptedPeer peer;
+    ASSERT_TRUE(peer.Start([](CNBRequest& request, const CNBScriptedPeer::Note&) {
+        CNBScriptedPeer::Reply reply;
+        if (request.GetType() == kMsgTypeGetFieldRelationships) {
+            auto answer = std::make_unique<CNBRequestGetFieldRelationshipsResp>(request);
+            answer->CopyHeaderFrom(request);
+            Relation(answer->m_relationships.Make(), kType, kPrio, 11);
+            reply.m_messages.push_back(std::move(answer));
+        } else if (request.GetType() == kMsgTypeSaveFieldRelationships) {
+            auto refused = std::make_unique<CNBRequestResponse>(request);
+            refused->CopyHeaderFrom(request);
+            refused->SetStatus(4);
+            refused->SetMessageText("The relationships are not locked by you.");
+            reply.m_messages.push_back(std::move(refused));
+        }
+        return reply;
+    }));
+    CNBBackendServer backend(&GetClientMessageFactory());
+    ASSERT_TRUE(backend.Init(true));
+    ASSERT_TRUE(backend.Connect("127.0.0.1", peer.GetPort()));
+    CNBRequestLogon logon;
+    std::unique_ptr<CNBRequest> response;
+    ASSERT_TRUE(backend.TransactDefault(&logon, response));
+    m_document = nb_defect_links_test::LinkProject({}, true, &backend);
+    ASSERT_NE(m_document, nullptr);
+    SetUpProject();
+
+    m_runner.Queue([&](QDialog& shown) {
+        auto* rows = qobject_cast<CCustomListCtrl*>(NBFindControl(&shown, List::kIdList));
+        ASSERT_EQ(rows->GetItemCount(), 1);
+        rows->SelectItem(0);
+        m_boxes.QueueAnswer(kIdYes);
+        Click(&shown, List::kIdDelete);
+        Click(&shown, kIdOk);
+    });
+    List dialog;
+    dialog.SetDocument(m_document.get());
+    EXPECT_EQ(dialog.DoModal(), kIdOk);
+    // After the logon: the fetch, the refused save and one unlock.
+    std::vector<int32_t> sent = peer.ReceivedTypes();
+    m_document.reset();
+    backend.Disconnect();
+    EXPECT_TRUE(peer.Stop());
+    ASSERT_FALSE(sent.empty());
+    sent.erase(sent.begin());
+    EXPECT_EQ(sent,
+              (std::vector<int32_t>{kMsgTypeGetFieldRelationships, kMsgTypeSaveFieldRelationships,
+                                    kMsgTypeUnlockItemToZaziz}));
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_NE(m_boxes.Boxes()[1].text.find("not locked by you"), std::string::npos);
 }
 
 }  // namespace nb_field_relationship_dlgs_test

@@ -90,7 +90,7 @@ int32_t CFieldRelationshipsDlg::DoModal() {
     CNBConfigSession session(*m_pDocument, NBKindCode("fldr"));
     const int32_t result = RunDialog();
     if (result == kIdOk && m_pList != nullptr && IsChanged()) {
-        session.Save([&] { return m_pDocument->SaveFieldRelationships(*m_pList); });
+        session.Save([&] { return m_pDocument->SaveFieldRelationships(*m_pList); }, true);
     }
     return result;
 }
