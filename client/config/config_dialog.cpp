@@ -20,6 +20,13 @@ int32_t NBAskSaveConfigChanges(uint32_t icon) {
     return NBMessageBox(kConfigChangesQuestion, kMbYesNoCancel | icon | kMbDefButton3);
 }
 
+bool NBConfirmDiscardConfigChanges(const char* question, uint32_t style) {
+    if (NBIsLogoffForced()) {
+        return true;
+    }
+    return NBMessageBox(question, style) == kIdYes;
+}
+
 void NBCancelConfigDialog(QDialog& dialog, bool changed) {
     if (!changed) {
         dialog.QDialog::reject();

@@ -55,6 +55,11 @@ bool NBConfigDiffers(const CNBReqBuffer& snapshot, Write&& write) {
 // without asking while a forced logoff rejects the dialogs.
 int32_t NBAskSaveConfigChanges(uint32_t icon = kMbIconExclamation);
 
+// A dialog's own Yes/No question whether its changes go on Cancel (style
+// holds kMbYesNo): true for Yes, and true without asking while a forced
+// logoff rejects the dialogs.
+bool NBConfirmDiscardConfigChanges(const char* question, uint32_t style);
+
 // Cancel of a dialog: unchanged it rejects; changed it asks, and Yes runs
 // the dialog's accept (OK with all its checks), No rejects, Cancel stays.
 void NBCancelConfigDialog(QDialog& dialog, bool changed);

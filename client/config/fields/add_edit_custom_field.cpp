@@ -343,7 +343,7 @@ void CAddEditCustomField::reject() {
     if (m_nMode == kConfigModeEdit) {
         Gather();
         AddGeneratedNamePrefix(m_pDefinition->GetFieldCode());
-        if (IsChanged() && NBMessageBox(kCancelQuestion, kMbYesNo) == kIdNo) {
+        if (IsChanged() && !NBConfirmDiscardConfigChanges(kCancelQuestion, kMbYesNo)) {
             return;
         }
         m_snapshot.RewindToBody();

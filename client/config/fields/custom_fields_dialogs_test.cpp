@@ -23,6 +23,7 @@
 #include "client/config/fields/custom_fields_list_ctrl.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/issues/defect_links_test_support.h"
+#include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
@@ -732,6 +733,21 @@ TEST_F(CustomFieldPropertiesTest, AnEditIsPutBackWithItsItemsOrKeptWhenOkChanged
     EXPECT_EQ(bare.DoModal(), kConfigNotShown);
     bare.m_pList = &m_list;
     EXPECT_EQ(bare.DoModal(), kConfigNotShown) << "no document";
+}
+
+TEST_F(CustomFieldPropertiesTest, AForcedLogoffPutsAnEditBackWithoutAsking) {
+    CNBFieldDefinitionEditObj* platform = Stored(11);
+    const std::string before = Bytes(*platform);
+    EXPECT_EQ(RunProps(platform,
+                       [&](QDialog& dialog) {
+                           Type(&dialog, Props::kIdName, "Platforms");
+                           NBSetLogoffForced(true);
+                           dialog.reject();
+                           NBSetLogoffForced(false);
+                       }),
+              kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(Bytes(*platform), before);
 }
 
 TEST_F(CustomFieldPropertiesTest, Keyboard) {

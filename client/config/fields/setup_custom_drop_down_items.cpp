@@ -299,7 +299,8 @@ void CSetupCustomDropDownItems::accept() {
 
 void CSetupCustomDropDownItems::reject() {
     if (!IsViewMode() && m_bModified &&
-        NBMessageBox(kCancelQuestion, kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdYes) {
+        !NBConfirmDiscardConfigChanges(kCancelQuestion,
+                                       kMbYesNo | kMbIconExclamation | kMbDefButton2)) {
         return;
     }
     QDialog::reject();

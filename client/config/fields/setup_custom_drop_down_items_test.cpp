@@ -22,6 +22,7 @@
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_values_template.h"
 #include "client/issues/defect_links_test_support.h"
+#include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
@@ -376,6 +377,18 @@ TEST_F(SetupCustomItemsTest, CancelAfterOnlyReorderingAsksAndNoStays) {
     EXPECT_EQ(m_boxes.Texts(),
               (std::vector<std::string>{Items::kCancelQuestion, Items::kCancelQuestion}));
     EXPECT_EQ(m_boxes.Boxes().front().style, kMbYesNo | kMbIconExclamation | kMbDefButton2);
+}
+
+TEST_F(SetupCustomItemsTest, AForcedLogoffEndsTheDialogWithoutAsking) {
+    EXPECT_EQ(Run({[&](QDialog& dialog) {
+                  SelectRow(&dialog, 1);
+                  Click(&dialog, Setup::kIdUp);
+                  NBSetLogoffForced(true);
+                  dialog.reject();
+                  NBSetLogoffForced(false);
+              }}),
+              kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 TEST_F(SetupCustomItemsTest, SortingByNameIgnoresCaseAndAnUnchangedCancelAsksNothing) {
