@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include <QPointer>
+
 #include "client/config/config_dialog.h"
 #include "client/config/config_session.h"
 #include "client/config/fields/add_edit_name_dialog.h"
@@ -125,7 +127,13 @@ void CSetupItemListDialogBase::StartOnList(std::unique_ptr<CFieldItemNameEditObj
 }
 
 int32_t CSetupItemListDialogBase::RunStarted() {
-    return NBRunModal(*this);
+    QPointer<CSetupItemListDialogBase> self(this);
+    const int32_t result = NBRunModal(*this);
+    // Destroyed while it ran (its window closed under it): nothing is saved.
+    if (self == nullptr) {
+        return kIdCancel;
+    }
+    return result;
 }
 
 bool CSetupItemListDialogBase::IsModified() const {

@@ -20,6 +20,7 @@
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/lists/sort_dialog.h"
 #include "client/widgets/message_box_recorder.h"
@@ -43,6 +44,20 @@ public:
         StartOnList(std::move(list), mayDelete);
         return RunStarted();
     }
+};
+
+// A run during which the editor's parent window goes, answering OK.
+class CValueListParentClosingRunner : public CNBModalRunner {
+public:
+    CValueListParentClosingRunner() : m_pPrevious(NBSetModalRunner(this)) {}
+    ~CValueListParentClosingRunner() override { NBSetModalRunner(m_pPrevious); }
+    int32_t Run(QDialog& dialog) override {
+        delete dialog.parentWidget();
+        return kIdOk;
+    }
+
+private:
+    CNBModalRunner* m_pPrevious;
 };
 
 int32_t Kind(const char* code) {
@@ -513,6 +528,14 @@ TEST_F(ValueListDialogsTest, CancelAsksOnlyAfterAChangeAndItsCancelStays) {
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>(c.questions, kConfigChangesQuestion));
     }
+}
+
+TEST_F(ValueListDialogsTest, AnEditorDestroyedWhileItRunsAnswersCancel) {
+    CValueListParentClosingRunner closing;
+    auto* parent = new QWidget;
+    auto* editor = new ListEditor(parent);
+    editor->SetDocument(m_document.get(), Kind("prio"));
+    EXPECT_EQ(editor->RunOn(MakeList("prio", {{"High", 1}}), true), kIdCancel);
 }
 
 }  // namespace nb_value_list_dialogs_test
