@@ -297,20 +297,7 @@ void CSetupItemListDialogBase::accept() {
 }
 
 void CSetupItemListDialogBase::reject() {
-    if (!IsModified()) {
-        QDialog::reject();
-        return;
-    }
-    switch (NBAskSaveConfigChanges()) {
-        case kIdYes:
-            accept();
-            break;
-        case kIdNo:
-            QDialog::reject();
-            break;
-        default:
-            break;
-    }
+    NBCancelConfigDialog(*this, IsModified());
 }
 
 // ---------------------------------------------------------------- standard lists

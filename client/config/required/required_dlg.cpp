@@ -9,7 +9,6 @@
 #include "client/config/config_session.h"
 #include "client/config/required/req_field_row.h"
 #include "client/config/required/required_rows_view.h"
-#include "client/shell/base/app_base.h"
 #include "client/shell/config_edit_support.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/controls/nb_button.h"
@@ -246,21 +245,9 @@ void CRequiredDlg::accept() {
 
 void CRequiredDlg::reject() {
     StoreRows();
-    // A forced logoff rejects the dialog: nobody is there to answer.
-    if (m_pDefinitions == nullptr || NBIsLogoffForced() ||
-        !NBConfigDiffers(m_snapshot,
-                         [this](CNBReqBuffer& b) { m_pDefinitions->WriteToReqBuffer(b); })) {
-        done(kIdCancel);
-        return;
-    }
-    switch (NBAskSaveConfigChanges(kMbIconExclamation)) {
-        case kIdYes:
-            done(kIdOk);
-            return;
-        case kIdNo:
-            done(kIdCancel);
-            return;
-        default:
-            return;
-    }
+    const bool changed =
+        m_pDefinitions != nullptr && NBConfigDiffers(m_snapshot, [this](CNBReqBuffer& b) {
+            m_pDefinitions->WriteToReqBuffer(b);
+        });
+    NBCancelConfigDialog(*this, changed);
 }
