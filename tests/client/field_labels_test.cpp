@@ -127,21 +127,6 @@ protected:
         m_b.Ask(unlock, answer, "unlock");
     }
 
-    // B's lookup, asked for after B's change list.
-    std::unique_ptr<CNBLookup> LookupOfB() {
-        CNBRequestGetChangeNotifications changes;
-        std::unique_ptr<CNBRequest> answer;
-        if (!m_b.Ask(changes, answer, "change list")) {
-            return nullptr;
-        }
-        CNBRequestGetLookupObject get;
-        if (!m_b.Ask(get, answer, "the lookup")) {
-            return nullptr;
-        }
-        auto* lookup = dynamic_cast<CNBRequestGetLookupObjectResp*>(answer.get());
-        return lookup != nullptr ? lookup->GetLookup().Release() : nullptr;
-    }
-
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
     CNBDialogEntries m_entries;
