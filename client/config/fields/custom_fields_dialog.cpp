@@ -335,8 +335,8 @@ bool CCustomFieldsDialog::ConfirmDelete(const CNBFieldDefinitionEditObj* definit
                      kMbYesNo | kMbIconExclamation | kMbDefButton2) == kIdNo) {
         return false;
     }
-    return NBMessageBox(NBConfigText(m_pDocument, kDeleteQuestion),
-                        kMbYesNo | kMbIconExclamation | kMbDefButton2) != kIdNo;
+    return NBMessageBox(NBConfigText(m_pDocument, kDeleteQuestion), kMbYesNo | kMbDefButton2) !=
+           kIdNo;
 }
 
 void CCustomFieldsDialog::OnDelete() {

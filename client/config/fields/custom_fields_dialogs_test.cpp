@@ -310,7 +310,7 @@ TEST_F(CustomFieldsDialogsTest, DeletingClosesThePositionsAndAnAddedFieldGoesWho
               kIdOk);
     const std::string question = NBConfigText(m_document.get(), Fields::kDeleteQuestion).GetText();
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>(4, question));
-    EXPECT_EQ(m_boxes.Boxes()[0].style, kMbYesNo | kMbIconExclamation | kMbDefButton2);
+    EXPECT_EQ(m_boxes.Boxes()[0].style, kMbYesNo | kMbDefButton2);
     EXPECT_EQ(m_list.FindByShortLabel(kRecordKindDefect, "Spare"), nullptr);
     const CNBFieldDefinition* build = m_list.FindByRecordId(kRecordKindDefect, 12);
     const CNBFieldDefinition* seen = m_list.FindByRecordId(kRecordKindDefect, 13);
@@ -347,6 +347,7 @@ TEST_F(CustomFieldsDialogsTest, DeletingAParentFieldAsksAboutItsRelationshipsFir
     EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{relationQuestion, deleteQuestion,
                                                          relationQuestion, deleteQuestion}));
     EXPECT_EQ(m_boxes.Boxes()[0].style, kMbYesNo | kMbIconExclamation | kMbDefButton2);
+    EXPECT_EQ(m_boxes.Boxes()[1].style, kMbYesNo | kMbDefButton2);
     EXPECT_EQ(relationQuestion.find("%DFLP_L%"), std::string::npos);
     EXPECT_TRUE(m_list.FindByRecordId(kRecordKindDefect, 11)->IsDeleted());
 }
