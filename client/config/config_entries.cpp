@@ -27,7 +27,8 @@ void NBRegisterConfigDialogEntries() {
             return true;
         };
     entries.m_requiredDlg = [](CDBDoc& document) {
-        CRequiredDlg dialog(&document);
+        CHVWinAppBase* app = NBGetAppBase();
+        CRequiredDlg dialog(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.DoModal();
     };
     entries.m_editFieldLabelsDlg = [](CDBDoc& document) {
