@@ -196,7 +196,11 @@ void CSetupCustomDropDownItems::OnAdd() {
     if (ask.DoModal() != kIdOk) {
         return;
     }
-    auto item = std::make_unique<CFieldItemNameEditObj>();
+    std::unique_ptr<CFieldItemNameEditObj> item;
+    if (!NBRunValuesWork(kValuesNoMemoryText,
+                         [&] { item = std::make_unique<CFieldItemNameEditObj>(); })) {
+        return;
+    }
     item->SetName(ask.m_strName.GetText());
     item->SetOrder(m_pSetup->m_pList->GetItemCount() + 1);
     CFieldItemNameEditObj* added = item.get();
@@ -283,7 +287,9 @@ void CSetupCustomDropDownItems::OnSort() {
     if (NBRunModal(ask) != kIdOk || m_pSetup->m_pList->GetItemCount() < 2) {
         return;
     }
-    m_pList->SortByName(!ask.m_bAscending);
+    if (!NBRunValuesWork(kValuesSortMemoryText, [&] { m_pList->SortByName(!ask.m_bAscending); })) {
+        return;
+    }
     m_bModified = true;
     FillList(0);
 }

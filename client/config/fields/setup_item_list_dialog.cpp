@@ -1,7 +1,5 @@
 #include "client/config/fields/setup_item_list_dialog.h"
 
-#include <new>
-
 #include <QPointer>
 
 #include "client/config/config_dialog.h"
@@ -174,10 +172,8 @@ void CSetupItemListDialogBase::UpdateButtons() {
 
 void CSetupItemListDialogBase::OnAdd() {
     std::unique_ptr<CFieldItemNameEditObj> value;
-    try {
-        value = std::make_unique<CFieldItemNameEditObj>();
-    } catch (const std::bad_alloc&) {
-        NBMessageBox(kNoMemoryText, kMbOk | kMbIconExclamation);
+    if (!NBRunValuesWork(kValuesNoMemoryText,
+                         [&] { value = std::make_unique<CFieldItemNameEditObj>(); })) {
         return;
     }
     CAddEditNameDialog dialog(this);
@@ -283,10 +279,8 @@ void CSetupItemListDialogBase::OnSort() {
         return;
     }
     const bool natural = IsVersionList() && m_pLookup->UsesNaturalVersionOrder();
-    try {
-        m_pList->SortByName(!confirm.m_bAscending, natural);
-    } catch (const std::bad_alloc&) {
-        NBMessageBox(kSortMemoryText, kMbOk | kMbIconExclamation);
+    if (!NBRunValuesWork(kValuesSortMemoryText,
+                         [&] { m_pList->SortByName(!confirm.m_bAscending, natural); })) {
         return;
     }
     Refill(0);

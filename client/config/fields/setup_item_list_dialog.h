@@ -43,11 +43,6 @@ public:
     static constexpr char kRulesQuestion[] =
         "This action may result in %DFLP_L% that do not follow the field relationship rules. "
         "Do you wish to continue?";
-    static constexpr char kNoMemoryText[] =
-        "Out of memory. Please free up memory by shutting down other applications or try "
-        "again.";
-    static constexpr char kSortMemoryText[] =
-        "Insufficient memory to sort. Increase Nimbra Pro's memory.";
     // The right that guards the field relationships configuration.
     static constexpr int32_t kRightFieldRelationships = 105;
     static constexpr int32_t kVersionNameLimit = 32;

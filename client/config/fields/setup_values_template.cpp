@@ -1,5 +1,7 @@
 #include "client/config/fields/setup_values_template.h"
 
+#include <new>
+
 #include <QDialog>
 #include <QHeaderView>
 #include <QRadioButton>
@@ -181,6 +183,16 @@ void CValueRelationshipGroup::SetEnabled(bool enabled) {
 }
 
 // ---------------------------------------------------------------- template
+
+bool NBRunValuesWork(const char* text, const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const std::bad_alloc&) {
+        NBMessageBox(text, kMbOk | kMbIconExclamation);
+        return false;
+    }
+    return true;
+}
 
 CSetupValuesTemplate::CSetupValuesTemplate(QDialog& dialog) {
     dialog.setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

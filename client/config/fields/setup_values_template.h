@@ -10,6 +10,7 @@
 //     setup.m_pList->Fill(values, 0);
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "client/widgets/lists/custom_list_ctrl.h"
@@ -22,6 +23,15 @@ class CNBGroupBox;
 class CNBStatic;
 class QDialog;
 class QRadioButton;
+
+// What both editors tell when memory runs out adding a value or sorting.
+inline constexpr char kValuesNoMemoryText[] =
+    "Out of memory. Please free up memory by shutting down other applications or try again.";
+inline constexpr char kValuesSortMemoryText[] =
+    "Insufficient memory to sort. Increase Nimbra Pro's memory.";
+
+// Runs work; false, after showing text, when it ran out of memory.
+bool NBRunValuesWork(const char* text, const std::function<void()>& work);
 
 // One column without a header: every live value of the list in order, each
 // row holding its value. Filled in one model reset, so a long list opens
