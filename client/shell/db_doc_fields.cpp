@@ -48,27 +48,6 @@ bool FieldKeyOfCommand(int32_t commandId, int32_t& key) {
     return true;
 }
 
-// An editable copy of the field's values (empty when it has none).
-std::unique_ptr<CFieldItemNameEditObjList> CopyOfValues(const CNBFieldDefinitionEditObj& field) {
-    auto values = std::make_unique<CFieldItemNameEditObjList>(0, 0);
-    if (const CFieldItemNameEditObjList* held = GetFieldItemNameEditObjList(field)) {
-        held->CopyTo(*values, true);
-    }
-    return values;
-}
-
-// The edited values become the field's; a field without values keeps none
-// when the dialog produced none.
-void TakeValues(CNBFieldDefinitionEditObj& field, const CFieldItemNameEditObjList& values) {
-    if (field.GetItemList() == nullptr && values.GetCount() == 0) {
-        return;
-    }
-    // A fresh edit list of the field's own, filled with the edited values.
-    if (CFieldItemNameList* target = field.CreateItemList()) {
-        values.CopyTo(*target, true);
-    }
-}
-
 // The values dialog over a copy of the field's values; true when OK put
 // the edited values into the field.
 bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, bool exclusive, int32_t key,
@@ -77,14 +56,15 @@ bool EditValuesOf(CDBDoc& document, CNBFieldDefinitionEditObj& field, bool exclu
     if (document.GetLookup() != nullptr) {
         document.GetLookup()->GetFieldName(kItemKindDefect, key, name, false);
     }
-    std::unique_ptr<CFieldItemNameEditObjList> values = CopyOfValues(field);
+    auto values = std::make_unique<CFieldItemNameEditObjList>(0, 0);
+    field.CopyItemsInto(*values);
     CWindowManager* windows = document.GetWindowManager();
     const int32_t open = windows != nullptr ? windows->CountItemWindows(kItemKindDefect) : 0;
     if (!NBGetDialogEntries().m_setupCustomDropDownItems(document, *values, exclusive, open, key,
                                                          dialogCode, name.GetText())) {
         return false;
     }
-    TakeValues(field, *values);
+    field.TakeItemsFrom(*values);
     return true;
 }
 

@@ -494,6 +494,29 @@ void CNBFieldDefinitionEditObj::AddPopupItem(CFieldItemName* item) {
     CNBFieldDefinition::AddPopupItem(owned.release());
 }
 
+void CNBFieldDefinitionEditObj::CopyItemsInto(CFieldItemNameEditObjList& values) const {
+    if (const CFieldItemNameEditObjList* held = GetFieldItemNameEditObjList(*this)) {
+        held->CopyTo(values, true);
+    } else {
+        values.RemoveAll();
+    }
+}
+
+void CNBFieldDefinitionEditObj::TakeItemsFrom(const CFieldItemNameEditObjList& values) {
+    if (GetItemList() == nullptr && values.GetCount() == 0) {
+        return;
+    }
+    // The field's own edit list keeps its header; a plain one is replaced,
+    // since an edit list copies only into an edit list.
+    CFieldItemNameList* target = GetFieldItemNameEditObjList(*this);
+    if (target == nullptr) {
+        target = CreateItemList();
+    }
+    if (target != nullptr) {
+        values.CopyTo(*target, true);
+    }
+}
+
 std::unique_ptr<CNBFieldDefinitionEditObj> CNBFieldDefinitionEditObj::Clone() const {
     return NBCopyThroughWire(*this);
 }

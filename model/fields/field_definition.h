@@ -306,6 +306,13 @@ public:
     // wire form stays whole.
     void AddPopupItem(CFieldItemName* item) override;
 
+    // The field's pop-up values copied into values (none when it has none),
+    // to be edited apart from the field.
+    void CopyItemsInto(CFieldItemNameEditObjList& values) const;
+    // The edited values become the field's; a field without values keeps
+    // none when none were made.
+    void TakeItemsFrom(const CFieldItemNameEditObjList& values);
+
     // A copy with the four marks; null when it cannot be read back.
     std::unique_ptr<CNBFieldDefinitionEditObj> Clone() const;
     bool IsNotInUse() const { return !m_bUsedInHistory && !m_bUsedInReports && !m_bUsedInFilters; }

@@ -202,6 +202,40 @@ TEST(CNBFieldDefinitionTest, CopyFromAndEditCopyKeepItemsInOrder) {
     EXPECT_EQ(fresh.GetAttFlag(), 15);
 }
 
+TEST(CNBFieldDefinitionEditObjTest, ItemsAreEditedApartAndTakenBack) {
+    // A field without values keeps none when none were made.
+    CNBFieldDefinitionEditObj bare;
+    CFieldItemNameEditObjList values(0, 0);
+    bare.CopyItemsInto(values);
+    EXPECT_EQ(values.GetCount(), 0u);
+    bare.TakeItemsFrom(values);
+    EXPECT_EQ(bare.GetItemList(), nullptr);
+
+    CNBFieldDefinition d;
+    SetSample(d);
+    d.AddPopupItem(new CFieldItemName("B", 1, 8));
+    CNBFieldDefinitionEditObj edit(d);
+    const CFieldItemNameList* own = edit.GetItemList();
+    edit.CopyItemsInto(values);
+    ASSERT_EQ(values.GetCount(), 1u);
+    values.GetEditObjAt(1)->SetName("Renamed");
+    auto* added = new CFieldItemNameEditObj;
+    added->SetName("Spare");
+    added->SetOrder(2);
+    values.AddSorted(added);
+    EXPECT_EQ(GetFieldItemNameEditObjList(edit)->GetEditObjAt(1)->GetName(), "B");
+    edit.TakeItemsFrom(values);
+    EXPECT_EQ(edit.GetItemList(), own) << "the field's own list, its header kept";
+    ASSERT_EQ(own->GetCount(), 2u);
+    EXPECT_EQ(GetFieldItemNameEditObjList(edit)->GetEditObjAt(1)->GetName(), "Renamed");
+    EXPECT_EQ(GetFieldItemNameEditObjList(edit)->GetEditObjAt(2)->GetName(), "Spare");
+    // Emptied, a field that had values keeps an empty list.
+    values.RemoveAll();
+    edit.TakeItemsFrom(values);
+    ASSERT_NE(edit.GetItemList(), nullptr);
+    EXPECT_EQ(edit.GetItemList()->GetCount(), 0u);
+}
+
 TEST(CNBFieldDefinitionTest, FillPopupItemDropdown) {
     CNBFieldDefinition d;
     SetSample(d);

@@ -357,9 +357,7 @@ void CAddEditCustomField::reject() {
 
 void CAddEditCustomField::OnSetupItems() {
     m_pWorkingItems = std::make_unique<CFieldItemNameEditObjList>(0, 0);
-    if (const CFieldItemNameEditObjList* held = GetFieldItemNameEditObjList(*m_pDefinition)) {
-        held->CopyTo(*m_pWorkingItems, true);
-    }
+    m_pDefinition->CopyItemsInto(*m_pWorkingItems);
     CSetupCustomDropDownItems dialog(this);
     dialog.Init(m_nMode, m_nRecordType, nullptr);
     dialog.m_pList = m_pWorkingItems.get();
@@ -367,12 +365,8 @@ void CAddEditCustomField::OnSetupItems() {
     dialog.m_nWindowsOpen = m_nWindowsOpen;
     dialog.m_pDocument = m_pDocument;
     dialog.m_nFieldKey = m_nFieldKey;
-    if (dialog.DoModal() == kIdOk &&
-        (m_pDefinition->GetItemList() != nullptr || m_pWorkingItems->GetCount() > 0)) {
-        if (m_pDefinition->GetItemList() == nullptr) {
-            m_pDefinition->CreateItemList();
-        }
-        m_pWorkingItems->CopyTo(*m_pDefinition->GetItemList(), true);
+    if (dialog.DoModal() == kIdOk) {
+        m_pDefinition->TakeItemsFrom(*m_pWorkingItems);
     }
     m_pWorkingItems->RemoveAll();
 }
