@@ -7,8 +7,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -27,11 +25,6 @@ namespace nb_bulk_change_messages_test {
 using nb_focus_walk::FocusId;
 using nb_widget_input::KeyClick;
 using Dlg = CBulkChangeMessages;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 class BulkChangeMessagesTest : public ::testing::Test {
 protected:
@@ -68,7 +61,7 @@ TEST_F(BulkChangeMessagesTest, SaveAsWritesTheTextByteForByte) {
         });
         NBRunModal(dialog);
         // The dialog's own default suffix went on the name.
-        EXPECT_EQ(ReadBytes(path + ".txt"), text);
+        EXPECT_EQ(ReadWholeFile(path + ".txt"), text);
     }
     EXPECT_EQ(m_desktop.m_fileDialogs,
               (std::vector<QString>(2, QStringLiteral("Save Bulk Change Error Messages | "

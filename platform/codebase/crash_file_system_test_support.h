@@ -27,7 +27,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,6 +36,7 @@
 #include <vector>
 
 #include "platform/codebase/file_system.h"
+#include "tests/support/temp_folder.h"
 
 namespace nbcb::crash {
 
@@ -76,11 +76,6 @@ namespace detail {
 inline std::string ParentOf(const std::string& rel) {
     const size_t slash = rel.find_last_of('/');
     return slash == std::string::npos ? std::string() : rel.substr(0, slash);
-}
-
-inline std::string ReadFileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline void Overwrite(std::string& bytes, uint64_t offset, const char* data, size_t size) {
@@ -349,7 +344,7 @@ private:
 
     uint64_t Adopt(const std::string& rel) {
         const uint64_t file = ++m_nLastFile;
-        const std::string bytes = detail::ReadFileBytes(m_strRoot + "/" + rel);
+        const std::string bytes = ReadWholeFile(m_strRoot + "/" + rel);
         m_baseline.Adopt(file, rel, bytes);
         m_live.Adopt(file, rel, bytes);
         return file;

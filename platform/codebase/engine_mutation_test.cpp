@@ -15,7 +15,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <ostream>
 #include <random>
@@ -37,11 +36,6 @@ const TAG4INFO kTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0},
 constexpr int kRecords = 60;
 constexpr size_t kMemoHeaderBytes = 512;
 constexpr size_t kMemoBlockBytes = 64;
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -172,7 +166,7 @@ protected:
         }
         ASSERT_EQ(d4close(data), kOk);
         for (int i = 0; i < 3; ++i) {
-            m_good[i] = ReadAll(m_paths[i]);
+            m_good[i] = ReadWholeFile(m_paths[i]);
         }
         m_nHeaderLength = Le16(m_good[0], 8);
         m_nRecordLength = Le16(m_good[0], 10);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <string>
@@ -30,11 +29,6 @@ const TAG4INFO kEngineTags[] = {{"tRecordId", "idRecord", nullptr, kErrUnique, 0
                                 {"tNum", "Num", nullptr, 0, 0},
                                 {"tEntityTitle", "Title", nullptr, 0, 0},
                                 {nullptr, nullptr, nullptr, 0, 0}};
-
-std::string ReadEngineFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 void WriteEngineFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -546,7 +540,7 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
     ASSERT_NE(other, nullptr);
     ASSERT_NE(i4create(other, (m_strDir + "/OTHER.NBI").c_str(), kEngineTags), nullptr);
     d4close(other);
-    const std::string stale = ReadEngineFile(m_strDir + "/OTHER.NBI");
+    const std::string stale = ReadWholeFile(m_strDir + "/OTHER.NBI");
     const std::string foreign(8192, 'Z');
     for (const std::string* bytes : {&stale, &foreign}) {
         SCOPED_TRACE(bytes == &stale ? "stale" : "foreign");
@@ -565,7 +559,7 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
         EXPECT_EQ(d4seekDouble(m_pData, 30), kSeekFound);
         EXPECT_EQ(Id(), 1);
         Close();
-        EXPECT_EQ(ReadEngineFile(m_strIndex), *bytes);
+        EXPECT_EQ(ReadWholeFile(m_strIndex), *bytes);
 
         // Read-write: rebuilt in place, then opens without help.
         m_c4.m_bReadOnly = false;
@@ -580,7 +574,7 @@ TEST_F(EngineTest, ForeignOrStaleIndexIsRebuilt) {
         Close();
     }
     // An index that misses appended records is stale as well.
-    const std::string upToDate = ReadEngineFile(m_strIndex);
+    const std::string upToDate = ReadWholeFile(m_strIndex);
     Open();
     ASSERT_EQ(Add(31, 0), kOk);
     Close();
@@ -680,7 +674,7 @@ TEST_F(EngineTest, DamagedDataHeaderAnswers200) {
     Create();
     ASSERT_EQ(Add(1, 1), kOk);
     Close();
-    const std::string good = ReadEngineFile(m_strData);
+    const std::string good = ReadWholeFile(m_strData);
     struct Case {
         const char* label;
         size_t offset;

@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -22,6 +21,7 @@
 #include "server/upgrade/conv_lib_test_support.h"
 #include "serverbase/database/nimbra_test_support.h"
 #include "serverbase/tables/connection_types.h"
+#include "tests/support/temp_folder.h"
 
 namespace nb_conv_lib_round_trip_test {
 
@@ -35,11 +35,6 @@ constexpr int32_t kSizeLimit = 25;
 // writes their defaults.
 const std::set<std::string> kAddedOptionRows = {"NBDBOPTN.87", "NBDBOPTN.88"};
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every regular file under the folder by its relative path, with content.
 std::map<std::string, std::string> FolderFiles(const std::string& folder) {
     std::map<std::string, std::string> files;
@@ -51,7 +46,7 @@ std::map<std::string, std::string> FolderFiles(const std::string& folder) {
             if (top == relative || top == "Log") {
                 continue;
             }
-            files[relative] = ReadFile(entry.path().string());
+            files[relative] = ReadWholeFile(entry.path().string());
         }
     }
     return files;

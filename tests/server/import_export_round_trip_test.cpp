@@ -40,8 +40,7 @@ protected:
         if (download == nullptr || download->GetTransfer().GetFile() == nullptr) {
             return "";
         }
-        std::ifstream in(download->GetTransfer().GetFile()->GetPathText(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return ReadWholeFile(download->GetTransfer().GetFile()->GetPathText());
     }
 };
 

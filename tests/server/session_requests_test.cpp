@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -186,8 +185,7 @@ std::string ReceivedBytes(CNBRequest& answer) {
     if (download == nullptr || download->GetTransfer().GetFile() == nullptr) {
         return "<no file>";
     }
-    std::ifstream in(download->GetTransfer().GetFile()->GetPathText(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return ReadWholeFile(download->GetTransfer().GetFile()->GetPathText());
 }
 
 const std::string kUpload(kUploadBytes, sizeof kUploadBytes - 1);
@@ -268,8 +266,7 @@ void ExpectJpegFile(const CNBString& path) {
     const std::string named = path.GetText();
     ASSERT_GT(named.size(), 4u);
     EXPECT_EQ(named.substr(named.size() - 4), ".jpg");
-    std::ifstream in(named, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = ReadWholeFile(named);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF") << named;
 }
 

@@ -99,8 +99,7 @@ protected:
         if (download == nullptr || download->GetTransfer().GetFile() == nullptr) {
             return "";
         }
-        std::ifstream in(download->GetTransfer().GetFile()->GetPathText(), std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        return ReadWholeFile(download->GetTransfer().GetFile()->GetPathText());
     }
     // A new user in a group that denies the import's right, logged on;
     // null with the failure noted.
