@@ -21,6 +21,12 @@ TEST_FLAGS ?= -g1
 TEST_CXX ?= clang++
 # Each step prints how long it took.
 TIMED = scripts/timed
+# The tests' temporary folders, the servers' homes they make and (run as
+# root) the PostgreSQL cluster live in memory where /dev/shm is there: on
+# ext4 making and removing their thousands of files took a fifth of a
+# database test program's CPU and a third of the cluster's.
+TEST_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm)
+TEST_ENV = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR))
 
 # The ports make run sets up: make run SERVER_PORT=5200 KEYHOLM_PORT=5300
 SERVER_PORT ?= 5150
@@ -52,7 +58,7 @@ test:
 	$(TIMED) "local names" scripts/check-local-names
 	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
-	$(TIMED) "tests" ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
+	$(TIMED) "tests" env $(TEST_ENV) ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan
 
 # The lock, reader-list and notification tests again under ThreadSanitizer:
@@ -60,7 +66,7 @@ test:
 test-tsan:
 	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
-	$(TIMED) "tsan tests" scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
+	$(TIMED) "tsan tests" env $(TEST_ENV) scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
 
 # Every window's screenshot under build/screenshots/<area>/, for a person to
 # look at (CI builds the gallery but does not run it).

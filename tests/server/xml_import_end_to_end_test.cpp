@@ -552,7 +552,8 @@ TEST_F(XmlImportRdbmsProjectTest, AGlobalUserTheProjectRefusesStaysAtTheAccountS
 
 // The run helper started on a build folder of links: the issue server a
 // hard link to the built one (its program folder comes from /proc/self/exe,
-// which names the link), every other entry beside it a symbolic link to the
+// which names the link; a copy where the temporary folder is on another file
+// system, as in memory), every other entry beside it a symbolic link to the
 // built one except NimbraData.dtd; the account server's folder a link too.
 class XmlImportWithoutDtdTest : public XmlImportClientSuite {
 protected:
@@ -577,6 +578,10 @@ protected:
             }
             if (name == program.filename()) {
                 fs::create_hard_link(entry.path(), app / name, failed);
+                if (failed == std::errc::cross_device_link) {
+                    failed.clear();
+                    fs::copy_file(entry.path(), app / name, failed);
+                }
             } else {
                 fs::create_symlink(entry.path(), app / name, failed);
             }
