@@ -17,7 +17,7 @@ endif()
 # spent parsing the same headers again. File-local names must therefore be
 # unique within a folder's library.
 option(NIMBRA_UNITY "Compile each library's sources in unity batches" ON)
-set(NIMBRA_UNITY_BATCH 16 CACHE STRING "Sources per unity batch (0: the whole library in one)")
+set(NIMBRA_UNITY_BATCH 32 CACHE STRING "Sources per unity batch (0: the whole library in one)")
 
 set(NIMBRA_TEST_SHARDS 4 CACHE STRING "CTest entries (GoogleTest shards) per test executable")
 

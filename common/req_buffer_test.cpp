@@ -13,7 +13,7 @@
 
 namespace {
 
-std::vector<uint8_t> Bytes(const CNBReqBuffer& b) {
+std::vector<uint8_t> ReqBufferBytes(const CNBReqBuffer& b) {
     return std::vector<uint8_t>(b.GetData(), b.GetData() + b.GetLength());
 }
 
@@ -21,7 +21,7 @@ TEST(CNBReqBufferTest, NewBufferIsAnEmptyHeader) {
     CNBReqBuffer b;
     EXPECT_EQ(b.GetLength(), 11);
     EXPECT_EQ(b.GetSize(), 512);
-    EXPECT_EQ(Bytes(b), (std::vector<uint8_t>{0x67, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(ReqBufferBytes(b), (std::vector<uint8_t>{0x67, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(b.CountOddBytes(), 1);  // the marker "g" is odd
 }
 
@@ -30,7 +30,7 @@ TEST(CNBReqBufferTest, HeaderFieldsAreLittleEndianInPlace) {
     b.SetHeaderSequence(0x01020304);
     b.SetHeaderType(-2);
     b.SetHeaderFlags(kMsgFlagResponse | kMsgFlagError);
-    EXPECT_EQ(Bytes(b),
+    EXPECT_EQ(ReqBufferBytes(b),
               (std::vector<uint8_t>{0x67, 0x04, 0x03, 0x02, 0x01, 0xFE, 0xFF, 0x01, 0, 0, 0x80}));
     EXPECT_EQ(b.GetHeaderSequence(), 0x01020304);
     EXPECT_EQ(b.GetHeaderType(), -2);

@@ -23,26 +23,26 @@ namespace {
 
 // Field numbers of the issue and of its reported-by records.
 enum : int32_t {
-    kFieldNumber = 1,
-    kFieldSummary = 2,
-    kFieldProduct = 3,
-    kFieldType = 4,
-    kFieldPriority = 5,
-    kFieldDateFound = 8,
-    kFieldFoundBy = 9,
-    kFieldReproduced = 11,
-    kFieldVersionFound = 12,
-    kFieldConfig = 13,
-    kFieldComponent = 24,
-    kFieldReference = 25,
-    kFieldDateEntered = 27,
-    kFieldEnteredBy = 28,
-    kFieldSeverity = 33,
-    kFieldDisposition = 43,
-    kFieldDescription = 54,
-    kFieldWorkaround = 55,
-    kFieldSteps = 58,
-    kFieldOtherHwSw = 64,
+    kHistoryFieldNumber = 1,
+    kHistoryFieldSummary = 2,
+    kHistoryFieldProduct = 3,
+    kHistoryFieldType = 4,
+    kHistoryFieldPriority = 5,
+    kHistoryFieldDateFound = 8,
+    kHistoryFieldFoundBy = 9,
+    kHistoryFieldReproduced = 11,
+    kHistoryFieldVersionFound = 12,
+    kHistoryFieldConfig = 13,
+    kHistoryFieldComponent = 24,
+    kHistoryFieldReference = 25,
+    kHistoryFieldDateEntered = 27,
+    kHistoryFieldEnteredBy = 28,
+    kHistoryFieldSeverity = 33,
+    kHistoryFieldDisposition = 43,
+    kHistoryFieldDescription = 54,
+    kHistoryFieldWorkaround = 55,
+    kHistoryFieldSteps = 58,
+    kHistoryFieldOtherHwSw = 64,
 };
 
 // The change text compares at most this many custom fields.
@@ -58,11 +58,11 @@ struct CPopupField {
 
 // The change text's order.
 const CPopupField kChangePopups[] = {
-    {kLabelType, kFieldType, NBKindCode("type"), &CDefect::GetTypeID},
-    {kLabelPriority, kFieldPriority, NBKindCode("prio"), &CDefect::GetPriorityID},
-    {kLabelProduct, kFieldProduct, NBKindCode("prod"), &CDefect::GetProductID},
-    {kLabelComponent, kFieldComponent, NBKindCode("comp"), &CDefect::GetComponentID},
-    {kLabelDisposition, kFieldDisposition, NBKindCode("usta"), &CDefect::GetDispositionID},
+    {kLabelType, kHistoryFieldType, NBKindCode("type"), &CDefect::GetTypeID},
+    {kLabelPriority, kHistoryFieldPriority, NBKindCode("prio"), &CDefect::GetPriorityID},
+    {kLabelProduct, kHistoryFieldProduct, NBKindCode("prod"), &CDefect::GetProductID},
+    {kLabelComponent, kHistoryFieldComponent, NBKindCode("comp"), &CDefect::GetComponentID},
+    {kLabelDisposition, kHistoryFieldDisposition, NBKindCode("usta"), &CDefect::GetDispositionID},
 };
 
 bool IsEmptyOr(const CNBString& text, const char* same) {
@@ -186,43 +186,43 @@ CNBString ReportedByChangeLines(const CHistoryTexts& texts, const CReportedByRec
     if (b.GetDateFound().IsDifferentDay(a.GetDateFound())) {
         AppendChangedFrom(lines, texts.Label(kLabelDateFound), texts.Date(b.GetDateFound()),
                           texts.Date(a.GetDateFound()));
-        AppendKey(keys, kFieldDateFound);
+        AppendKey(keys, kHistoryFieldDateFound);
     }
     if (b.GetFoundByID() != a.GetFoundByID()) {
         AppendChangedFrom(lines, texts.Label(kLabelFoundBy), texts.User(b.GetFoundByID()),
                           texts.User(a.GetFoundByID()));
-        AppendKey(keys, kFieldFoundBy);
+        AppendKey(keys, kHistoryFieldFoundBy);
     }
     if (b.GetVersionFound().CompareString(a.GetVersionFound(), true) != 0) {
         AppendChangedFrom(lines, texts.Label(kLabelVersionFound), b.GetVersionFound(),
                           a.GetVersionFound());
-        AppendKey(keys, kFieldVersionFound);
+        AppendKey(keys, kHistoryFieldVersionFound);
     }
     if (!(b.GetDescription() == a.GetDescription())) {
         AppendChangedFromBlock(lines, texts.Label(kLabelDescription), b.GetDescription(),
                                a.GetDescription());
-        AppendKey(keys, kFieldDescription);
+        AppendKey(keys, kHistoryFieldDescription);
     }
     if (b.GetReproducedID() != a.GetReproducedID()) {
         AppendChangedFrom(lines, texts.Label(kLabelReproduced),
                           texts.Popup(NBKindCode("rpro"), b.GetReproducedID()),
                           texts.Popup(NBKindCode("rpro"), a.GetReproducedID()));
-        AppendKey(keys, kFieldReproduced);
+        AppendKey(keys, kHistoryFieldReproduced);
     }
     if (b.GetConfigID() != a.GetConfigID()) {
         AppendChangedFrom(lines, texts.Label(kLabelComputerConfig), texts.Config(b.GetConfigID()),
                           texts.Config(a.GetConfigID()));
-        AppendKey(keys, kFieldConfig);
+        AppendKey(keys, kHistoryFieldConfig);
     }
     if (!(b.GetStepsToReproduce() == a.GetStepsToReproduce())) {
         AppendChangedFromBlock(lines, texts.Label(kLabelSteps), b.GetStepsToReproduce(),
                                a.GetStepsToReproduce());
-        AppendKey(keys, kFieldSteps);
+        AppendKey(keys, kHistoryFieldSteps);
     }
     if (!(b.GetOtherHwSw() == a.GetOtherHwSw())) {
         AppendChangedFromBlock(lines, texts.Label(kLabelOtherHwSw), b.GetOtherHwSw(),
                                a.GetOtherHwSw());
-        AppendKey(keys, kFieldOtherHwSw);
+        AppendKey(keys, kHistoryFieldOtherHwSw);
     }
     int32_t removed = 0;
     for (int32_t i = 1; i <= b.GetFileAttachmentCount(); ++i) {
@@ -394,7 +394,7 @@ bool CDefect::BuildDefectChangeText(const CNBLookup* lookup, const CDefect& befo
     text.Empty();
 
     if (before.GetDefectNum() != after.GetDefectNum()) {
-        AppendKey(changedFields, kFieldNumber);
+        AppendKey(changedFields, kHistoryFieldNumber);
     }
     for (const CPopupField& field : kChangePopups) {
         const int32_t b = (before.*field.get)();
@@ -408,31 +408,31 @@ bool CDefect::BuildDefectChangeText(const CNBLookup* lookup, const CDefect& befo
     if (!(before.GetReference() == after.GetReference())) {
         AppendFromTo(text, texts.Label(kLabelReference), before.GetReference(),
                      after.GetReference());
-        AppendKey(changedFields, kFieldReference);
+        AppendKey(changedFields, kHistoryFieldReference);
     }
     if (before.GetSeverityID() != after.GetSeverityID()) {
         AppendFromTo(text, texts.Label(kLabelSeverity),
                      texts.Popup(NBKindCode("sevr"), before.GetSeverityID()),
                      texts.Popup(NBKindCode("sevr"), after.GetSeverityID()));
-        AppendKey(changedFields, kFieldSeverity);
+        AppendKey(changedFields, kHistoryFieldSeverity);
     }
     if (before.GetEnteredByID() != after.GetEnteredByID()) {
         AppendFromTo(text, texts.Label(kLabelEnteredBy), texts.User(before.GetEnteredByID()),
                      texts.User(after.GetEnteredByID()));
-        AppendKey(changedFields, kFieldEnteredBy);
+        AppendKey(changedFields, kHistoryFieldEnteredBy);
     }
     if (before.GetDateEntered().IsDifferentDay(after.GetDateEntered())) {
         AppendFromTo(text, texts.Label(kLabelDateEntered), texts.Date(before.GetDateEntered()),
                      texts.Date(after.GetDateEntered()));
-        AppendKey(changedFields, kFieldDateEntered);
+        AppendKey(changedFields, kHistoryFieldDateEntered);
     }
     if (!(before.GetSummary() == after.GetSummary())) {
         AppendFromTo(text, texts.Label(kLabelSummary), before.GetSummary(), after.GetSummary());
-        AppendKey(changedFields, kFieldSummary);
+        AppendKey(changedFields, kHistoryFieldSummary);
     }
     if (!(before.GetWorkaround() == after.GetWorkaround())) {
         AppendFromTo(text, CNBString("Workaround"), before.GetWorkaround(), after.GetWorkaround());
-        AppendKey(changedFields, kFieldWorkaround);
+        AppendKey(changedFields, kHistoryFieldWorkaround);
     }
     for (const CNBFieldDefinition* field : IssueCustomFields(lookup, kMaxComparedCustomFields)) {
         CNBString b, a;

@@ -12,12 +12,12 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-constexpr double kFixed = 63240000000.0;
+constexpr double kSccDateFixed = 63240000000.0;
 
 CHVDateTime Fixed() {
     CHVDateTime date;
     CNBReqBuffer buffer;
-    NBWireBuilder().Date(true, kFixed).LoadInto(buffer);
+    NBWireBuilder().Date(true, kSccDateFixed).LoadInto(buffer);
     date.ReadFromReqBuffer(buffer);
     return date;
 }
@@ -41,13 +41,13 @@ TEST(SccFileRecord, WireFormAndCopies) {
                                        .RecordPart(4, false, false)
                                        .Text("src/a.c")
                                        .Text("1.2")
-                                       .Date(true, kFixed)
+                                       .Date(true, kSccDateFixed)
                                        .Bytes());
 
     std::unique_ptr<SCCFileRecord> wireCopy = record.CreateCopy();
     EXPECT_EQ(wireCopy->GetRecordID(), 4);
     EXPECT_STREQ(wireCopy->GetRevisionFixed().GetText(), "1.2");
-    EXPECT_EQ(wireCopy->GetDateFixed().GetValue(), kFixed);
+    EXPECT_EQ(wireCopy->GetDateFixed().GetValue(), kSccDateFixed);
 
     SCCFileRecord copy(record);
     EXPECT_EQ(copy.GetRecordID(), -1);

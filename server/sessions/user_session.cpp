@@ -62,8 +62,8 @@ constexpr const char kNotLoggedInText[] = "Session not logged in.";
 constexpr const char kAlreadyLoggedInText[] = "Session already logged in.";
 constexpr const char kExceptionText[] = "Exception Occurred While Processing Request";
 
-std::unique_ptr<CNBRequestResponse> Answer(const CNBRequest& request, uint8_t status,
-                                           const char* text) {
+std::unique_ptr<CNBRequestResponse> SessionAnswer(const CNBRequest& request, uint8_t status,
+                                                  const char* text) {
     auto response = std::make_unique<CNBRequestResponse>(request);
     response->CopyHeaderFrom(request);
     response->SetStatus(status);
@@ -315,14 +315,15 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& re
                 if (type == 3 || type == 4 || type == 277) {
                     response = Dispatch(request);
                 } else if (type != 1) {
-                    response = Answer(request, 5, kNotLoggedInText);
+                    response = SessionAnswer(request, 5, kNotLoggedInText);
                 }
             } else if (type == 4) {
-                response = Answer(request, 5, kAlreadyLoggedInText);
+                response = SessionAnswer(request, 5, kAlreadyLoggedInText);
             } else if (type != 1 && type != 6 && type != 48) {
                 const auto& table = DispatchTable();
-                response = table.count(type) != 0 ? Dispatch(request)
-                                                  : Answer(request, 15, kUnhandledRequestText);
+                response = table.count(type) != 0
+                               ? Dispatch(request)
+                               : SessionAnswer(request, 15, kUnhandledRequestText);
             }
         }
         if (response != nullptr && response->GetStatus() != 0 &&
@@ -335,7 +336,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& re
         }
         UnlockDbCache();
         if (response == nullptr) {
-            response = Answer(request, 16, kUnhandledRequestText);
+            response = SessionAnswer(request, 16, kUnhandledRequestText);
         }
     } catch (...) {
         UnlockDbCache();
@@ -345,7 +346,7 @@ std::unique_ptr<CNBRequestResponse> CNBUserSession::HandleRequest(CNBRequest& re
     try {
         m_lookup.ReleaseBorrowedLists();
         if (response == nullptr) {
-            response = Answer(request, 16, kExceptionText);
+            response = SessionAnswer(request, 16, kExceptionText);
         }
         if (IsWebSession() && HasFlag(kFlagLogoffRequested)) {
             HandleWebTimeout(0);

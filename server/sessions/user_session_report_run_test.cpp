@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/registry/nb_registry.h"
+#include "common/test_support.h"
 #include "messages/files/report_file_messages.h"
 #include "messages/mail/mail_messages.h"
 #include "messages/reports/report_messages.h"
@@ -135,14 +136,6 @@ protected:
     NBTempFolder m_root;
     CReportRunHost m_host{m_root};
 };
-
-std::vector<std::string> Texts(const CNBStringList& list) {
-    std::vector<std::string> texts;
-    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
-        texts.emplace_back(list.GetAt(i)->GetText());
-    }
-    return texts;
-}
 
 std::string FileName(const std::string& path) {
     return std::filesystem::path(path).filename().string();

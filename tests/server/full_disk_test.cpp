@@ -114,10 +114,6 @@ protected:
     bool m_bMounted = false;
 };
 
-}  // namespace nb_full_disk_test
-
-using namespace nb_full_disk_test;
-
 TEST_P(FullDiskTest, SavesDuringAFullDiskFailAndEveryAnsweredOneSurvivesAStopAndAStart) {
     const bool stopWhileFull = GetParam() == NBStop::kWhileTheDiskIsFull;
     enum class NBPhase { kBefore, kFull, kFreed };
@@ -236,3 +232,5 @@ INSTANTIATE_TEST_SUITE_P(Stops, FullDiskTest,
                                         ? std::string("AfterTheSpaceReturns")
                                         : std::string("WhileTheDiskIsFull");
                          });
+
+}  // namespace nb_full_disk_test
