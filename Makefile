@@ -24,8 +24,11 @@ TIMED = scripts/timed
 # The tests' temporary folders, the servers' homes they make and (run as
 # root) the PostgreSQL cluster live in memory where /dev/shm is there: on
 # ext4 making and removing their thousands of files took a fifth of a
-# database test program's CPU and a third of the cluster's.
-TEST_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && echo /dev/shm)
+# database test program's CPU and a third of the cluster's. Only with 4 GB
+# free there: a container's 64 MB /dev/shm would fill at the first cluster.
+TEST_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && \
+  [ "$$(df --output=avail -k /dev/shm 2>/dev/null | tail -1)" -ge 4194304 ] 2>/dev/null && \
+  echo /dev/shm)
 TEST_ENV = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR))
 
 # The ports make run sets up: make run SERVER_PORT=5200 KEYHOLM_PORT=5300
