@@ -12,6 +12,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/relational_field_record.h"
 #include "model/lookup/nb_lookup.h"
@@ -33,43 +34,30 @@ CCustomFieldsDialog::CCustomFieldsDialog(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(330), units.ToPixelsY(242));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    m_pIntro = new CNBStatic(this);
+    CNBTemplatePlacer t(*this);
+    m_pIntro = t.Place(new CNBStatic(this), kIdIntro, QRect(7, 7, 256, 8));
     m_pIntro->setText(
         QStringLiteral("Use this dialog to add, edit, delete, or re-order custom fields."));
-    m_pFields = new CCustomFieldsListCtrl(this);
-    place(m_pFields, kIdList, 7, 20, 256, 140);
-    auto button = [&](const char* text, int32_t id, int y) {
-        auto* made = new CNBButton(this);
-        made->setText(QString::fromLatin1(text));
-        place(made, id, 271, y, 52, 14);
-        return made;
-    };
-    m_pAdd = button("Add", kIdAdd, 20);
-    m_pEdit = button("Edit", kIdEdit, 37);
-    m_pInactivate = button("Inactivate", kIdInactivate, 54);
-    m_pDelete = button("Delete", kIdDelete, 71);
-    m_pUp = button("Up", kIdUp, 95);
-    m_pDown = button("Down", kIdDown, 112);
-    m_pDisplayGroup = new CNBGroupBox(this);
+    m_pFields = t.Place(new CCustomFieldsListCtrl(this), kIdList, QRect(7, 20, 256, 140));
+    m_pAdd = t.Button(kIdAdd, "Add", QRect(271, 20, 52, 14));
+    m_pEdit = t.Button(kIdEdit, "Edit", QRect(271, 37, 52, 14));
+    m_pInactivate = t.Button(kIdInactivate, "Inactivate", QRect(271, 54, 52, 14));
+    m_pDelete = t.Button(kIdDelete, "Delete", QRect(271, 71, 52, 14));
+    m_pUp = t.Button(kIdUp, "Up", QRect(271, 95, 52, 14));
+    m_pDown = t.Button(kIdDown, "Down", QRect(271, 112, 52, 14));
+    m_pDisplayGroup = t.Place(new CNBGroupBox(this), kIdDisplayGroup, QRect(7, 166, 316, 50));
     m_pDisplayGroup->setTitle(QStringLiteral("Display Location Options"));
-    place(m_pDisplayGroup, kIdDisplayGroup, 7, 166, 316, 50);
     constexpr int32_t kRadioIds[3] = {kIdDisplayAll, kIdDisplayFirst, kIdDisplayFirstTwo};
     for (int i = 0; i < 3; ++i) {
         m_pDisplayRadios[i] =
-            new QRadioButton(QString::fromLatin1(kCustomFieldsRadioTexts[i]), this);
-        place(m_pDisplayRadios[i], kRadioIds[i], 15, 178 + 12 * i, 300, 10);
+            t.Place(new QRadioButton(QString::fromLatin1(kCustomFieldsRadioTexts[i]), this),
+                    kRadioIds[i], QRect(15, 178 + 12 * i, 300, 10));
         connect(m_pDisplayRadios[i], &QRadioButton::clicked, this,
                 [this, i] { m_nDisplayOption = static_cast<int16_t>(i); });
     }
-    place(m_pIntro, kIdIntro, 7, 7, 256, 8);
-    m_pOk = button("OK", kIdOk, 222);
-    m_pOk->setGeometry(units.ToPixels(QRect(214, 222, 52, 14)));
+    m_pOk = t.Button(kIdOk, "OK", QRect(214, 222, 52, 14));
     m_pOk->setDefault(true);
-    m_pCancel = button("Cancel", kIdCancel, 222);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(271, 222, 52, 14));
 
     setTabOrder(m_pFields, m_pAdd);
     setTabOrder(m_pAdd, m_pEdit);

@@ -12,6 +12,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/field_item_name.h"
 #include "model/fields/hv_lookup.h"
 #include "model/fields/relational_field_record.h"
@@ -199,54 +200,42 @@ CSetupValuesTemplate::CSetupValuesTemplate(QDialog& dialog) {
                           Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(dialog.font());
     dialog.setFixedSize(units.ToPixelsX(kSetupValuesWidth), units.ToPixelsY(kSetupValuesHeight));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    m_pList = new CFieldValueListBox(&dialog);
-    place(m_pList, kIdList, 7, 30, 186, 118);
-    auto button = [&](const char* text, int32_t id, int y) {
-        auto* made = new CNBButton(&dialog);
-        made->setText(QString::fromLatin1(text));
-        place(made, id, 203, y, 52, 14);
-        return made;
-    };
-    m_pAdd = button("Add", kIdAdd, 30);
-    m_pEdit = button("Edit", kIdEdit, 47);
-    m_pDelete = button("Delete", kIdDelete, 64);
-    m_pUp = button("Up", kIdUp, 88);
-    m_pDown = button("Down", kIdDown, 105);
-    m_pSort = button("Sort", kIdSort, 129);
-    m_pIntro = new CNBStatic(&dialog);
+    CNBTemplatePlacer t(dialog);
+    m_pList = t.Place(new CFieldValueListBox(&dialog), kIdList, QRect(7, 30, 186, 118));
+    m_pAdd = t.Button(kIdAdd, "Add", QRect(203, 30, 52, 14));
+    m_pEdit = t.Button(kIdEdit, "Edit", QRect(203, 47, 52, 14));
+    m_pDelete = t.Button(kIdDelete, "Delete", QRect(203, 64, 52, 14));
+    m_pUp = t.Button(kIdUp, "Up", QRect(203, 88, 52, 14));
+    m_pDown = t.Button(kIdDown, "Down", QRect(203, 105, 52, 14));
+    m_pSort = t.Button(kIdSort, "Sort", QRect(203, 129, 52, 14));
+    m_pIntro = t.Place(new CNBStatic(&dialog), kIdIntro, QRect(7, 7, 248, 20));
     m_pIntro->setWordWrap(true);
     m_pIntro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(m_pIntro, kIdIntro, 7, 7, 248, 20);
 
     CValueRelationshipGroup& group = m_group;
     group.m_pDialog = &dialog;
-    group.m_pBox = new CNBGroupBox(&dialog);
-    place(group.m_pBox, kIdGroup, 7, kSetupValuesGroupTop, 248, kSetupValuesGroupHeight);
-    group.m_pChildNote = new CNBStatic(&dialog);
+    group.m_pBox = t.Place(new CNBGroupBox(&dialog), kIdGroup,
+                           QRect(7, kSetupValuesGroupTop, 248, kSetupValuesGroupHeight));
+    group.m_pChildNote =
+        t.Place(new CNBStatic(&dialog), kIdChildNote, QRect(14, kSetupValuesGroupTop + 9, 234, 20));
     group.m_pChildNote->setWordWrap(true);
     group.m_pChildNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(group.m_pChildNote, kIdChildNote, 14, kSetupValuesGroupTop + 9, 234, 20);
-    group.m_pParentNote = new CNBStatic(&dialog);
+    group.m_pParentNote = t.Place(new CNBStatic(&dialog), kIdParentNote,
+                                  QRect(14, kSetupValuesGroupTop + 9, 234, 26));
     group.m_pParentNote->setWordWrap(true);
     group.m_pParentNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     group.m_pParentNote->setText(SetupValuesNoteText(CValueRelationshipGroup::kParentNote));
-    place(group.m_pParentNote, kIdParentNote, 14, kSetupValuesGroupTop + 9, 234, 26);
-    group.m_pAllParents =
-        new QRadioButton(QString::fromLatin1(CValueRelationshipGroup::kAllParents), &dialog);
-    place(group.m_pAllParents, kIdAllParents, 24, kSetupValuesRadioTop, 200, 10);
+    group.m_pAllParents = t.Place(
+        new QRadioButton(QString::fromLatin1(CValueRelationshipGroup::kAllParents), &dialog),
+        kIdAllParents, QRect(24, kSetupValuesRadioTop, 200, 10));
     group.m_pNoParents =
-        new QRadioButton(QString::fromLatin1(CValueRelationshipGroup::kNoParents), &dialog);
-    place(group.m_pNoParents, kIdNoParents, 24, kSetupValuesRadioTop + 11, 200, 10);
+        t.Place(new QRadioButton(QString::fromLatin1(CValueRelationshipGroup::kNoParents), &dialog),
+                kIdNoParents, QRect(24, kSetupValuesRadioTop + 11, 200, 10));
     group.m_pAllParents->setChecked(true);
 
-    m_pOk = button("OK", kIdOk, kSetupValuesHeight - 21);
-    m_pOk->move(units.ToPixelsX(147), m_pOk->y());
+    m_pOk = t.Button(kIdOk, "OK", QRect(147, kSetupValuesHeight - 21, 52, 14));
     m_pOk->setDefault(true);
-    m_pCancel = button("Cancel", kIdCancel, kSetupValuesHeight - 21);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(203, kSetupValuesHeight - 21, 52, 14));
     for (QWidget* below : {static_cast<QWidget*>(m_pOk), static_cast<QWidget*>(m_pCancel)}) {
         below->setProperty("setupValuesTop", below->y());
         group.m_below.push_back(below);
