@@ -13,6 +13,7 @@
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "common/dropdown_data.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/field_item_name.h"
@@ -45,52 +46,33 @@ CAddEditCustomField::CAddEditCustomField(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(262), units.ToPixelsY(166));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    auto label = [&](const char* text, int32_t id, int x, int y, int w) {
-        auto* made = new CNBStatic(this);
-        made->setText(QString::fromLatin1(text));
-        place(made, id, x, y, w, 8);
-        return made;
-    };
-    label("Field name:", kIdNameLabel, 7, 9, 62);
-    m_pName = new CNBEdit(this);
-    place(m_pName, kIdName, 72, 7, 183, 12);
-    label("Long label:", kIdLongLabelLabel, 7, 25, 62);
-    m_pLongLabel = new CNBEdit(this);
-    place(m_pLongLabel, kIdLongLabel, 72, 23, 183, 12);
-    label("Field code:", kIdCodeLabel, 7, 41, 62);
-    label("%Z_", kIdCodePrefix, 72, 41, 14);
-    m_pCode = new CNBEdit(this);
-    place(m_pCode, kIdCode, 87, 39, 160, 12);
-    label("%", kIdCodeSuffix, 250, 41, 6);
-    label("Field type:", kIdTypeLabel, 7, 57, 62);
-    m_pType = new CNBComboBox(this);
-    place(m_pType, kIdType, 72, 55, 110, 14);
-    m_pProperties = new CNBGroupBox(this);
+    CNBTemplatePlacer t(*this);
+    t.Label(kIdNameLabel, "Field name:", QRect(7, 9, 62, 8));
+    m_pName = t.NBEdit(kIdName, QRect(72, 7, 183, 12));
+    t.Label(kIdLongLabelLabel, "Long label:", QRect(7, 25, 62, 8));
+    m_pLongLabel = t.NBEdit(kIdLongLabel, QRect(72, 23, 183, 12));
+    t.Label(kIdCodeLabel, "Field code:", QRect(7, 41, 62, 8));
+    t.Label(kIdCodePrefix, "%Z_", QRect(72, 41, 14, 8));
+    m_pCode = t.NBEdit(kIdCode, QRect(87, 39, 160, 12));
+    t.Label(kIdCodeSuffix, "%", QRect(250, 41, 6, 8));
+    t.Label(kIdTypeLabel, "Field type:", QRect(7, 57, 62, 8));
+    m_pType = t.Place(new CNBComboBox(this), kIdType, QRect(72, 55, 110, 14));
+    m_pProperties = t.Place(new CNBGroupBox(this), kIdProperties, QRect(7, 74, 248, 62));
     m_pProperties->setTitle(QStringLiteral("Properties"));
-    place(m_pProperties, kIdProperties, 7, 74, 248, 62);
-    m_pFormatLabel = label("Field format:", kIdFormatLabel, 15, 91, 72);
-    m_pFormat = new CNBDropdownDataMenu(this);
-    place(m_pFormat, kIdFormat, 90, 89, 100, 14);
-    m_pSizeLabel = label("Maximum field size:", kIdSizeLabel, 15, 111, 72);
-    m_pSize = new CNBEdit(this);
-    place(m_pSize, kIdSize, 90, 109, 30, 12);
-    m_pIncludeTime = new CNBButton(this, CNBButton::Kind::kCheckBox);
+    m_pFormatLabel = t.Place(new CNBStatic(this), kIdFormatLabel, QRect(15, 91, 72, 8));
+    m_pFormatLabel->setText(QStringLiteral("Field format:"));
+    // The template's height, not the closed box's own.
+    m_pFormat = t.Place(new CNBDropdownDataMenu(this), kIdFormat, QRect(90, 89, 100, 14));
+    m_pSizeLabel = t.Place(new CNBStatic(this), kIdSizeLabel, QRect(15, 111, 72, 8));
+    m_pSizeLabel->setText(QStringLiteral("Maximum field size:"));
+    m_pSize = t.NBEdit(kIdSize, QRect(90, 109, 30, 12));
+    m_pIncludeTime = t.Place(new CNBButton(this, CNBButton::Kind::kCheckBox), kIdIncludeTime,
+                             QRect(15, 91, 120, 10));
     m_pIncludeTime->setText(QStringLiteral("Include time"));
-    place(m_pIncludeTime, kIdIncludeTime, 15, 91, 120, 10);
-    m_pSetupItems = new CNBButton(this);
-    m_pSetupItems->setText(QStringLiteral("Setup Pop-up Menu Items"));
-    place(m_pSetupItems, kIdSetupItems, 15, 89, 110, 14);
-    m_pOk = new CNBButton(this);
-    m_pOk->setText(QStringLiteral("OK"));
-    place(m_pOk, kIdOk, 148, 145, 50, 14);
+    m_pSetupItems = t.Button(kIdSetupItems, "Setup Pop-up Menu Items", QRect(15, 89, 110, 14));
+    m_pOk = t.Button(kIdOk, "OK", QRect(148, 145, 50, 14));
     m_pOk->setDefault(true);
-    m_pCancel = new CNBButton(this);
-    m_pCancel->setText(QStringLiteral("Cancel"));
-    place(m_pCancel, kIdCancel, 205, 145, 50, 14);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(205, 145, 50, 14));
 
     setTabOrder(m_pName, m_pLongLabel);
     setTabOrder(m_pLongLabel, m_pCode);
