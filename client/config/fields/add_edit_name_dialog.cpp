@@ -9,6 +9,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/field_item_name.h"
 
 CAddEditNameDialog::CAddEditNameDialog(QWidget* parent) : QDialog(parent) {
@@ -16,21 +17,12 @@ CAddEditNameDialog::CAddEditNameDialog(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(200), units.ToPixelsY(62));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    m_pPrompt = new CNBStatic(this);
-    place(m_pPrompt, kIdPrompt, 7, 7, 186, 10);
-    m_pName = new CNBEdit(this);
-    place(m_pName, kIdName, 7, 19, 186, 12);
-    auto* ok = new CNBButton(this);
-    ok->setText(QStringLiteral("OK"));
+    CNBTemplatePlacer t(*this);
+    m_pPrompt = t.Place(new CNBStatic(this), kIdPrompt, QRect(7, 7, 186, 10));
+    m_pName = t.NBEdit(kIdName, QRect(7, 19, 186, 12));
+    CNBButton* ok = t.Button(kIdOk, "OK", QRect(89, 41, 50, 14));
     ok->setDefault(true);
-    place(ok, kIdOk, 89, 41, 50, 14);
-    auto* cancel = new CNBButton(this);
-    cancel->setText(QStringLiteral("Cancel"));
-    place(cancel, kIdCancel, 143, 41, 50, 14);
+    CNBButton* cancel = t.Button(kIdCancel, "Cancel", QRect(143, 41, 50, 14));
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

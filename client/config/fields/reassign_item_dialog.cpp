@@ -9,6 +9,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/field_item_name.h"
 
 CReassignItemDialog::CReassignItemDialog(QWidget* parent) : QDialog(parent) {
@@ -16,26 +17,15 @@ CReassignItemDialog::CReassignItemDialog(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(220), units.ToPixelsY(84));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    m_pText = new CNBStatic(this);
+    CNBTemplatePlacer t(*this);
+    m_pText = t.Place(new CNBStatic(this), kIdText, QRect(7, 7, 206, 26));
     m_pText->setWordWrap(true);
     m_pText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    place(m_pText, kIdText, 7, 7, 206, 26);
-    auto* label = new CNBStatic(this);
-    label->setText(QStringLiteral("New item:"));
-    place(label, kIdNewItemLabel, 7, 41, 40, 10);
-    m_pNewItem = new CNBComboBox(this);
-    place(m_pNewItem, kIdNewItem, 50, 39, 163, 14);
-    auto* ok = new CNBButton(this);
-    ok->setText(QStringLiteral("OK"));
+    t.Label(kIdNewItemLabel, "New item:", QRect(7, 41, 40, 10));
+    m_pNewItem = t.Place(new CNBComboBox(this), kIdNewItem, QRect(50, 39, 163, 14));
+    CNBButton* ok = t.Button(kIdOk, "OK", QRect(109, 63, 50, 14));
     ok->setDefault(true);
-    place(ok, kIdOk, 109, 63, 50, 14);
-    auto* cancel = new CNBButton(this);
-    cancel->setText(QStringLiteral("Cancel"));
-    place(cancel, kIdCancel, 163, 63, 50, 14);
+    CNBButton* cancel = t.Button(kIdCancel, "Cancel", QRect(163, 63, 50, 14));
     connect(ok, &QPushButton::clicked, this, &CReassignItemDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     setWindowTitle(QString::fromLatin1(kCaption));

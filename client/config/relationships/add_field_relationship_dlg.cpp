@@ -9,6 +9,7 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/field_definition.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/tracked_item.h"
@@ -19,27 +20,14 @@ CAddFieldRelationshipDlg::CAddFieldRelationshipDlg(QWidget* parent) : QDialog(pa
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(230), units.ToPixelsY(84));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        if (id != 0) {
-            NBSetControlId(control, id);
-        }
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    auto* parentLabel = new QLabel(QStringLiteral("Parent Field:"), this);
-    place(parentLabel, 0, 7, 9, 50, 10);
-    m_pParentField = new CNBDropdownDataMenu(this);
-    place(m_pParentField, kIdParentField, 60, 7, 163, 14);
-    auto* childLabel = new QLabel(QStringLiteral("Child Field:"), this);
-    place(childLabel, 0, 7, 32, 50, 10);
-    m_pChildField = new CNBDropdownDataMenu(this);
-    place(m_pChildField, kIdChildField, 60, 30, 163, 14);
-    m_pOk = new CNBButton(this);
-    m_pOk->setText(QStringLiteral("OK"));
+    CNBTemplatePlacer t(*this);
+    t.Place(new QLabel(QStringLiteral("Parent Field:"), this), 0, QRect(7, 9, 50, 10));
+    m_pParentField = t.Place(new CNBDropdownDataMenu(this), kIdParentField, QRect(60, 7, 163, 14));
+    t.Place(new QLabel(QStringLiteral("Child Field:"), this), 0, QRect(7, 32, 50, 10));
+    m_pChildField = t.Place(new CNBDropdownDataMenu(this), kIdChildField, QRect(60, 30, 163, 14));
+    m_pOk = t.Button(kIdOk, "OK", QRect(119, 63, 50, 14));
     m_pOk->setDefault(true);
-    place(m_pOk, kIdOk, 119, 63, 50, 14);
-    m_pCancel = new CNBButton(this);
-    m_pCancel->setText(QStringLiteral("Cancel"));
-    place(m_pCancel, kIdCancel, 173, 63, 50, 14);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(173, 63, 50, 14));
     setTabOrder(m_pParentField, m_pChildField);
     setTabOrder(m_pChildField, m_pOk);
     setTabOrder(m_pOk, m_pCancel);

@@ -14,6 +14,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/record_lock.h"
 #include "model/items/tracked_item.h"
@@ -24,24 +25,14 @@ CFieldRelationshipsDlg::CFieldRelationshipsDlg(QWidget* parent) : QDialog(parent
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(320), units.ToPixelsY(180));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    auto button = [&](const char* text, int32_t id, int y) {
-        auto* made = new CNBButton(this);
-        made->setText(QString::fromLatin1(text));
-        place(made, id, 263, y, 50, 14);
-        return made;
-    };
-    m_pEdit = button("Edit", kIdEdit, 24);
-    m_pDelete = button("Delete", kIdDelete, 41);
-    m_pAdd = button("Add", kIdAdd, 7);
-    m_pRelations = new CCustomListCtrl(this);
-    place(m_pRelations, kIdList, 7, 7, 246, 166);
-    m_pOk = button("OK", kIdOk, 142);
+    CNBTemplatePlacer t(*this);
+    m_pEdit = t.Button(kIdEdit, "Edit", QRect(263, 24, 50, 14));
+    m_pDelete = t.Button(kIdDelete, "Delete", QRect(263, 41, 50, 14));
+    m_pAdd = t.Button(kIdAdd, "Add", QRect(263, 7, 50, 14));
+    m_pRelations = t.Place(new CCustomListCtrl(this), kIdList, QRect(7, 7, 246, 166));
+    m_pOk = t.Button(kIdOk, "OK", QRect(263, 142, 50, 14));
     m_pOk->setDefault(true);
-    m_pCancel = button("Cancel", kIdCancel, 159);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(263, 159, 50, 14));
 
     setTabOrder(m_pRelations, m_pAdd);
     setTabOrder(m_pAdd, m_pEdit);

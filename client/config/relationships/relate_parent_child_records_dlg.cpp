@@ -14,6 +14,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
+#include "client/widgets/template_placer.h"
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
 #include "model/fields/relational_field_record.h"
@@ -76,33 +77,22 @@ CRelateParentChildRecordsDlg::CRelateParentChildRecordsDlg(QWidget* parent) : QD
     const CNBDialogUnits units(font());
     resize(units.ToPixelsX(330), units.ToPixelsY(210));
     setMinimumSize(size());
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    m_pParentCaption = new QLabel(this);
+    CNBTemplatePlacer t(*this);
+    m_pParentCaption = t.Place(new QLabel(this), kIdParentCaption, QRect(7, 7, 150, 10));
     m_pParentCaption->setTextFormat(Qt::PlainText);
-    place(m_pParentCaption, kIdParentCaption, 7, 7, 150, 10);
-    m_pParentValues = new CRelateParentValueList(this);
+    m_pParentValues =
+        t.Place(new CRelateParentValueList(this), kIdParentValues, QRect(7, 19, 150, 164));
     // Rows of one height: choosing a value far down measures no other row.
     m_pParentValues->setUniformItemSizes(true);
-    place(m_pParentValues, kIdParentValues, 7, 19, 150, 164);
-    m_pChildCaption = new QLabel(this);
+    m_pChildCaption = t.Place(new QLabel(this), kIdChildCaption, QRect(166, 7, 157, 10));
     m_pChildCaption->setTextFormat(Qt::PlainText);
-    place(m_pChildCaption, kIdChildCaption, 166, 7, 157, 10);
-    m_pChildValues = new CCheckableItemList(this);
-    place(m_pChildValues, kIdChildValues, 166, 19, 157, 146);
-    auto button = [&](const char* text, int32_t id, int x, int y) {
-        auto* made = new CNBButton(this);
-        made->setText(QString::fromLatin1(text));
-        place(made, id, x, y, 50, 14);
-        return made;
-    };
-    m_pEnableAll = button("Enable All", kIdEnableAll, 166, 169);
-    m_pDisableAll = button("Disable All", kIdDisableAll, 220, 169);
-    m_pOk = button("OK", kIdOk, 219, 189);
+    m_pChildValues =
+        t.Place(new CCheckableItemList(this), kIdChildValues, QRect(166, 19, 157, 146));
+    m_pEnableAll = t.Button(kIdEnableAll, "Enable All", QRect(166, 169, 50, 14));
+    m_pDisableAll = t.Button(kIdDisableAll, "Disable All", QRect(220, 169, 50, 14));
+    m_pOk = t.Button(kIdOk, "OK", QRect(219, 189, 50, 14));
     m_pOk->setDefault(true);
-    m_pCancel = button("Cancel", kIdCancel, 273, 189);
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(273, 189, 50, 14));
 
     setTabOrder(m_pParentValues, m_pChildValues);
     setTabOrder(m_pChildValues, m_pEnableAll);
