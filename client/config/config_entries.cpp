@@ -17,7 +17,8 @@ void NBRegisterConfigDialogEntries() {
     entries.m_customFieldsDialog =
         [](CDBDoc& document, int32_t kind, CNBFieldDefinitionListEditObj& definitions,
            bool mayRestructure, bool windowsOpen, int32_t limit, int16_t& displayOption) {
-            CCustomFieldsDialog dialog;
+            CHVWinAppBase* app = NBGetAppBase();
+            CCustomFieldsDialog dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
             dialog.Init(kind, 0, &document, &definitions, kConfigModeEdit, mayRestructure,
                         windowsOpen, limit, displayOption);
             if (dialog.DoModal() != kIdOk) {

@@ -29,6 +29,7 @@
 #include "client/shell/record_list_data.h"
 #include "client/widgets/dropdowns/checkable_item_list.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
 #include "model/reports/data/report_data.h"
