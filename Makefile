@@ -29,7 +29,9 @@ TIMED = scripts/timed
 TEST_TMPDIR ?= $(shell [ -d /dev/shm ] && [ -w /dev/shm ] && \
   [ "$$(df --output=avail -k /dev/shm 2>/dev/null | tail -1)" -ge 4194304 ] 2>/dev/null && \
   echo /dev/shm)
-TEST_ENV = $(if $(TEST_TMPDIR),TMPDIR=$(TEST_TMPDIR))
+# Each test step gets a fresh folder there, removed after it with whatever
+# the tests left behind.
+TEST_ENV = scripts/in-test-tmpdir "$(TEST_TMPDIR)"
 
 # The ports make run sets up: make run SERVER_PORT=5200 KEYHOLM_PORT=5300
 SERVER_PORT ?= 5150
@@ -61,7 +63,7 @@ test:
 	$(TIMED) "local names" scripts/check-local-names
 	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
-	$(TIMED) "tests" env $(TEST_ENV) ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
+	$(TIMED) "tests" $(TEST_ENV) ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan
 
 # The lock, reader-list and notification tests again under ThreadSanitizer:
@@ -69,7 +71,7 @@ test:
 test-tsan:
 	$(TIMED) "tsan configure" cmake -S . -B $(BUILD_TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_TSAN=ON -DNIMBRA_BENCH=OFF
 	$(TIMED) "tsan build" cmake --build $(BUILD_TSAN) -j $(JOBS) --target nimbra_tsan_tests
-	$(TIMED) "tsan tests" env $(TEST_ENV) scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
+	$(TIMED) "tsan tests" $(TEST_ENV) scripts/run-tsan-tests $(BUILD_TSAN) -j $(TEST_JOBS) --timeout 600
 
 # Every window's screenshot under build/screenshots/<area>/, for a person to
 # look at (CI builds the gallery but does not run it).
