@@ -40,8 +40,13 @@ function(nimbra_glob out pattern)
   set(${out} ${files} PARENT_SCOPE)
 endfunction()
 
+# Client libraries without Qt: what links only them needs no Qt headers.
+set(NIMBRA_QT_FREE_CLIENT_LIBS nimbra_client_config_files)
+
 function(nimbra_library name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  set(qt_deps ${ARG_DEPS})
+  list(REMOVE_ITEM qt_deps ${NIMBRA_QT_FREE_CLIENT_LIBS})
   nimbra_glob(sources "*.cpp")
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
   # Screenshots build into the gallery alone, compiled test support into
@@ -60,7 +65,7 @@ function(nimbra_library name)
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   nimbra_build_settings(${name})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
-  if(ARG_DEPS MATCHES "Qt6::Widgets|nimbra_client_")
+  if(qt_deps MATCHES "Qt6::Widgets|nimbra_client_")
     nimbra_use_qt_pch(${name})
   endif()
 endfunction()
@@ -194,7 +199,9 @@ function(nimbra_tests name)
   nimbra_test_pchs()
   # A program that tests widgets links Qt's test library or the GUI test
   # environment.
-  if(ARG_DEPS MATCHES "Qt6::Test|nimbra_test_gui|nimbra_client_")
+  set(qt_deps ${ARG_DEPS})
+  list(REMOVE_ITEM qt_deps ${NIMBRA_QT_FREE_CLIENT_LIBS})
+  if(qt_deps MATCHES "Qt6::Test|nimbra_test_gui|nimbra_client_")
     nimbra_use_pch(${name} nimbra_gui_test_pch)
   else()
     nimbra_use_pch(${name} nimbra_test_pch)

@@ -11,7 +11,7 @@
 #include <QShortcut>
 #include <QShowEvent>
 
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/base/wait_cursor.h"
 #include "client/shell/db_doc.h"

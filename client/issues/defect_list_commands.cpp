@@ -7,7 +7,7 @@
 #include <QPointer>
 
 #include "client/issues/bulk_change_sheet.h"
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_event_entry.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/diagram_link_dlg.h"

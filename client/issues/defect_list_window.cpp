@@ -23,7 +23,7 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_event_toolbar.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/app_base.h"

@@ -11,7 +11,7 @@
 
 #include <QPointer>
 
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_detail_wnd.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"

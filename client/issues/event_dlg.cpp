@@ -2,7 +2,7 @@
 // checking it and signing it.
 
 #include "client/issues/event_dlg.h"
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/issues/file_attachments_tab.h"
 
 #include <algorithm>

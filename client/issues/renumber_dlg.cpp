@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/issues/goto_defect_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"

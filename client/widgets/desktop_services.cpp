@@ -66,6 +66,11 @@ QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& titl
     return dialog.selectedFiles().value(0);
 }
 
+QString CNBDesktopServices::GetExistingDirectory(QWidget* parent, const QString& title,
+                                                 const QString& folder) {
+    return QFileDialog::getExistingDirectory(parent, title, folder);
+}
+
 QString CNBDesktopServices::GetClipboardText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
     return clipboard != nullptr ? clipboard->text() : QString();

@@ -39,6 +39,9 @@ public:
     // asks whether to replace an existing file.
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
                                     const QString& filter, const QString& defaultSuffix = {});
+    // A folder chosen from the start folder; empty when cancelled.
+    virtual QString GetExistingDirectory(QWidget* parent, const QString& title,
+                                         const QString& folder);
     virtual QString GetClipboardText();
     virtual void SetClipboardText(const QString& text);
     // Only http and https open; false for any other scheme.

@@ -49,6 +49,10 @@ public:
         }
         return path;
     }
+    // Answered from the file name queue, as the file dialogs are.
+    QString GetExistingDirectory(QWidget*, const QString& title, const QString&) override {
+        return Next(title, QString());
+    }
     QString GetClipboardText() override { return m_strClipboard; }
     void SetClipboardText(const QString& text) override { m_strClipboard = text; }
     bool OpenUrl(const QUrl& url) override {

@@ -17,6 +17,7 @@
 #include "client/widgets/template_placer.h"
 #include "common/dropdown_data.h"
 #include "common/l_array.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"

@@ -1,8 +1,8 @@
 #pragma once
-// The signature gate of the issue operations that are signed for (renumber,
-// bulk change ...): the window manager asks for the signature, the
-// operation's code goes into it, and a signature that failed too often logs
-// the session off at once.
+// The signature gate of the operations that are signed for (renumber,
+// import, history deletion, bulk change ...): the window manager asks for
+// the signature, the operation's code goes into it, and a signature that
+// failed too often logs the session off at once.
 //
 //     QPointer<QDialog> alive(this);
 //     const NBSignatureAnswer answer = NBSignForOperation(document, signature, 3);

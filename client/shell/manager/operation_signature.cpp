@@ -1,4 +1,4 @@
-#include "client/issues/bulk_change_signature.h"
+#include "client/shell/manager/operation_signature.h"
 
 #include "client/shell/base/app_base.h"
 #include "client/shell/db_doc.h"
