@@ -5,6 +5,7 @@
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
+#include "client/config/options/machine_options_sheet.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/shell/base/app_base.h"
@@ -62,5 +63,11 @@ void NBRegisterConfigDialogEntries() {
         CFieldRelationshipsDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.SetDocument(&document);
         dialog.DoModal();
+    };
+    entries.m_machineOptionsSheet = [](CDBDoc* document, CLocalOptions& options) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CMachineOptionsSheet sheet(document, &options,
+                                   app != nullptr ? app->GetMDIClientArea() : nullptr);
+        sheet.DoModal();
     };
 }

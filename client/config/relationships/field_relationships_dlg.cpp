@@ -15,6 +15,7 @@
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
+#include "model/fields/field_definition.h"
 #include "model/fields/relational_field_record.h"
 #include "model/items/record_lock.h"
 #include "model/items/tracked_item.h"

@@ -41,7 +41,7 @@ void CNBPropertyPage::SetCaption(const char* caption) {
         return;
     }
     const auto& pages = m_pSheet->m_pages;
-    const auto found = std::find(pages.begin(), pages.end(), this);
+    const auto found = std::find(pages.begin(), pages.end(), QPointer<CNBPropertyPage>(this));
     if (found != pages.end() && m_pSheet->m_pTabs != nullptr) {
         m_pSheet->m_pTabs->GetTabBar()->setTabText(static_cast<int>(found - pages.begin()),
                                                    NBToQString(m_strCaption));
@@ -94,11 +94,7 @@ CNBPropertySheet::CNBPropertySheet(const char* caption, QWidget* parent) : QDial
     connect(help, &QShortcut::activated, this, &CNBPropertySheet::OnHelp);
 }
 
-CNBPropertySheet::~CNBPropertySheet() {
-    for (CNBPropertyPage* page : m_pages) {
-        page->m_pSheet = nullptr;
-    }
-}
+CNBPropertySheet::~CNBPropertySheet() = default;
 
 void CNBPropertySheet::AddPage(CNBPropertyPage* page) {
     if (page == nullptr) {
@@ -131,7 +127,9 @@ void CNBPropertySheet::LayOut() {
     const CNBDialogUnits units(font());
     QSize largest(0, 0);
     for (const CNBPropertyPage* page : m_pages) {
-        largest = largest.expandedTo(page->GetSizeInUnits());
+        if (page != nullptr) {
+            largest = largest.expandedTo(page->GetSizeInUnits());
+        }
     }
     const QSize pagePixels(units.ToPixelsX(largest.width()), units.ToPixelsY(largest.height()));
     const int margin = units.ToPixelsX(kSheetMargin);
@@ -159,7 +157,8 @@ void CNBPropertySheet::LayOut() {
 }
 
 CNBPropertyPage* CNBPropertySheet::GetPage(int32_t index) const {
-    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)] : nullptr;
+    return index >= 0 && index < GetPageCount() ? m_pages[static_cast<size_t>(index)].data()
+                                                : nullptr;
 }
 
 int32_t CNBPropertySheet::GetActiveIndex() const {
@@ -196,7 +195,7 @@ void CNBPropertySheet::PressOk() {
 
 void CNBPropertySheet::reject() {
     for (CNBPropertyPage* page : m_pages) {
-        if (page->IsCreated() && !page->OnQueryCancel()) {
+        if (page != nullptr && page->IsCreated() && !page->OnQueryCancel()) {
             return;
         }
     }

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QPointer>
 #include <QSize>
 
 #include "client/widgets/tabs/custom_tab_ctrl.h"
@@ -43,7 +44,7 @@ public:
     const char* GetHelpTopic() const { return m_strHelpTopic.GetText(); }
     void SetHelpTopic(const char* topic) { m_strHelpTopic = topic != nullptr ? topic : ""; }
     QSize GetSizeInUnits() const { return m_sizeInUnits; }
-    CNBPropertySheet* GetSheet() const { return m_pSheet; }
+    CNBPropertySheet* GetSheet() const { return m_pSheet.data(); }
     bool IsCreated() const { return m_bCreated; }
     // Builds the page now if it was not yet (the sheet's first page, and a
     // tab chosen for the first time).
@@ -72,7 +73,8 @@ private:
     CNBString m_strCaption;
     CNBString m_strHelpTopic;
     QSize m_sizeInUnits;
-    CNBPropertySheet* m_pSheet = nullptr;
+    // Either may go first: a sheet's pages are often its own members.
+    QPointer<CNBPropertySheet> m_pSheet;
     bool m_bCreated = false;
     bool m_bInCreate = false;
 };
@@ -132,7 +134,7 @@ private:
     void LayOut();
 
     CNBString m_strHelpTopic;
-    std::vector<CNBPropertyPage*> m_pages;
+    std::vector<QPointer<CNBPropertyPage>> m_pages;
     CCustomTabCtrl* m_pTabs = nullptr;
     QPushButton* m_pOk = nullptr;
     QPushButton* m_pCancel = nullptr;
