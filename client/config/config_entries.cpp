@@ -5,6 +5,7 @@
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
+#include "client/config/options/db_options_sheet.h"
 #include "client/config/options/machine_options_sheet.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
@@ -68,6 +69,11 @@ void NBRegisterConfigDialogEntries() {
         CHVWinAppBase* app = NBGetAppBase();
         CMachineOptionsSheet sheet(document, &options,
                                    app != nullptr ? app->GetMDIClientArea() : nullptr);
+        sheet.DoModal();
+    };
+    entries.m_dbOptionsSheet = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CDBOptionsSheet sheet(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
         sheet.DoModal();
     };
 }
