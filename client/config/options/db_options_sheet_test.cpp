@@ -21,16 +21,13 @@
 
 #include "client/config/config_dialog.h"
 #include "client/config/options/db_options_sheet.h"
+#include "client/issues/defect_links_test_support.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
-#include "messages/session/logon_messages.h"
-#include "model/fields/field_display_name.h"
-#include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
-#include "model/users/display_settings.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/temp_folder.h"
 
@@ -45,36 +42,6 @@ using Compliance = CDBOptionsCompliancePage;
 constexpr char kProblemsHeader[] =
     "The following problems were found with the configured project options:";
 constexpr char kSizeLimitText[] = "The attachment file size limit must be between 1 and 25.";
-
-// A project without a server whose issues are "Bugs" and versions "Build".
-std::unique_ptr<CDBDoc> BugProject() {
-    auto document = std::make_unique<CDBDoc>();
-    CNBRequestLogonResp logon;
-    logon.m_nUserId = 1;
-    CNBLookup& lookup = logon.m_lookup.Make();
-    auto labels = CFieldDisplayNameList::CreateDefaults();
-    for (const auto& [id, text] : {std::pair<int32_t, const char*>{26001, "Bug"},
-                                   {26002, "bug"},
-                                   {26003, "Bugs"},
-                                   {26004, "bugs"},
-                                   {26022, "Build"}}) {
-        for (ArrayIndexT i = 1; i <= labels->GetCount(); ++i) {
-            if (labels->GetLabelAt(i)->GetRecordID() == id) {
-                labels->GetLabelAt(i)->SetText(text);
-            }
-        }
-    }
-    lookup.SetLabels(labels.release(), true);
-    logon.m_options.Make();
-    logon.m_displaySettings.Make();
-    logon.m_deniedCommands.Make(4);
-    logon.m_deniedEvents.Make(4);
-    logon.m_deniedGlobalRights.Make(4);
-    if (!document->OpenDocument(1, logon, nullptr)) {
-        return nullptr;
-    }
-    return document;
-}
 
 std::string Bytes(const CNBDbOptions& options) {
     CNBReqBuffer buffer;
@@ -126,7 +93,7 @@ protected:
     NBTempFolder m_prefs;
     CNBHeadlessClient m_app{m_prefs.Root()};
     CNBMessageBoxRecorder m_boxes;
-    std::unique_ptr<CDBDoc> m_document = BugProject();
+    std::unique_ptr<CDBDoc> m_document = nb_defect_links_test::LinkProject({});
     CNBDbOptions m_options;
     std::string m_original;
 };
@@ -139,18 +106,18 @@ TEST_F(DbOptionsSheetTest, TabsShowTheProjectsLabelsAndEachPageOpensItsTopic) {
     for (int i = 0; i < bar->count(); ++i) {
         captions.push_back(bar->tabText(i).toStdString());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"General", "Bugs", "Relationships", "Reports",
+    EXPECT_EQ(captions, (std::vector<std::string>{"General", "Defects", "Relationships", "Reports",
                                                   "Compliance"}));
     EXPECT_FALSE(sheet->GetHelpButton()->isHidden());
 
     QWidget* issues = Show(*sheet, 1);
     EXPECT_EQ(Control<QCheckBox>(issues, Issues::kIdNumberFenlark)->text(),
-              "Bugs are imported from Fenlark");
+              "Defects are imported from Fenlark");
     EXPECT_EQ(Control<QRadioButton>(issues, Issues::kIdVersionPopup)->text(),
-              "Restrict build fields to pop-up menu options");
+              "Restrict version fields to pop-up menu options");
     QWidget* compliance = Show(*sheet, 4);
     EXPECT_EQ(Control<QCheckBox>(compliance, Compliance::kIdSignaturesRequired)->text(),
-              "Electronic signatures are required when changing bugs");
+              "Electronic signatures are required when changing defects");
 
     for (int tab : {0, 1, 2, 3, 4}) {
         Show(*sheet, tab);
