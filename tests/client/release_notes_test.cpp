@@ -36,6 +36,7 @@
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/record_lock.h"
+#include "model/reports/record_list.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/defect_workflow_edit.h"
 #include "model/workflow/workflow_records.h"
