@@ -24,10 +24,15 @@
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/dropdowns/multi_select_dropdown_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "model/fields/field_definition.h"
+#include "model/lookup/lookup_test_support.h"
+#include "model/lookup/nb_lookup.h"
 #include "model/options/db_options.h"
+#include "model/workflow/workflow_test_fixture.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/temp_folder.h"
 
@@ -333,6 +338,52 @@ TEST_F(DbOptionsSheetTest, DropDownsAndRadiosStoreTheirPositions) {
     Show(*sheet, 0);
     EXPECT_EQ(m_options.GetNumber(kOptStyleSheetInterval), 5);
     EXPECT_EQ(m_options.GetNumber(kOptReportTimeZone), 1);
+}
+
+TEST_F(DbOptionsSheetTest, HoursMenusOfferTheTimeTrackingFieldsAndStoreTheCheckedKeys) {
+    // 11 tracks time, 12 has an hours field but does not.
+    CWorkflowBuilder workflow;
+    workflow.State(1, "Open");
+    workflow.Event(11, "Fix", {})->SetTimeTracking(true);
+    workflow.Event(12, "Comment", {});
+    CNBFieldDefinitionList* fields = nb_lookup_test::MakeTestProjectFields();
+    for (const auto& [owner, name] :
+         {std::pair<int32_t, const char*>{11, "Fix Hours"}, {12, "Comment Hours"}}) {
+        auto field = std::make_unique<CNBFieldDefinition>();
+        field->SetEntityType(kWorkflowRecordTypeDefect);
+        field->SetEntityRID(owner);
+        field->SetFieldID(kEventFieldHours);
+        field->GetShortName() = name;
+        fields->AddItem(field.release());
+    }
+    CNBLookup* lookup = m_document->GetLookup();
+    CWorkflow* held = lookup->GetWorkflow();
+    lookup->SetWorkflow(&workflow.Workflow());
+    lookup->SetFieldDefinitions(fields, true);
+    constexpr int32_t kFixHours = 11 << 16 | 4;
+    auto actual = std::make_unique<CAdvDynamicArray>(4u);
+    actual->AddUnique(kFixHours);
+    m_options.SetActualHoursFieldsList(actual.release());
+
+    auto sheet = Open();
+    QWidget* reports = Show(*sheet, 3);
+    auto* actualMenu = Control<CNBMultiSelectDropdownDataMenu>(reports, Reports::kIdActualHours);
+    auto* estimatedMenu =
+        Control<CNBMultiSelectDropdownDataMenu>(reports, Reports::kIdEstimatedHours);
+    ASSERT_EQ(actualMenu->count(), 1);
+    EXPECT_EQ(actualMenu->GetWindowText(), "Fix Hours");
+    EXPECT_TRUE(actualMenu->IsChecked(0));
+    ASSERT_EQ(estimatedMenu->count(), 1);
+    EXPECT_FALSE(estimatedMenu->IsChecked(0));
+
+    actualMenu->SetCheck(0, false);
+    estimatedMenu->SetCheck(0, true);
+    Show(*sheet, 4);
+    EXPECT_EQ(m_options.GetActualHoursFieldsList()->GetCount(), 0);
+    ASSERT_EQ(m_options.GetEstimatedHoursFieldsList()->GetCount(), 1);
+    EXPECT_EQ(m_options.GetEstimatedHoursFieldsList()->GetValue(1), kFixHours);
+    sheet.reset();
+    lookup->SetWorkflow(held);
 }
 
 TEST_F(DbOptionsSheetTest, ARelationalProjectHasNoArchiveLimit) {
