@@ -128,6 +128,16 @@ bool CLexiconWordList::AddWord(const CLexiconWord& word) {
     }
 }
 
+bool CLexiconWordList::RemoveWord(const char* word) {
+    for (int32_t i = 1; i <= GetEntryCount(); ++i) {
+        if (GetAt(i)->GetWordString().Compare(word ? word : "", true) == 0) {
+            DeleteAt(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 CUserLexiconInfo& CUserLexiconInfo::operator=(const CUserLexiconInfo& other) {
     if (this == &other) {
         return *this;

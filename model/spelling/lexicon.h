@@ -78,6 +78,9 @@ public:
     // the text already; true when added.
     bool AddWord(const CLexiconWord& word);
     bool AddWord(const char* word) { return AddWord(CLexiconWord(word)); }
+    // The first word equal to the text without regard to case; false when
+    // none is.
+    bool RemoveWord(const char* word);
 
 private:
     bool m_bReadRefused = false;

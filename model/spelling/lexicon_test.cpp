@@ -87,6 +87,20 @@ TEST(LexiconWordListTest, AddWordKeepsTheFirstSpellingOnly) {
     EXPECT_FALSE(list.DoesWordExistInDictionary(nullptr));
 }
 
+TEST(LexiconWordListTest, RemoveWordTakesTheFirstMatchInAnyCase) {
+    CLexiconWordList list;
+    list.AddWord("alpha");
+    list.AddWord("Beta");
+    list.AddWord("gamma");
+    EXPECT_TRUE(list.RemoveWord("BETA"));
+    EXPECT_FALSE(list.RemoveWord("beta"));
+    EXPECT_FALSE(list.RemoveWord("alph"));
+    EXPECT_FALSE(list.RemoveWord(nullptr));
+    ASSERT_EQ(list.GetEntryCount(), 2);
+    EXPECT_STREQ(list.GetAt(1)->GetWord(), "alpha");
+    EXPECT_STREQ(list.GetAt(2)->GetWord(), "gamma");
+}
+
 TEST(UserLexiconInfoTest, AddToUserDictionaryWordsReportsWhetherAnyWasNew) {
     CUserLexiconInfo info;
     info.GetWords().AddWord("one");
