@@ -25,6 +25,7 @@ CDBOptionsSheet::CDBOptionsSheet(CDBDoc* document, QWidget* parent)
     for (CDBOptionsPage* page : PagesInTabOrder()) {
         AddPage(page);
     }
+    AddPage(&m_dictionaryPage);
     SetShowHelp(true);
     SetHelpTopic(kHelpTopic);
 }
@@ -32,14 +33,10 @@ CDBOptionsSheet::CDBOptionsSheet(CDBDoc* document, QWidget* parent)
 CDBOptionsSheet::~CDBOptionsSheet() = default;
 
 std::vector<CDBOptionsPage*> CDBOptionsSheet::PagesInTabOrder() {
-    // The tab order of the sheet; the mail, mail import, Fenlark, Postrill
-    // and dictionary pages take their places in it.
-    return {
-        &m_projInfoPage,  // General
-        &m_defectsPage,   // the plural issue label
-        &m_workflowPage,  // Relationships
-        &m_reportsPage,  &m_compliancePage,
-    };
+    // General, the plural issue label, Send Mail, Relationships, Import
+    // Mail, Fenlark, Postrill, Reports, Compliance.
+    return {&m_projInfoPage, &m_defectsPage,   &m_emailPage,   &m_workflowPage,  &m_importMailPage,
+            &m_fenlarkPage,  &m_reportBugPage, &m_reportsPage, &m_compliancePage};
 }
 
 void CDBOptionsSheet::SetOptions(CNBDbOptions* options, bool relationalDatabase, int32_t mode) {
@@ -53,6 +50,7 @@ void CDBOptionsSheet::SetOptions(CNBDbOptions* options, bool relationalDatabase,
     for (CDBOptionsPage* page : PagesInTabOrder()) {
         page->SetOptions(options, lookup, m_pDocument, m_nMode);
     }
+    m_dictionaryPage.SetProjectOptions(m_pDocument, options, m_nMode);
     m_projInfoPage.SetRelationalDatabase(relationalDatabase);
     m_compliancePage.SetRelationalDatabase(relationalDatabase);
 }

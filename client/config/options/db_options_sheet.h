@@ -15,7 +15,9 @@
 
 #include "client/config/config_dialog.h"
 #include "client/config/config_sheet.h"
+#include "client/config/options/db_options_mail_pages.h"
 #include "client/config/options/db_options_project_pages.h"
+#include "client/config/options/dictionary_pages.h"
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
 
@@ -28,9 +30,15 @@ class CNBDbOptions;
 struct CDBOptionsSheetPages {
     CDBOptionsProjInfoPage m_projInfoPage;
     CDBOptionsDefectsPage m_defectsPage;
+    CDBOptionsEmailPage m_emailPage;
     CDBOptionsWorkflowPage m_workflowPage;
+    CDBOptionsImportMailPage m_importMailPage;
+    CDBOptionsFenlarkPage m_fenlarkPage;
+    CDBOptionsReportBugPage m_reportBugPage;
     CDBOptionsReportsPage m_reportsPage;
     CDBOptionsCompliancePage m_compliancePage;
+    // Last; the project's custom words.
+    CDictionaryUserOptionsPage m_dictionaryPage;
 };
 
 class CDBOptionsSheet : private CDBOptionsSheetPages, public CNBConfigSheet {
@@ -58,6 +66,11 @@ public:
     CDBOptionsWorkflowPage& GetWorkflowPage() { return m_workflowPage; }
     CDBOptionsReportsPage& GetReportsPage() { return m_reportsPage; }
     CDBOptionsCompliancePage& GetCompliancePage() { return m_compliancePage; }
+    CDBOptionsEmailPage& GetEmailPage() { return m_emailPage; }
+    CDBOptionsImportMailPage& GetImportMailPage() { return m_importMailPage; }
+    CDBOptionsFenlarkPage& GetFenlarkPage() { return m_fenlarkPage; }
+    CDBOptionsReportBugPage& GetReportBugPage() { return m_reportBugPage; }
+    CDictionaryUserOptionsPage& GetDictionaryPage() { return m_dictionaryPage; }
 
 protected:
     void OnInitDialog() override;
@@ -65,7 +78,7 @@ protected:
     void OnCancel() override;
 
 private:
-    // Every page in tab order.
+    // Every page over the options in tab order; the dictionary page follows.
     std::vector<CDBOptionsPage*> PagesInTabOrder();
     // CNBDbOptions::Validate with the project's e-mail templates; shows the
     // problems and answers false.

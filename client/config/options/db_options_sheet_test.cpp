@@ -111,8 +111,10 @@ TEST_F(DbOptionsSheetTest, TabsShowTheProjectsLabelsAndEachPageOpensItsTopic) {
     for (int i = 0; i < bar->count(); ++i) {
         captions.push_back(bar->tabText(i).toStdString());
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"General", "Defects", "Relationships", "Reports",
-                                                  "Compliance"}));
+    EXPECT_EQ(captions, (std::vector<std::string>{"General", "Defects", "Send Mail",
+                                                  "Relationships", "Import Mail", "Fenlark",
+                                                  "Postrill", "Reports", "Compliance",
+                                                  "Dictionary"}));
     EXPECT_FALSE(sheet->GetHelpButton()->isHidden());
 
     QWidget* issues = Show(*sheet, 1);
@@ -120,11 +122,11 @@ TEST_F(DbOptionsSheetTest, TabsShowTheProjectsLabelsAndEachPageOpensItsTopic) {
               "Defects are imported from Fenlark");
     EXPECT_EQ(Control<QRadioButton>(issues, Issues::kIdVersionPopup)->text(),
               "Restrict version fields to pop-up menu options");
-    QWidget* compliance = Show(*sheet, 4);
+    QWidget* compliance = Show(*sheet, 8);
     EXPECT_EQ(Control<QCheckBox>(compliance, Compliance::kIdSignaturesRequired)->text(),
               "Electronic signatures are required when changing defects");
 
-    for (int tab : {0, 1, 2, 3, 4}) {
+    for (int tab : {0, 1, 3, 7, 8}) {
         Show(*sheet, tab);
         sheet->GetHelpButton()->click();
     }
@@ -142,17 +144,17 @@ TEST_F(DbOptionsSheetTest, ALeftPageHasWrittenBackSoCancelAsksAndAChangeUndoneIs
 
     // Changed and changed back: no question.
     name->setText("Pads");
-    Show(*sheet, 3);
+    Show(*sheet, 7);
     Show(*sheet, 0);
     name->setText("Brakes");
-    Show(*sheet, 3);
+    Show(*sheet, 7);
     EXPECT_FALSE(sheet->IsChanged());
     EXPECT_EQ(Bytes(m_options), m_original);
 
     // Changed on a page that is no longer the active one.
     Show(*sheet, 0);
     name->setText("Pads");
-    Show(*sheet, 3);
+    Show(*sheet, 7);
     EXPECT_EQ(m_options.GetText(kOptProjectName), "Pads");
     m_boxes.QueueAnswer(kIdCancel);
     sheet->GetCancelButton()->click();
@@ -169,7 +171,7 @@ TEST_F(DbOptionsSheetTest, TheActivePagesChangeCountsAtCancelAndYesRunsTheChecks
     // Wait times the options' check refuses.
     m_options.SetNumber(kOptMailImportWaitInitial, 0);
     auto sheet = Open();
-    QWidget* relationships = Show(*sheet, 2);
+    QWidget* relationships = Show(*sheet, 3);
     Control<QCheckBox>(relationships, CDBOptionsWorkflowPage::kIdAddForceNotSet)->click();
     m_boxes.QueueAnswer(kIdYes);
     sheet->GetCancelButton()->click();
@@ -273,7 +275,7 @@ TEST_F(DbOptionsSheetTest, AttachmentOptionsExistOnlyInRelationalProjects) {
 
 TEST_F(DbOptionsSheetTest, TurningTheAuditTrailOffClearsTheSignatureRequirement) {
     auto sheet = Open(kConfigModeEdit, false);
-    QWidget* page = Show(*sheet, 4);
+    QWidget* page = Show(*sheet, 8);
     auto* audit = Control<QCheckBox>(page, Compliance::kIdAuditTrail);
     auto* signatures = Control<QCheckBox>(page, Compliance::kIdSignaturesRequired);
     const auto enabled = [&](const std::vector<int32_t>& ids) {
@@ -306,7 +308,7 @@ TEST_F(DbOptionsSheetTest, TurningTheAuditTrailOffClearsTheSignatureRequirement)
 
 TEST_F(DbOptionsSheetTest, DropDownsAndRadiosStoreTheirPositions) {
     auto sheet = Open(kConfigModeEdit, false);
-    QWidget* compliance = Show(*sheet, 4);
+    QWidget* compliance = Show(*sheet, 8);
     EXPECT_EQ(Control<QComboBox>(compliance, Compliance::kIdArchiveRows)->currentText(), "5,000");
     EXPECT_EQ(Control<QComboBox>(compliance, Compliance::kIdMaxAttempts)->currentText(), "3");
     EXPECT_TRUE(Control<QRadioButton>(compliance, Compliance::kIdOneComponent)->isChecked());
@@ -322,14 +324,14 @@ TEST_F(DbOptionsSheetTest, DropDownsAndRadiosStoreTheirPositions) {
         Control<QComboBox>(compliance, Compliance::kIdArchiveRows)->setCurrentText(c.archive);
         Control<QComboBox>(compliance, Compliance::kIdMaxAttempts)->setCurrentText(c.attempts);
         Control<QRadioButton>(compliance, c.component)->click();
-        Show(*sheet, 3);
+        Show(*sheet, 7);
         EXPECT_EQ(m_options.GetNumber(kOptMaxAuditRows), c.rows);
         EXPECT_EQ(m_options.GetNumber(kOptMaxSignatureAttempts), c.maxAttempts);
         EXPECT_EQ(m_options.GetFlag(kOptSignatureComponentOnly), c.componentOnly);
-        Show(*sheet, 4);
+        Show(*sheet, 8);
     }
 
-    QWidget* reports = Show(*sheet, 3);
+    QWidget* reports = Show(*sheet, 7);
     auto* interval = Control<QComboBox>(reports, Reports::kIdStyleSheetInterval);
     EXPECT_EQ(interval->currentText(), "5 minutes");
     EXPECT_TRUE(Control<QRadioButton>(reports, Reports::kIdServerTimeZone)->isChecked());
@@ -366,7 +368,7 @@ TEST_F(DbOptionsSheetTest, HoursMenusOfferTheTimeTrackingFieldsAndStoreTheChecke
     m_options.SetActualHoursFieldsList(actual.release());
 
     auto sheet = Open();
-    QWidget* reports = Show(*sheet, 3);
+    QWidget* reports = Show(*sheet, 7);
     auto* actualMenu = Control<CNBMultiSelectDropdownDataMenu>(reports, Reports::kIdActualHours);
     auto* estimatedMenu =
         Control<CNBMultiSelectDropdownDataMenu>(reports, Reports::kIdEstimatedHours);
@@ -378,7 +380,7 @@ TEST_F(DbOptionsSheetTest, HoursMenusOfferTheTimeTrackingFieldsAndStoreTheChecke
 
     actualMenu->SetCheck(0, false);
     estimatedMenu->SetCheck(0, true);
-    Show(*sheet, 4);
+    Show(*sheet, 8);
     EXPECT_EQ(m_options.GetActualHoursFieldsList()->GetCount(), 0);
     ASSERT_EQ(m_options.GetEstimatedHoursFieldsList()->GetCount(), 1);
     EXPECT_EQ(m_options.GetEstimatedHoursFieldsList()->GetValue(1), kFixHours);
@@ -388,7 +390,7 @@ TEST_F(DbOptionsSheetTest, HoursMenusOfferTheTimeTrackingFieldsAndStoreTheChecke
 
 TEST_F(DbOptionsSheetTest, ARelationalProjectHasNoArchiveLimit) {
     auto sheet = Open(kConfigModeEdit, true);
-    QWidget* compliance = Show(*sheet, 4);
+    QWidget* compliance = Show(*sheet, 8);
     for (int32_t id :
          {Compliance::kIdArchiveLabel, Compliance::kIdArchiveRows, Compliance::kIdArchiveUnit}) {
         EXPECT_TRUE(Control(compliance, id)->isHidden()) << id;
