@@ -136,7 +136,9 @@ void CNBPropertySheet::LayOut() {
     const int top = m_pTabs->GetPageTop();
     // The tab control keeps its pages at (kPageLeft, top), 10 pixels inside
     // on the other three sides.
-    const QSize tabs(pagePixels.width() + 2 * CCustomTabCtrl::kPageLeft,
+    // Wide enough for every tab to show without scrolling the strip.
+    const QSize tabs(std::max(pagePixels.width() + 2 * CCustomTabCtrl::kPageLeft,
+                              m_pTabs->GetTabBar()->sizeHint().width()),
                      pagePixels.height() + top + CCustomTabCtrl::kPageLeft);
     m_pTabs->setGeometry(margin, margin, tabs.width(), tabs.height());
 
