@@ -110,10 +110,10 @@ const CItemWithDBRecordIdList* MailTemplates(const CDBOptionsPage& page) {
     return page.GetLookup() != nullptr ? page.GetLookup()->GetEmailTemplates() : nullptr;
 }
 
-}  // namespace
-
-void NBFillOptionsTemplateMenu(CNBDropdownDataMenu& menu, const CDBOptionsPage& page,
-                               int32_t selectedId) {
+// The project's e-mail templates the logged-on user's group may use, and
+// the option's template selected even when the group may not.
+void MailFillTemplateMenu(CNBDropdownDataMenu& menu, const CDBOptionsPage& page,
+                          int32_t selectedId) {
     CNBDropdownData carrier;
     if (const CNBLookup* lookup = page.GetLookup()) {
         const CDBDoc* document = page.GetDocument();
@@ -125,6 +125,8 @@ void NBFillOptionsTemplateMenu(CNBDropdownDataMenu& menu, const CDBOptionsPage& 
     menu.LoadDropdownData(&carrier);
 }
 
+}  // namespace
+
 // ---- Send Mail ---------------------------------------------------------------
 
 CDBOptionsEmailPage::CDBOptionsEmailPage()
@@ -134,59 +136,59 @@ void CDBOptionsEmailPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
     m_pMailEnabled =
         t.Check(kIdMailEnabled, "Enable sending of mail for this project", QRect(7, 7, 250, 10));
-    MailGroup(*this, t, QRect(7, 20, 296, 78))->setTitle("Return address for email notifications");
+    MailGroup(*this, t, QRect(7, 20, 391, 78))->setTitle("Return address for email notifications");
     m_pReturn[0] = MailRadio(*this, t, kIdReturnAlways,
                              "Always use the notification email account for the return address",
-                             QRect(14, 31, 282, 10));
+                             QRect(14, 31, 377, 10));
     m_pReturn[1] = MailRadio(*this, t, kIdReturnNoUser,
                              "Only use notification account if no Nimbra user is logged in",
-                             QRect(14, 42, 282, 10));
+                             QRect(14, 42, 377, 10));
     m_pReturn[2] =
         MailRadio(*this, t, kIdReturnBlankAddress,
                   "Only use notification account if the logged in user's email address is blank",
-                  QRect(14, 53, 282, 10));
+                  QRect(14, 53, 377, 10));
     t.Label(0, "Notification account name:", QRect(14, 67, 124, 8));
-    m_pAccountName = MailLimitedEdit(t, kIdAccountName, QRect(140, 65, 156, 12), 63);
+    m_pAccountName = MailLimitedEdit(t, kIdAccountName, QRect(140, 65, 251, 12), 63);
     t.Label(0, "Notification account email address:", QRect(14, 82, 124, 8));
-    m_pAccountAddress = MailLimitedEdit(t, kIdAccountAddress, QRect(140, 80, 156, 12), 63);
+    m_pAccountAddress = MailLimitedEdit(t, kIdAccountAddress, QRect(140, 80, 251, 12), 63);
 
-    m_pCloseGroup = MailGroup(*this, t, QRect(7, 102, 296, 68));
+    m_pCloseGroup = MailGroup(*this, t, QRect(7, 102, 391, 68));
     m_pCloseGroup->setTitle(Text("Notification options for closing %DFLP_L%"));
-    m_pSendClose = t.Check(kIdSendClose, "", QRect(14, 113, 282, 10));
+    m_pSendClose = t.Check(kIdSendClose, "", QRect(14, 113, 377, 10));
     m_pSendClose->setText(
         Text("Send mail to %DFLS_L%'s submitters if the %DFLS_L% moves to a \"Closed\" state"));
     t.Label(0, "Send notification if the submitter is a", QRect(24, 128, 134, 8));
     m_pCloseUserKind = t.Menu(kIdCloseUserKind, QRect(160, 126, 100, 12));
-    m_pNoCloseOnAdd = t.Check(kIdNoCloseOnAdd, "", QRect(24, 142, 272, 10));
+    m_pNoCloseOnAdd = t.Check(kIdNoCloseOnAdd, "", QRect(24, 142, 367, 10));
     m_pNoCloseOnAdd->setText(
         Text("Don't send notification if %DFLS_L% is added in a closed state"));
     t.Label(0, "Email template:", QRect(24, 156, 60, 8));
     m_pCloseTemplate = t.Menu(kIdCloseTemplate, QRect(90, 154, 150, 12));
 
-    m_pChangeGroup = MailGroup(*this, t, QRect(7, 174, 296, 42));
+    m_pChangeGroup = MailGroup(*this, t, QRect(7, 174, 391, 42));
     m_pChangeGroup->setTitle(Text("%DFUS_L% notification list template"));
     t.Label(0, "Select a template to use when sending users and customers notification emails.",
-            QRect(14, 185, 282, 8));
+            QRect(14, 185, 377, 8));
     t.Label(0, "Email template:", QRect(14, 200, 60, 8));
     m_pChangeTemplate = t.Menu(kIdChangeTemplate, QRect(90, 198, 150, 12));
 
-    MailGroup(*this, t, QRect(7, 220, 296, 74))->setTitle("Email notification hyperlinks");
+    MailGroup(*this, t, QRect(7, 220, 391, 74))->setTitle("Email notification hyperlinks");
     m_pHyperlinks =
         t.Check(kIdHyperlinks, "Enable email notification hyperlinks", QRect(14, 231, 200, 10));
     t.Label(0, "Nimbra Pro CGI URL:", QRect(14, 246, 74, 8));
-    m_pCgiUrl = t.NBEdit(kIdCgiUrl, QRect(90, 244, 152, 12));
-    m_pTestUrl = t.Button(kIdTestUrl, "Test URL", QRect(246, 243, 50, 14));
+    m_pCgiUrl = t.NBEdit(kIdCgiUrl, QRect(90, 244, 247, 12));
+    m_pTestUrl = t.Button(kIdTestUrl, "Test URL", QRect(341, 243, 50, 14));
     m_pRequireLogin =
         t.Check(kIdRequireLogin, "Require recipient to login", QRect(14, 260, 134, 10));
     m_pProvideUserName =
-        t.Check(kIdProvideUserName, "Provide username at login", QRect(150, 260, 146, 10));
+        t.Check(kIdProvideUserName, "Provide username at login", QRect(190, 260, 146, 10));
     m_pUseOnce = t.Check(kIdUseOnce, "Hyperlink can only be used once", QRect(14, 272, 134, 10));
     m_pExpires =
         t.Check(kIdExpires, "Disable email hyperlink access after:", QRect(14, 284, 134, 10));
-    m_pValidFor = t.NBEdit(kIdValidFor, QRect(150, 283, 30, 12));
+    m_pValidFor = t.NBEdit(kIdValidFor, QRect(190, 283, 30, 12));
     m_pValidFor->SetInputFormat(CNBEdit::kInputWhole, false, false);
     m_pValidFor->setMaxLength(4);
-    m_pValidPeriod = t.Menu(kIdValidPeriod, QRect(184, 283, 60, 12));
+    m_pValidPeriod = t.Menu(kIdValidPeriod, QRect(224, 283, 60, 12));
 
     if (GetDocument() != nullptr && GetLookup() != nullptr) {
         MailFillFixedMenu(*m_pCloseUserKind, kMailCloseUserKinds);
@@ -215,9 +217,8 @@ void CDBOptionsEmailPage::DoDataExchange(bool saveAndValidate) {
         m_pSendClose->setChecked(options->GetFlag(kOptSendCloseNotification));
         m_pCloseUserKind->SelectId(options->GetNumber(kOptCloseMailUserType));
         m_pNoCloseOnAdd->setChecked(options->GetFlag(kOptNoCloseNotifyOnAdd));
-        NBFillOptionsTemplateMenu(*m_pCloseTemplate, *this, options->GetNumber(kOptCloseTemplate));
-        NBFillOptionsTemplateMenu(*m_pChangeTemplate, *this,
-                                  options->GetNumber(kOptChangeTemplate));
+        MailFillTemplateMenu(*m_pCloseTemplate, *this, options->GetNumber(kOptCloseTemplate));
+        MailFillTemplateMenu(*m_pChangeTemplate, *this, options->GetNumber(kOptChangeTemplate));
         m_pHyperlinks->setChecked(options->GetFlag(kOptHyperlinkEnabled));
         m_pCgiUrl->SetText(options->GetText(kOptHyperlinkUrl));
         m_pRequireLogin->setChecked(options->GetFlag(kOptHyperlinkLogin));
@@ -312,27 +313,27 @@ CDBOptionsImportMailPage::CDBOptionsImportMailPage()
 
 void CDBOptionsImportMailPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
-    MailGroup(*this, t, QRect(7, 7, 296, 200))->setTitle(Text("Import Mail Options"));
-    m_pImportEnabled = t.Check(kIdImportEnabled, "", QRect(14, 18, 282, 10));
+    MailGroup(*this, t, QRect(7, 7, 391, 200))->setTitle(Text("Import Mail Options"));
+    m_pImportEnabled = t.Check(kIdImportEnabled, "", QRect(14, 18, 377, 10));
     m_pImportEnabled->setText(Text("Enable importing %DFLP_L% via email"));
     MailWrappedText(t,
                     QString::fromLatin1("Nimbra requires a dedicated email account. Please do not "
                                         "use a personal email account. ALL mail sent to this "
                                         "account will be imported into the project."),
-                    QRect(24, 31, 272, 26));
+                    QRect(24, 31, 367, 26));
     t.Label(0, "POP3 Host:", QRect(14, 62, 80, 8));
-    m_pHost = MailLimitedEdit(t, kIdHost, QRect(100, 60, 196, 12), 255);
+    m_pHost = MailLimitedEdit(t, kIdHost, QRect(100, 60, 291, 12), 255);
     t.Label(0, "Account Name:", QRect(14, 77, 80, 8));
-    m_pAccount = MailLimitedEdit(t, kIdAccount, QRect(100, 75, 196, 12), 255);
+    m_pAccount = MailLimitedEdit(t, kIdAccount, QRect(100, 75, 291, 12), 255);
     t.Label(0, "Password:", QRect(14, 92, 80, 8));
-    m_pPassword = MailLimitedEdit(t, kIdPassword, QRect(100, 90, 196, 12), 255);
+    m_pPassword = MailLimitedEdit(t, kIdPassword, QRect(100, 90, 291, 12), 255);
     m_pPassword->setEchoMode(QLineEdit::Password);
     t.Label(0, "Look for new files every", QRect(14, 107, 84, 8));
     m_pInterval = t.Menu(kIdInterval, QRect(100, 105, 80, 12));
-    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(14, 122, 282, 10));
+    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(14, 122, 377, 10));
     t.Label(0, "Email template:", QRect(24, 137, 60, 8));
     m_pAckTemplate = t.Menu(kIdAckTemplate, QRect(100, 135, 150, 12));
-    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(14, 151, 282, 10));
+    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(14, 151, 377, 10));
     m_pSeqInRef->setText(Text(kMailSeqInRefLabel));
     t.Label(0, "Time to wait for initial connection response (seconds):", QRect(14, 168, 224, 8));
     m_pWaitInitial = t.NBEdit(kIdWaitInitial, QRect(244, 166, 40, 12));
@@ -358,8 +359,7 @@ void CDBOptionsImportMailPage::DoDataExchange(bool saveAndValidate) {
         m_pPassword->SetText(options->GetText(kOptMailImportPassword));
         m_pInterval->SelectId(options->GetNumber(kOptMailImportInterval));
         m_pSendAck->setChecked(options->GetFlag(kOptMailImportSendAck));
-        NBFillOptionsTemplateMenu(*m_pAckTemplate, *this,
-                                  options->GetNumber(kOptMailImportAckTemplate));
+        MailFillTemplateMenu(*m_pAckTemplate, *this, options->GetNumber(kOptMailImportAckTemplate));
         m_pSeqInRef->setChecked(options->GetFlag(kOptMailImportSeqInRef));
         m_pWaitInitial->SetText(CNBString().SetInt(options->GetNumber(kOptMailImportWaitInitial)));
         m_pWaitOther->SetText(CNBString().SetInt(options->GetNumber(kOptMailImportWaitOther)));
@@ -426,28 +426,28 @@ CDBOptionsFenlarkPage::CDBOptionsFenlarkPage()
 
 void CDBOptionsFenlarkPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
-    MailGroup(*this, t, QRect(7, 7, 296, 182))->setTitle("Automatic Fenlark import:");
+    MailGroup(*this, t, QRect(7, 7, 391, 182))->setTitle("Automatic Fenlark import:");
     MailWrappedText(t,
                     QString::fromLatin1("Fenlark preference settings are specific to this "
                                         "computer and are shared by every project file you open "
                                         "on this computer."),
-                    QRect(14, 19, 282, 18));
+                    QRect(14, 19, 377, 18));
     t.Label(0, "Look for new files every:", QRect(14, 43, 94, 8));
     m_pInterval = t.Menu(kIdInterval, QRect(110, 41, 80, 12));
-    t.Label(0, "Look for new files in the following directory:", QRect(14, 60, 282, 8));
-    m_pInDirectory = t.Place(new CNBStatic(this), kIdInDirectory, QRect(14, 71, 282, 12));
+    t.Label(0, "Look for new files in the following directory:", QRect(14, 60, 377, 8));
+    m_pInDirectory = t.Place(new CNBStatic(this), kIdInDirectory, QRect(14, 71, 377, 12));
     t.Label(0, "After importing:", QRect(14, 90, 94, 8));
     m_pAfterImport = t.Menu(kIdAfterImport, QRect(110, 88, 130, 12));
-    t.Label(0, "Move imported files to the following directory:", QRect(14, 107, 282, 8));
-    m_pMoveDirectory = t.Place(new CNBStatic(this), kIdMoveDirectory, QRect(14, 118, 282, 12));
+    t.Label(0, "Move imported files to the following directory:", QRect(14, 107, 377, 8));
+    m_pMoveDirectory = t.Place(new CNBStatic(this), kIdMoveDirectory, QRect(14, 118, 377, 12));
     for (CNBStatic* folder : {m_pInDirectory, m_pMoveDirectory}) {
         folder->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     }
-    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(14, 137, 282, 10));
+    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(14, 137, 377, 10));
     t.Label(0, "Email template:", QRect(24, 152, 60, 8));
     m_pAckTemplate = t.Menu(kIdAckTemplate, QRect(100, 150, 150, 12));
-    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(14, 168, 282, 10));
+    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(14, 168, 377, 10));
     m_pSeqInRef->setText(Text(kMailSeqInRefLabel));
     MailFillFixedMenu(*m_pInterval, kMailFenlarkIntervals);
     if (GetDocument() != nullptr && GetLookup() != nullptr) {
@@ -471,8 +471,7 @@ void CDBOptionsFenlarkPage::DoDataExchange(bool saveAndValidate) {
         m_pAfterImport->SelectId(options->GetNumber(kOptFenlarkAfterImport));
         m_pMoveDirectory->setText(NBToQString(options->GetText(kOptFenlarkMoveDirectory)));
         m_pSendAck->setChecked(options->GetFlag(kOptFenlarkSendAck));
-        NBFillOptionsTemplateMenu(*m_pAckTemplate, *this,
-                                  options->GetNumber(kOptFenlarkAckTemplate));
+        MailFillTemplateMenu(*m_pAckTemplate, *this, options->GetNumber(kOptFenlarkAckTemplate));
         m_pSeqInRef->setChecked(options->GetFlag(kOptFenlarkSeqInRef));
         m_pAckTemplate->setEnabled(m_pSendAck->isChecked());
         DisableControlsInViewMode();
@@ -506,25 +505,25 @@ CDBOptionsReportBugPage::CDBOptionsReportBugPage()
 
 void CDBOptionsReportBugPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
-    m_pEnabled = t.Check(kIdEnabled, "", QRect(7, 7, 296, 10));
+    m_pEnabled = t.Check(kIdEnabled, "", QRect(7, 7, 391, 10));
     m_pEnabled->setText(Text("Enable entering %DFLP_L% via the Postrill web page"));
     t.Label(0, "Postrill HTML page:", QRect(7, 23, 80, 8));
-    m_pPage = MailLimitedEdit(t, kIdPage, QRect(90, 21, 213, 12), 255);
-    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(7, 39, 296, 10));
+    m_pPage = MailLimitedEdit(t, kIdPage, QRect(90, 21, 308, 12), 255);
+    m_pSendAck = t.Check(kIdSendAck, kMailSendAckLabel, QRect(7, 39, 391, 10));
     t.Label(0, "Email template:", QRect(17, 54, 60, 8));
     m_pAckTemplate = t.Menu(kIdAckTemplate, QRect(90, 52, 150, 12));
-    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(7, 69, 296, 10));
+    m_pSeqInRef = t.Check(kIdSeqInRef, "", QRect(7, 69, 391, 10));
     m_pSeqInRef->setText(Text(kMailSeqInRefLabel));
     m_pRequiredFields =
-        t.Check(kIdRequiredFields, "Enforce required field validation", QRect(7, 83, 296, 10));
-    m_pDefaultValues = t.Check(kIdDefaultValues, "Use default values", QRect(7, 97, 296, 10));
+        t.Check(kIdRequiredFields, "Enforce required field validation", QRect(7, 83, 391, 10));
+    m_pDefaultValues = t.Check(kIdDefaultValues, "Use default values", QRect(7, 97, 391, 10));
     MailWrappedText(t,
                     QString::fromLatin1("The Postrill page will not include JavaScript to handle "
                                         "field relationships for the fields selected below.  See "
                                         "the help file for more information."),
-                    QRect(7, 113, 296, 18));
+                    QRect(7, 113, 391, 18));
     m_pHiddenRelations =
-        t.Place(new CCheckableItemList(this), kIdHiddenRelations, QRect(7, 134, 296, 158));
+        t.Place(new CCheckableItemList(this), kIdHiddenRelations, QRect(7, 134, 391, 158));
     connect(m_pEnabled, &QCheckBox::clicked, this, &CDBOptionsReportBugPage::UpdateEnabling);
     connect(m_pSendAck, &QCheckBox::clicked, this, &CDBOptionsReportBugPage::UpdateEnabling);
 }
@@ -549,8 +548,7 @@ void CDBOptionsReportBugPage::DoDataExchange(bool saveAndValidate) {
         }
         m_pHiddenRelations->CheckListedItems(*options->GetHidePostrillFieldReltnList());
         m_pHiddenRelations->viewport()->update();
-        NBFillOptionsTemplateMenu(*m_pAckTemplate, *this,
-                                  options->GetNumber(kOptPostrillAckTemplate));
+        MailFillTemplateMenu(*m_pAckTemplate, *this, options->GetNumber(kOptPostrillAckTemplate));
         UpdateEnabling();
         DisableControlsInViewMode();
         return;

@@ -22,12 +22,6 @@ class CNBGroupBox;
 class QCheckBox;
 class QRadioButton;
 
-// The acknowledgement and notification template drop-downs of these pages:
-// the project's e-mail templates the logged-on user's group may use, and
-// the option's template selected even when the group may not.
-void NBFillOptionsTemplateMenu(CNBDropdownDataMenu& menu, const CDBOptionsPage& page,
-                               int32_t selectedId);
-
 class CDBOptionsEmailPage : public CDBOptionsPage {
     Q_OBJECT
 

@@ -146,13 +146,13 @@ void CDictionaryUserOptionsPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
     t.Label(0, "Main Dictionary:", QRect(7, 9, 60, 8));
     m_pMainDictionary = t.Menu(kIdMainDictionary, QRect(70, 7, 150, 12));
-    m_pWordsFrame = t.Place(new CNBGroupBox(this), kIdWordsFrame, QRect(7, 26, 296, 266));
-    m_pWords = t.Place(new QListWidget(this), kIdWords, QRect(14, 38, 226, 246));
+    m_pWordsFrame = t.Place(new CNBGroupBox(this), kIdWordsFrame, QRect(7, 26, 391, 266));
+    m_pWords = t.Place(new QListWidget(this), kIdWords, QRect(14, 38, 321, 246));
     m_pWords->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pWords->setSortingEnabled(true);
-    m_pAdd = t.Button(kIdAdd, "Add", QRect(246, 38, 50, 14));
-    m_pEdit = t.Button(kIdEdit, "Edit", QRect(246, 56, 50, 14));
-    m_pDelete = t.Button(kIdDelete, "Delete", QRect(246, 74, 50, 14));
+    m_pAdd = t.Button(kIdAdd, "Add", QRect(341, 38, 50, 14));
+    m_pEdit = t.Button(kIdEdit, "Edit", QRect(341, 56, 50, 14));
+    m_pDelete = t.Button(kIdDelete, "Delete", QRect(341, 74, 50, 14));
     m_pWordsFrame->setTitle(m_bProjectMode ? "Custom Dictionary Words" : "User Dictionary Words");
 
     const bool check = IsEditMode() && HasRight(kSpellPagesCheckRight);
@@ -301,7 +301,7 @@ void CSpellCheckUserOptionsPage::OnInitDialog() {
         m_pOptions[i] =
             t.Check(kIdFirstOption + i, kSpellOptionBoxes[i].text, QRect(7, 7 + 14 * i, 296, 10));
     }
-    t.Place(new CNBGroupBox(this), 0, QRect(7, 134, 296, 52))->setTitle("Suggestions");
+    t.Place(new CNBGroupBox(this), 0, QRect(7, 134, 391, 52))->setTitle("Suggestions");
     for (int32_t i = 0; i < 3; ++i) {
         m_pSuggestions[i] = t.Place(new QRadioButton(kSpellSuggestionTexts[i], this),
                                     kIdFirstSuggestion + i, QRect(14, 146 + 12 * i, 282, 10));
