@@ -1,5 +1,8 @@
 #include "client/config/config_entries.h"
 
+#include "client/config/admin/delete_defect_history_dlg.h"
+#include "client/config/admin/edit_email_templates.h"
+#include "client/config/admin/edit_hyperlink_list_dlg.h"
 #include "client/config/config_dialog.h"
 #include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
@@ -75,5 +78,23 @@ void NBRegisterConfigDialogEntries() {
         CHVWinAppBase* app = NBGetAppBase();
         CDBOptionsSheet sheet(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
         sheet.DoModal();
+    };
+    entries.m_editEmailTemplates = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CEditEmailTemplates dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
+    };
+    entries.m_editHyperlinkListDlg = [](CDBDoc& document, CDefectHyperlinkList& hyperlinks) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CEditHyperlinkListDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.Init(&document, &hyperlinks);
+        dialog.DoModal();
+    };
+    entries.m_deleteDefectHistoryDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CDeleteDefectHistoryDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
     };
 }

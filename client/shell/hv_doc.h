@@ -193,7 +193,8 @@ public:
                          std::unique_ptr<CNBDropdownData>* otherSessions);
     std::unique_ptr<class CEmailTemplateList> GetEmailTemplates(std::unique_ptr<CRecordLock>* lock,
                                                                 bool* usesMAPI);
-    void SaveEmailTemplates(const CEmailTemplateList& templates);
+    // False when the server refused the save; it keeps the templates' lock then.
+    bool SaveEmailTemplates(const CEmailTemplateList& templates);
     // exactUseMarks: each value says whether records use it.
     std::unique_ptr<class CFieldItemNameEditObjList> GetListValues(
         int32_t field, bool* exactUseMarks, std::unique_ptr<CRecordLock>* lock);

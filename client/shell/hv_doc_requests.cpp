@@ -333,11 +333,11 @@ std::unique_ptr<CEmailTemplateList> CHVDoc::GetEmailTemplates(std::unique_ptr<CR
     return answer->ReleaseTemplates();
 }
 
-void CHVDoc::SaveEmailTemplates(const CEmailTemplateList& templates) {
+bool CHVDoc::SaveEmailTemplates(const CEmailTemplateList& templates) {
     CNBRequestSaveEmailTemplateList request;
     request.LendTemplates(&templates);
     std::unique_ptr<CNBRequest> response;
-    SendRequest(&request, response);
+    return SendRequest(&request, response);
 }
 
 std::unique_ptr<CFieldItemNameEditObjList> CHVDoc::GetListValues(

@@ -1,5 +1,7 @@
 #include "model/mail/email_template.h"
 
+#include <string>
+
 #include "common/dropdown_data.h"
 #include "common/req_buffer.h"
 
@@ -51,6 +53,29 @@ bool CEmailTemplate::ContainsToken(const char* token) const {
     }
     int32_t position = -1;
     return m_subject.Find(token, position, false) || m_body.Find(token, position, false);
+}
+
+bool CEmailTemplate::Validate(CNBString& reason) const {
+    reason = "";
+    if (m_name.IsEmpty()) {
+        reason = "The email template name is a required field.";
+        return false;
+    }
+    // A hyperlink is one recipient's own; everyone would see it.
+    if (m_oneMessageForAll && ContainsToken("%NURL%")) {
+        reason =
+            "Email notification hyperlinks cannot be included in emails that are sent to multiple "
+            "recipients.";
+        return false;
+    }
+    if (m_groups.GetCount() > kMaxGroups) {
+        reason =
+            "The maximum number of security groups that may be specified to have access to "
+            "this template is ";
+        reason += std::to_string(kMaxGroups).c_str();
+        return false;
+    }
+    return true;
 }
 
 void CEmailTemplateBaseList::AppendToDropdown(int32_t groupId, CNBDropdownData& dropdown,

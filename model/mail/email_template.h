@@ -93,6 +93,12 @@ public:
     // Whether the subject or the body holds the text (case counts).
     bool ContainsToken(const char* token) const;
 
+    // The most security groups a template may name.
+    static constexpr int32_t kMaxGroups = 363;
+    // The client's check before the template goes into the list: false with
+    // the first reason (name, hyperlink with several recipients, groups).
+    bool Validate(CNBString& reason) const;
+
     const CNBString& GetDescription() const { return m_description; }
     void SetDescription(const char* text) { m_description = text ? text : ""; }
     const CNBString& GetSubject() const { return m_subject; }

@@ -223,4 +223,42 @@ TEST(EmailTemplate, GroupsCountsAndTokens) {
     EXPECT_FALSE(t->ContainsToken("%NURL%"));
 }
 
+TEST(EmailTemplate, ValidateGivesTheFirstReason) {
+    const std::string groups =
+        "The maximum number of security groups that may be specified to have access to this "
+        "template is 363";
+    const std::string hyperlink =
+        "Email notification hyperlinks cannot be included in emails that are sent to multiple "
+        "recipients.";
+    const struct {
+        const char* name;
+        const char* subject;
+        const char* body;
+        bool oneForAll;
+        int32_t groups;
+        std::string reason;
+    } cases[] = {
+        {"Notice", "%NURL%", "", false, 363, ""},
+        {"Notice", "", "", false, 364, groups},
+        {"Notice", "", "See %NURL%", true, 0, hyperlink},
+        {"Notice", "Link %NURL%", "", true, 364, hyperlink},
+        {"Notice", "", "See %nurl%", true, 0, ""},
+        {"", "", "See %NURL%", true, 364, "The email template name is a required field."},
+    };
+    for (const auto& c : cases) {
+        CEmailTemplate t;
+        t.SetName(c.name);
+        t.SetSubject(c.subject);
+        t.SetBody(c.body);
+        t.SetOneMessageForAll(c.oneForAll);
+        t.SetForAllGroups(c.groups == 0);
+        for (int32_t id = 1; id <= c.groups; ++id) {
+            t.AddGroup(id);
+        }
+        CNBString reason("stale");
+        EXPECT_EQ(t.Validate(reason), c.reason.empty()) << c.name << c.groups;
+        EXPECT_EQ(reason.GetText(), c.reason) << c.name << c.groups;
+    }
+}
+
 }  // namespace
