@@ -54,8 +54,8 @@ CDeleteDefectHistoryDlg::CDeleteDefectHistoryDlg(QWidget* parent) : QDialog(pare
             QStringLiteral("Delete historical information with dates prior to and including "
                            "this date:"),
             this),
-        kIdPriorTo, QRect(14, 35, 228, 10));
-    m_pDate = t.Place(new CHVDateTimeCtrl(this), kIdDate, QRect(246, 33, 86, 13));
+        kIdPriorTo, QRect(14, 35, 252, 10));
+    m_pDate = t.Place(new CHVDateTimeCtrl(this), kIdDate, QRect(268, 33, 64, 13));
     m_pDate->SetFormatMode(CHVDateTimeCtrl::kModeDate);
 
     m_pScopeFrame = t.Place(new CNBGroupBox(this), 0, QRect(7, 58, 332, 84));
