@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -23,6 +24,7 @@
 #include "client/issues/defect_list_window.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
+#include "client/shell/locked_dlg.h"
 #include "client/shell/manager/electronic_signature_dialog.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dates/date_time_ctrl.h"
@@ -96,8 +98,9 @@ protected:
 
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
 
-    // The template names B fetches for editing (B gives the lock back).
-    std::vector<std::string> TemplatesOfB() {
+    // The template names B fetches for editing; B gives the lock back
+    // unless it keeps it.
+    std::vector<std::string> TemplatesOfB(bool keep = false) {
         std::vector<std::string> names;
         CNBRequestGetEmailTemplateList get;
         std::unique_ptr<CNBRequest> answer;
@@ -111,11 +114,17 @@ protected:
         for (ArrayIndexT i = 1; i <= got->GetTemplates()->GetCount(); ++i) {
             names.push_back(got->GetTemplates()->GetTemplateAt(i)->GetName().GetText());
         }
+        if (!keep) {
+            UnlockByB();
+        }
+        return names;
+    }
+    void UnlockByB() {
+        std::unique_ptr<CNBRequest> answer;
         CNBRequestUnlockItemToZaziz unlock;
         unlock.SetRecordType(NBKindCode("etmp"));
         unlock.SetRecordId(0);
         m_b.Ask(unlock, answer, "unlock");
-        return names;
     }
 
     // Signatures of the password alone, with the attempts given, and the
@@ -221,6 +230,25 @@ TEST_F(AdminDialogsTest, ANewTemplateIsSavedOnceAndReachesBWhileAClashingNameIsR
             offered || lookup->GetEmailTemplates()->GetTemplateAt(i)->GetName() == name.c_str();
     }
     EXPECT_TRUE(offered);
+}
+
+TEST_F(AdminDialogsTest, WhileBHoldsTheTemplatesALearnsWhoAndSendsNothingMore) {
+    ASSERT_FALSE(TemplatesOfB(true).empty()) << m_b.Failure();
+    CNBScriptedModalRunner runner;
+    std::string holder;
+    runner.Queue([&](QDialog& dialog) {
+        if (auto* who = qobject_cast<QLabel*>(NBFindControl(&dialog, CLockedDlg::kIdLockedBy))) {
+            holder = who->text().toStdString();
+        }
+        dialog.accept();
+    });
+    m_sent.clear();
+    NBGetDialogEntries().m_editEmailTemplates(Doc());
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Locked by"});
+    EXPECT_FALSE(holder.empty());
+    EXPECT_EQ(m_sent, std::vector<int32_t>{kMsgGetTemplates});
+    EXPECT_TRUE(Boxes().Texts().empty());
+    UnlockByB();
 }
 
 TEST_F(AdminDialogsTest, ASignedDeletionUpToTodayEmptiesTheSelectedIssuesHistory) {
