@@ -48,7 +48,7 @@ CEditEmailTemplate::CEditEmailTemplate(QWidget* parent) : QDialog(parent) {
     CNBTemplatePlacer t(*this);
     t.Label(0, "Name:", QRect(7, 9, 50, 8));
     m_pName = t.NBEdit(kIdName, QRect(66, 7, 150, 12));
-    m_pName->setMaxLength(kNameLimit);
+    NBLimitTextBytes(m_pName, kNameLimit);
     t.Label(0, "Description:", QRect(7, 25, 56, 8));
     m_pDescription = t.Place(new CNBSpellEdit(this, true), kIdDescription, QRect(66, 23, 257, 12));
     m_pDescription->SetLimitText(kTextLimit);
