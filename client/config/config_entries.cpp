@@ -4,6 +4,8 @@
 #include "client/config/admin/edit_email_templates.h"
 #include "client/config/admin/edit_hyperlink_list_dlg.h"
 #include "client/config/config_dialog.h"
+#include "client/config/fenlark/customize_fenlark_dlg.h"
+#include "client/config/fenlark/customize_palm_fenlark_dlg.h"
 #include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
@@ -94,6 +96,18 @@ void NBRegisterConfigDialogEntries() {
     entries.m_deleteDefectHistoryDlg = [](CDBDoc& document) {
         CHVWinAppBase* app = NBGetAppBase();
         CDeleteDefectHistoryDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
+    };
+    entries.m_customizeFenlarkDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CCustomizeFenlarkDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        dialog.DoModal();
+    };
+    entries.m_customizePalmFenlarkDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CCustomizePalmFenlarkDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.SetDocument(&document);
         dialog.DoModal();
     };

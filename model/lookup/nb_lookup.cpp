@@ -413,6 +413,11 @@ CItemToZazizList* CNBLookup::GetListByCode(int32_t code) const {
     return GetListInSlot(ListSlotOfCode(code));
 }
 
+const CItemToZazizList* CNBLookup::GetItemListByCode(int32_t code) const {
+    const int32_t slot = ListSlotOfCode(code);
+    return IsValueListSlot(slot) ? m_pLists[slot] : nullptr;
+}
+
 void CNBLookup::ResetStatusList() {
     ReplaceOwned(m_pLists[kListStatus], m_bOwnsList[kListStatus],
                  static_cast<CItemToZazizList*>(new CFieldItemNameList(kListCodes[kListStatus], 0)),

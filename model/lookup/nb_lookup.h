@@ -174,6 +174,9 @@ public:
     bool GetFieldByIndex(const CNBFieldDefinitionList* definitions, int32_t kind, ArrayIndexT index,
                          CNBString& text, int32_t& key) const override;
     CItemToZazizList* GetListByCode(int32_t code) const override;
+    // The pop-up item list of a field's value-list code ('type' to 'vrsn');
+    // null for the other codes and for a list the lookup lacks.
+    const CItemToZazizList* GetItemListByCode(int32_t code) const;
     bool GetFieldLabelText(int32_t fieldKey, CNBString& text) const override;
     int32_t GetFieldIdOfListCode(int32_t code) const override;
     void ReplaceLabelMacrosInDropdown(CNBDropdownData& dropdown) const override;
