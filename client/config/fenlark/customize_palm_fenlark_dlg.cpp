@@ -66,14 +66,18 @@ int32_t CCustomizePalmFenlarkDlg::DoModal() {
     for (int32_t field = 0; field < kFenlarkFieldCount; ++field) {
         m_pField->setItemText(field, NBToQString(m_displayNames[field]));
     }
+    StartFromProject();
+    QPointer<CCustomizePalmFenlarkDlg> self(this);
+    const int32_t result = NBRunModal(*this);
+    return self == nullptr ? kIdCancel : result;
+}
+
+void CCustomizePalmFenlarkDlg::StartFromProject() {
     LoadProjectDefaults();
     m_config.m_strTitle = kFenlarkDefaultTitle;
     PutTexts();
     ShowField(0);
     EnableByMode();
-    QPointer<CCustomizePalmFenlarkDlg> self(this);
-    const int32_t result = NBRunModal(*this);
-    return self == nullptr ? kIdCancel : result;
 }
 
 void CCustomizePalmFenlarkDlg::LoadProjectDefaults() {

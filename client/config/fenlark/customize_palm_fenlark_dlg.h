@@ -53,6 +53,9 @@ public:
     // kConfigNotShown without a document or its lookup.
     int32_t DoModal();
 
+    // What DoModal opens with: the project's settings, the title
+    // "Fenlark", field 0 shown.
+    void StartFromProject();
     void LoadProjectDefaults();
     void OnModeChanged();
     void OnBrowse();
