@@ -82,6 +82,13 @@ protected:
     void Write(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
+    // The block the program now holds.
+    bool ReadProgram(NBFenlarkConfig& config, uint16_t& version) {
+        CNBFile file(m_program.c_str());
+        NBFenlarkBlockPlace place;
+        return file.OpenRead() && FindFenlarkSettingsBlock(file, place) && place.m_bFound &&
+               ReadFenlarkSettingsBlock(file, place, config, version) == ENBFenlarkBlockRead::kRead;
+    }
     QCheckBox* Check(QWidget& dialog, int32_t id) {
         return qobject_cast<QCheckBox*>(NBFindControl(&dialog, id));
     }
@@ -125,13 +132,9 @@ TEST_F(FenlarkDlgsTest, WindowsVersionThreeKeepsFieldSettingsOffAndWritesVersion
 
     m_boxes.QueueAnswer(kIdOk);
     dialog.accept();
-    CNBFile file(m_program.c_str());
-    ASSERT_TRUE(file.OpenRead());
-    NBFenlarkBlockPlace place;
-    ASSERT_TRUE(FindFenlarkSettingsBlock(file, place));
     NBFenlarkConfig back;
     uint16_t version = 0;
-    ASSERT_EQ(ReadFenlarkSettingsBlock(file, place, back, version), ENBFenlarkBlockRead::kRead);
+    ASSERT_TRUE(ReadProgram(back, version));
     EXPECT_EQ(version, 3);
     for (int32_t field = 0; field < kFenlarkFieldCount; ++field) {
         EXPECT_EQ(back.m_values[field].GetCount(), config.m_values[field].GetCount());
@@ -162,13 +165,9 @@ TEST_F(FenlarkDlgsTest, WindowsVersionFourReadsBackEqualAndAHiddenFieldIsNotRequ
 
     m_boxes.QueueAnswer(kIdOk);
     dialog.accept();
-    CNBFile file(m_program.c_str());
-    ASSERT_TRUE(file.OpenRead());
-    NBFenlarkBlockPlace place;
-    ASSERT_TRUE(FindFenlarkSettingsBlock(file, place));
     NBFenlarkConfig back;
     uint16_t version = 0;
-    ASSERT_EQ(ReadFenlarkSettingsBlock(file, place, back, version), ENBFenlarkBlockRead::kRead);
+    ASSERT_TRUE(ReadProgram(back, version));
     EXPECT_EQ(version, 4);
     EXPECT_TRUE(back.Equals(dialog.GetConfig()));
     EXPECT_EQ(Contents(m_program).size(), Program(4).size());
