@@ -50,9 +50,6 @@ int32_t CCustomizeFenlarkDlg::DoModal() {
     if (m_pDocument == nullptr || m_pDocument->GetLookup() == nullptr) {
         return kConfigNotShown;
     }
-    for (int32_t field = 0; field < kFenlarkFieldCount; ++field) {
-        m_pField->setItemText(field, NBToQString(m_displayNames[field]));
-    }
     ShowField(m_nField);
     QPointer<CCustomizeFenlarkDlg> self(this);
     const int32_t result = NBRunModal(*this);

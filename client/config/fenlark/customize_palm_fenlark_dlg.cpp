@@ -63,9 +63,6 @@ int32_t CCustomizePalmFenlarkDlg::DoModal() {
     if (m_pDocument == nullptr || m_pDocument->GetLookup() == nullptr) {
         return kConfigNotShown;
     }
-    for (int32_t field = 0; field < kFenlarkFieldCount; ++field) {
-        m_pField->setItemText(field, NBToQString(m_displayNames[field]));
-    }
     StartFromProject();
     QPointer<CCustomizePalmFenlarkDlg> self(this);
     const int32_t result = NBRunModal(*this);

@@ -44,6 +44,12 @@ void CNBFenlarkDlgBase::SetDocument(CDBDoc* document) {
     m_pDocument = document;
     for (int32_t field = 0; field < kFenlarkFieldCount; ++field) {
         m_displayNames[field] = NBConfigText(document, kFenlarkFields[field].m_pLabelMacro);
+        if (m_pField != nullptr) {
+            m_pField->setItemText(field, NBToQString(m_displayNames[field]));
+        }
+    }
+    if (m_pField != nullptr) {
+        ShowField(m_nField);
     }
 }
 

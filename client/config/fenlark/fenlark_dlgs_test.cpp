@@ -129,6 +129,8 @@ TEST_F(FenlarkDlgsTest, WindowsVersionThreeKeepsFieldSettingsOffAndWritesVersion
     EXPECT_EQ(config.m_freeForm[0], 0);
     EXPECT_EQ(config.m_required[1], 1);
     EXPECT_EQ(config.m_names[1], "Severity");
+    EXPECT_EQ(qobject_cast<QComboBox*>(NBFindControl(&dialog, Win::kIdField))->itemText(1),
+              QStringLiteral("Severity"));
 
     m_boxes.QueueAnswer(kIdOk);
     dialog.accept();
