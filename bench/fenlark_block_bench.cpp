@@ -23,8 +23,8 @@ namespace {
 
 constexpr size_t kFenlarkBenchProgramBytes = size_t{16} << 20;
 
-// A program of pseudo-random bytes (with many a lone 'F' and "F*K*" without
-// an end marker) whose block sits just before its last 100 bytes.
+// A program of pseudo-random bytes (with a lone start marker without an end
+// marker in each MiB) whose block sits just before its last 100 bytes.
 const std::string& FenlarkBenchProgram() {
     static const std::string path = [] {
         const std::string made = (std::filesystem::temp_directory_path() /
@@ -36,7 +36,7 @@ const std::string& FenlarkBenchProgram() {
             state = state * 1103515245u + 12345u;
             byte = static_cast<char>(state >> 24);
         }
-        for (size_t at = 1000; at + 4 < bytes.size() - 8192; at += 65536) {
+        for (size_t at = 1000; at + 4 < bytes.size() - 8192; at += size_t{1} << 20) {
             bytes.replace(at, 4, "F*K*");
         }
         NBFenlarkConfig config;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/files/nb_file.h"
 
 namespace {
@@ -29,6 +33,35 @@ int32_t FenlarkEndMarkerSize(CNBFile& file, int64_t offset, int64_t length) {
         }
     }
     return 0;
+}
+
+// The first position from at to last where the start marker begins; last +
+// 1 when none. Sixteen positions at a time are filtered on the marker's
+// first and third bytes, which rules out nearly all of them at once.
+int32_t FenlarkNextCandidate(const uint8_t* bytes, int32_t at, int32_t last) {
+#if defined(__SSE2__)
+    const __m128i first = _mm_set1_epi8(kFenlarkStartMarker[0]);
+    const __m128i third = _mm_set1_epi8(kFenlarkStartMarker[2]);
+    for (; at + 15 <= last; at += 16) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + 2));
+        auto mask = static_cast<uint32_t>(
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(c, third))));
+        while (mask != 0) {
+            const int32_t hit = at + __builtin_ctz(mask);
+            if (std::memcmp(bytes + hit, kFenlarkStartMarker, kFenlarkMarkerBytes) == 0) {
+                return hit;
+            }
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at <= last; ++at) {
+        if (std::memcmp(bytes + at, kFenlarkStartMarker, kFenlarkMarkerBytes) == 0) {
+            return at;
+        }
+    }
+    return last + 1;
 }
 
 // Reads the block's content, each step checked against the end marker.
@@ -159,41 +192,41 @@ bool FindFenlarkSettingsBlock(CNBFile& file, NBFenlarkBlockPlace& place) {
     place = NBFenlarkBlockPlace();
     const int64_t length = file.GetLength();
     std::vector<uint8_t> piece(kFenlarkSearchPieceBytes);
+    uint8_t* const bytes = piece.data();
+    // Each piece after the first starts with the last 4 bytes of the one
+    // before, so a marker across their border is seen; only the new bytes
+    // are read, from where the last read ended unless a check moved it.
     int64_t pieceStart = 0;
-    // Positions before this one were examined in the piece before.
-    int64_t examineFrom = 0;
+    int32_t kept = 0;
+    bool positioned = file.SeekToStart();
     while (pieceStart + kFenlarkMarkerBytes <= length) {
         const int64_t remaining = length - pieceStart;
         const int32_t n = remaining < kFenlarkSearchPieceBytes ? static_cast<int32_t>(remaining)
                                                                : kFenlarkSearchPieceBytes;
-        if (!FenlarkReadAt(file, pieceStart, piece.data(), n)) {
+        if ((!positioned && !file.Seek(pieceStart + kept)) ||
+            file.Read(bytes + kept, n - kept) != n - kept || file.HasError()) {
             return false;
         }
-        const uint8_t* const bytes = piece.data();
-        int32_t at = static_cast<int32_t>(examineFrom - pieceStart);
+        positioned = true;
+        // Positions before kept - 3 were examined in the piece before.
+        const int32_t first = kept > 0 ? kept - kFenlarkMarkerBytes + 1 : 0;
         const int32_t last = n - kFenlarkMarkerBytes;
-        while (at <= last) {
-            const void* hit =
-                std::memchr(bytes + at, kFenlarkStartMarker[0], static_cast<size_t>(last - at + 1));
-            if (hit == nullptr) {
-                break;
+        for (int32_t at = FenlarkNextCandidate(bytes, first, last); at <= last;
+             at = FenlarkNextCandidate(bytes, at + 1, last)) {
+            const int32_t size = FenlarkEndMarkerSize(file, pieceStart + at, length);
+            positioned = false;
+            if (size != 0) {
+                place.m_bFound = true;
+                place.m_nOffset = pieceStart + at;
+                place.m_nSize = size;
+                return true;
             }
-            at = static_cast<int32_t>(static_cast<const uint8_t*>(hit) - bytes);
-            if (std::memcmp(bytes + at, kFenlarkStartMarker, kFenlarkMarkerBytes) == 0) {
-                const int32_t size = FenlarkEndMarkerSize(file, pieceStart + at, length);
-                if (size != 0) {
-                    place.m_bFound = true;
-                    place.m_nOffset = pieceStart + at;
-                    place.m_nSize = size;
-                    return true;
-                }
-            }
-            ++at;
         }
         if (pieceStart + n >= length) {
             break;
         }
-        examineFrom = pieceStart + last + 1;
+        std::memmove(bytes, bytes + n - kFenlarkMarkerBytes, kFenlarkMarkerBytes);
+        kept = kFenlarkMarkerBytes;
         pieceStart += n - kFenlarkMarkerBytes;
     }
     return true;
