@@ -17,8 +17,10 @@
 #include <fstream>
 #include <string>
 
+#include "client/config/config_dialog.h"
 #include "client/config/fenlark/customize_fenlark_dlg.h"
 #include "client/config/fenlark/customize_palm_fenlark_dlg.h"
+#include "client/config/fields/add_edit_name_dialog.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -26,6 +28,7 @@
 #include "client/widgets/message_box_recorder.h"
 #include "common/files/nb_file.h"
 #include "model/lookup/lookup_test_support.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_fenlark_dlgs_test {
@@ -313,6 +316,69 @@ TEST_F(FenlarkDlgsTest, PalmSaveOverAReadOnlyDatabaseFailsWithTheFileUnchanged) 
     dialog.accept();
     EXPECT_EQ(m_boxes.Texts().back(), Palm::kSaveFailedText);
     EXPECT_EQ(Contents(path), "old bytes");
+}
+
+// The name dialog typing the text and pressing OK, its caption and limit
+// noted.
+CNBScriptedModalRunner::Step TypeName(const char* text, std::string& caption, int32_t& limit) {
+    return [text, &caption, &limit](QDialog& shown) {
+        auto& name = static_cast<CAddEditNameDialog&>(shown);
+        caption = shown.windowTitle().toStdString();
+        limit = name.m_nMaxLength;
+        qobject_cast<CNBEdit*>(NBFindControl(&shown, CAddEditNameDialog::kIdName))->SetText(text);
+        name.accept();
+    };
+}
+
+TEST_F(FenlarkDlgsTest, ValuesAreAddedUniqueIgnoringCaseAndBlanksAndEditedFreely) {
+    Write(m_program, Program(4));
+    Win dialog;
+    Open(dialog);
+    dialog.SelectProgram(m_program.c_str());
+    CNBScriptedModalRunner runner;
+    std::string caption;
+    int32_t limit = 0;
+    runner.Queue(TypeName("  V0 ", caption, limit));
+    dialog.OnAddValue();
+    EXPECT_EQ(caption, "Add Type");
+    EXPECT_EQ(limit, 255);
+    EXPECT_EQ(m_boxes.Texts().back(), CNBFenlarkDlgBase::kDuplicateText);
+    EXPECT_EQ(dialog.GetConfig().m_values[0].GetCount(), 1u);
+    runner.Queue(TypeName("Other", caption, limit));
+    dialog.OnAddValue();
+    ASSERT_EQ(dialog.GetConfig().m_values[0].GetCount(), 2u);
+    // The new last row is selected; editing it into a duplicate is taken.
+    runner.Queue(TypeName("v0", caption, limit));
+    dialog.OnEditValue();
+    EXPECT_EQ(caption, "Edit Type");
+    EXPECT_STREQ(dialog.GetConfig().m_values[0].TextAt(2), "v0");
+
+    // Deleting asks first; Cancel keeps the value.
+    m_boxes.QueueAnswer(kIdCancel);
+    dialog.OnDeleteValue();
+    EXPECT_EQ(dialog.GetConfig().m_values[0].GetCount(), 2u);
+    m_boxes.QueueAnswer(kIdOk);
+    dialog.OnDeleteValue();
+    EXPECT_EQ(m_boxes.Texts().back(), Win::kDeleteText);
+    EXPECT_EQ(dialog.GetConfig().m_values[0].GetCount(), 1u);
+
+    // The Palm OS version field takes values of at most 32 characters.
+    Palm palm;
+    Open(palm);
+    palm.StartFromProject();
+    qobject_cast<QComboBox*>(NBFindControl(&palm, Palm::kIdField))->setCurrentIndex(3);
+    runner.Queue(TypeName("2.0", caption, limit));
+    palm.OnAddValue();
+    EXPECT_EQ(caption, "Add Version");
+    EXPECT_EQ(limit, 32);
+    EXPECT_STREQ(palm.GetConfig().m_values[3].TextAt(1), "2.0");
+}
+
+TEST_F(FenlarkDlgsTest, WithoutADocumentNeitherDialogOpens) {
+    Win windows;
+    EXPECT_EQ(windows.DoModal(), kConfigNotShown);
+    Palm palm;
+    EXPECT_EQ(palm.DoModal(), kConfigNotShown);
 }
 
 }  // namespace nb_fenlark_dlgs_test
