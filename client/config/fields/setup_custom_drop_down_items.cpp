@@ -9,6 +9,7 @@
 #include "client/config/fields/setup_values_template.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/sort_dialog.h"
