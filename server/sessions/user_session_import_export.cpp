@@ -27,7 +27,7 @@
 #include "server/cache/nimbra_db_cache.h"
 #include "server/sessions/user_session.h"
 #include "server/sessions/user_session_support.h"
-#include "serverbase/tables/delimited_line_splitter.h"
+#include "common/delimited_line_splitter.h"
 
 using namespace nb_user_session;
 using namespace nb_import_export_texts;

@@ -2,7 +2,8 @@
 // CDelimitedLineSplitter: one line of an import file cut into its fields.
 // The splitter keeps its own copy of the line and cuts it in place. With the
 // quote flag a delimiter between double quotes stays in its field, and the
-// quotes stay too; the 128th field takes the rest of the line.
+// quotes stay too; the last field the splitter cuts (the 128th unless set
+// otherwise) takes the rest of the line.
 //
 //     CDelimitedLineSplitter splitter;          // TAB-delimited
 //     splitter.SetText(line, length, true);
@@ -17,12 +18,18 @@
 class CDelimitedLineSplitter {
 public:
     static constexpr int16_t kMaxFields = 128;
+    // The import preview cuts at up to 128 delimiters, so 129 fields.
+    static constexpr int16_t kFieldCapacity = 129;
 
     CDelimitedLineSplitter() = default;
     CDelimitedLineSplitter(const CDelimitedLineSplitter&) = delete;
     CDelimitedLineSplitter& operator=(const CDelimitedLineSplitter&) = delete;
 
     void SetDelimiter(char delimiter) { m_cDelimiter = delimiter; }
+    // The most fields SetText cuts, 1 to kFieldCapacity.
+    void SetMaxFields(int16_t n) {
+        m_nMaxFields = n < 1 ? 1 : n > kFieldCapacity ? kFieldCapacity : n;
+    }
     // Replaces the line by a copy of `length` bytes of the text and splits it;
     // an empty line is one empty field. Nothing is split for a null text, a
     // negative length or a copy that cannot be allocated.
@@ -40,7 +47,8 @@ private:
     int16_t m_nCurrentField = 0;
     int16_t m_nFieldCount = 0;
     // Offsets into the copy, so the table never points at a freed block.
-    int32_t m_fieldStarts[kMaxFields] = {};
+    int32_t m_fieldStarts[kFieldCapacity] = {};
+    int16_t m_nMaxFields = kMaxFields;
     char m_cDelimiter = '\t';
     std::unique_ptr<char[]> m_pLine;
     int32_t m_nLength = 0;

@@ -1,4 +1,4 @@
-#include "serverbase/tables/delimited_line_splitter.h"
+#include "common/delimited_line_splitter.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "serverbase/tables/delimited_line_splitter.h"
+#include "common/delimited_line_splitter.h"
 
 #include <cstring>
 #include <new>
@@ -41,7 +41,7 @@ void CDelimitedLineSplitter::Split(bool honourQuotes) {
         const char c = line[position];
         if (honourQuotes && c == '"') {
             insideQuotes = !insideQuotes;
-        } else if (c == m_cDelimiter && !insideQuotes && m_nFieldCount < kMaxFields) {
+        } else if (c == m_cDelimiter && !insideQuotes && m_nFieldCount < m_nMaxFields) {
             line[position] = '\0';
             m_fieldStarts[m_nFieldCount++] = position + 1;
         }
