@@ -304,11 +304,23 @@ bool WriteTemplateFile(CNBFile& file, const CImportExportTemplate& written,
 CNBTemplateLoadResult LoadTemplateFile(const char* path, int32_t direction,
                                        CImportExportTemplateList& cache, const CNBLookup* lookup,
                                        CNBTemplateFileOptions& options) {
+    CNBFile file(path);
+    if (!file.OpenRead()) {
+        CNBTemplateLoadResult result;
+        result.m_strError = TemplateMessage(kTemplateOpenError, path);
+        return result;
+    }
+    return LoadTemplateFromFile(file, path, direction, cache, lookup, options);
+}
+
+CNBTemplateLoadResult LoadTemplateFromFile(CNBFile& file, const char* path, int32_t direction,
+                                           CImportExportTemplateList& cache,
+                                           const CNBLookup* lookup,
+                                           CNBTemplateFileOptions& options) {
     CNBTemplateLoadResult result;
     const CTemplateTexts& texts = TemplateTexts(direction);
-    CNBFile file(path);
     CNBTemplateFileHeader header;
-    if (!file.OpenRead() || !ReadTemplateFileHeader(file, direction, header)) {
+    if (!ReadTemplateFileHeader(file, direction, header)) {
         result.m_strError = TemplateMessage(kTemplateOpenError, path);
         return result;
     }

@@ -94,6 +94,11 @@ struct CNBTemplateLoadResult {
 CNBTemplateLoadResult LoadTemplateFile(const char* path, int32_t direction,
                                        CImportExportTemplateList& cache, const CNBLookup* lookup,
                                        CNBTemplateFileOptions& options);
+// The same over an open file; the path only names it in the messages.
+CNBTemplateLoadResult LoadTemplateFromFile(CNBFile& file, const char* path, int32_t direction,
+                                           CImportExportTemplateList& cache,
+                                           const CNBLookup* lookup,
+                                           CNBTemplateFileOptions& options);
 // Written whole or not at all: on failure the error text is set and an old
 // file at the path is left as it was.
 bool SaveTemplateFile(const char* path, const CImportExportTemplate& saved,
