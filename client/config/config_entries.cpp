@@ -9,6 +9,7 @@
 #include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
+#include "client/config/interchange/import_xml_dlg.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/options/db_options_sheet.h"
 #include "client/config/options/machine_options_sheet.h"
@@ -17,6 +18,7 @@
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 
 void NBRegisterConfigDialogEntries() {
@@ -110,5 +112,17 @@ void NBRegisterConfigDialogEntries() {
         CCustomizePalmFenlarkDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.SetDocument(&document);
         dialog.DoModal();
+    };
+    entries.m_importXMLDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CImportXMLDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetDocument(&document);
+        NBRunModal(dialog);
+    };
+    entries.m_importXMLMessages = [](const char* text) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CImportXMLMessages messages(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        messages.SetText(CNBString(text));
+        NBRunModal(messages);
     };
 }

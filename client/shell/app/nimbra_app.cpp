@@ -17,6 +17,7 @@
 #include "client/shell/base/server_list.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/commands/command_inputs.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/event_toolbar_base.h"
@@ -514,6 +515,14 @@ void CNimbraApp::RebuildFieldItemsMenu(const char* text, int32_t commandBase, bo
 
 void CNimbraApp::WinHelp(const char* topic) {
     NBShowHelpTopic(NBToQString(topic != nullptr ? topic : kHelpIndex));
+}
+
+void CNimbraApp::ShowImportMessages(const CNBString& text) {
+    if (const auto& messages = NBGetDialogEntries().m_importXMLMessages) {
+        messages(text.GetText());
+        return;
+    }
+    CHVWinAppBase::ShowImportMessages(text);
 }
 
 void CNimbraApp::BeginBusy() {

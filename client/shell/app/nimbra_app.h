@@ -97,6 +97,8 @@ public:
     void SetEventToolbarWorkflow(const CDefectWorkflow* workflow, bool show) override;
     // A page of the help folder beside the program, an anchor kept.
     void WinHelp(const char* topic) override;
+    // Through the XML import's messages dialog when it is there.
+    void ShowImportMessages(const CNBString& text) override;
     void BeginBusy() override;
     void EndBusy() override;
     // The idle step: the tray icon's blink.

@@ -56,6 +56,8 @@ struct NBFindDefectQuery {
 struct CNBDialogEntries {
     // ---- the File menu
     std::function<void(CDBDoc&)> m_importXMLDlg;
+    // The server's warnings and errors of an XML import or validation.
+    std::function<void(const char*)> m_importXMLMessages;
     std::function<void(CDBDoc&)> m_importDlg;
     std::function<void(CDBDoc&)> m_exportXMLDlg;
     // The record kind exported.

@@ -1,4 +1,4 @@
-#include "client/issues/bulk_change_messages.h"
+#include "client/widgets/dialogs/saved_messages_dlg.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -11,8 +11,10 @@
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box.h"
 
-CBulkChangeMessages::CBulkChangeMessages(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QString::fromLatin1(kTitle));
+CNBSavedMessagesDlg::CNBSavedMessagesDlg(QWidget* parent, const char* title, const char* saveTitle,
+                                         const char* saveName)
+    : QDialog(parent), m_pSaveTitle(saveTitle), m_pSaveName(saveName) {
+    setWindowTitle(QString::fromLatin1(title));
     setSizeGripEnabled(true);
     const CNBDialogUnits units(font());
     resize(units.ToPixelsX(300), units.ToPixelsY(180));
@@ -30,13 +32,13 @@ CBulkChangeMessages::CBulkChangeMessages(QWidget* parent) : QDialog(parent) {
     m_pClose->setDefault(true);
     setTabOrder(m_pEdit, m_pSaveAs);
     setTabOrder(m_pSaveAs, m_pClose);
-    connect(m_pSaveAs, &QPushButton::clicked, this, &CBulkChangeMessages::OnSaveAs);
+    connect(m_pSaveAs, &QPushButton::clicked, this, &CNBSavedMessagesDlg::OnSaveAs);
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-CBulkChangeMessages::~CBulkChangeMessages() = default;
+CNBSavedMessagesDlg::~CNBSavedMessagesDlg() = default;
 
-void CBulkChangeMessages::showEvent(QShowEvent* event) {
+void CNBSavedMessagesDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_bInitialised) {
         m_bInitialised = true;
@@ -44,7 +46,7 @@ void CBulkChangeMessages::showEvent(QShowEvent* event) {
     }
 }
 
-void CBulkChangeMessages::OnInitDialog() {
+void CNBSavedMessagesDlg::OnInitDialog() {
     m_pEdit->setPlainText(NBToQString(m_strText));
     m_initialSize = size();
     m_nSaveAsX = m_pSaveAs->x();
@@ -53,7 +55,7 @@ void CBulkChangeMessages::OnInitDialog() {
     m_pClose->setFocus(Qt::OtherFocusReason);
 }
 
-void CBulkChangeMessages::resizeEvent(QResizeEvent* event) {
+void CNBSavedMessagesDlg::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
     const QSize old = event->oldSize();
     if (!old.isValid()) {
@@ -82,23 +84,28 @@ void CBulkChangeMessages::resizeEvent(QResizeEvent* event) {
     m_pClose->move(m_nCloseX + dx, m_pClose->y() + dy);
 }
 
-bool CBulkChangeMessages::OnSaveAs() {
+bool CNBSavedMessagesDlg::OnSaveAs() {
+    return NBSaveMessagesAs(this, m_pSaveTitle, m_pSaveName, m_strText.GetText(),
+                            m_strText.GetLength());
+}
+
+bool NBSaveMessagesAs(QWidget* parent, const char* title, const char* name, const char* bytes,
+                      int64_t length) {
     const QString path = NBDesktop().GetSaveFileName(
-        this, QString::fromLatin1(kSaveTitle), QString::fromLatin1(kSaveName),
-        QString::fromLatin1(kSaveFilters), QStringLiteral("txt"));
+        parent, QString::fromLatin1(title), QString::fromLatin1(name),
+        QString::fromLatin1(CNBSavedMessagesDlg::kSaveFilters), QStringLiteral("txt"));
     if (path.isEmpty()) {
         return false;
     }
     QSaveFile file(path);
-    const qint64 length = m_strText.GetLength();
-    if (file.open(QIODevice::WriteOnly) &&
-        (length == 0 || file.write(m_strText.GetText(), length) == length) && file.commit()) {
+    if (file.open(QIODevice::WriteOnly) && (length == 0 || file.write(bytes, length) == length) &&
+        file.commit()) {
         return true;
     }
     const QString reason = file.errorString();
     file.cancelWriting();
     // Filled in one pass, so a "%s" in the path stays as it is.
-    const QString format = QString::fromLatin1(kWriteFailed);
+    const QString format = QString::fromLatin1(CNBSavedMessagesDlg::kWriteFailed);
     const qsizetype first = format.indexOf(QStringLiteral("%s"));
     const qsizetype second = format.indexOf(QStringLiteral("%s"), first + 2);
     const QString shown = format.left(first) + path + format.mid(first + 2, second - first - 2) +
