@@ -1,0 +1,310 @@
+// The import dialogs offscreen without a server: the XML import's file
+// choice and options, its messages dialog, and the text import run against
+// a backend that answers in process (what each request carries, the notes,
+// the saved error list). The sessions against the real servers are in
+// tests/client/text_import_test.cpp.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "client/config/config_dialog.h"
+#include "client/config/interchange/import_status.h"
+#include "client/config/interchange/import_xml_dlg.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/message_box_recorder.h"
+#include "common/wire/backend.h"
+#include "model/items/electronic_signature.h"
+#include "model/lookup/nb_lookup.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_import_dlgs_test {
+
+using Xml = CImportXMLDlg;
+using Status = CImportStatus;
+
+QWidget* Control(QWidget* dialog, int32_t id) {
+    QWidget* control = NBFindControl(dialog, id);
+    EXPECT_NE(control, nullptr) << id;
+    return control;
+}
+
+void Click(QWidget* dialog, int32_t id) {
+    qobject_cast<QAbstractButton*>(Control(dialog, id))->click();
+}
+
+class ImportDlgsTest : public ::testing::Test {
+protected:
+    NBTempFolder m_folder;
+    CNBDesktopServicesRecorder m_desktop;
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;
+};
+
+TEST_F(ImportDlgsTest, XmlFileChoiceKeepsTheLastGoodFileAndNamesTheBadOnes) {
+    const std::string good = m_folder.Path("issues.xml");
+    const std::string empty = m_folder.Path("empty %s %lu.xml");
+    WriteWholeFile(good, "<a/>");
+    WriteWholeFile(empty, "");
+    struct Case {
+        std::string path;  // empty: cancelled
+        std::string box;
+        std::string shown;  // the file name text afterwards
+        bool enabled;
+    } cases[] = {
+        {"", "", Xml::kNoFileText, false},
+        {empty, "The file " + empty + " is empty.", Xml::kNoFileText, false},
+        {m_folder.Path("missing.xml"),
+         "The file " + m_folder.Path("missing.xml") + " could not be opened for reading.",
+         Xml::kNoFileText, false},
+        {good, "", good, true},
+        // The earlier choice stays.
+        {empty, "The file " + empty + " is empty.", good, true},
+    };
+    Xml dialog(nullptr);
+    m_runner.Queue([&](QDialog& shown) {
+        EXPECT_EQ(shown.windowTitle().toStdString(), Xml::kCaption);
+        for (const Case& c : cases) {
+            m_desktop.QueueFileName(QString::fromStdString(c.path));
+            m_boxes.Clear();
+            Click(&shown, Xml::kIdBrowse);
+            EXPECT_EQ(m_boxes.Texts(),
+                      c.box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.box})
+                << c.path;
+            EXPECT_EQ(
+                qobject_cast<QLabel*>(Control(&shown, Xml::kIdFileName))->text().toStdString(),
+                c.shown);
+            EXPECT_EQ(Control(&shown, kIdOk)->isEnabled(), c.enabled) << c.path;
+            EXPECT_EQ(Control(&shown, Xml::kIdValidate)->isEnabled(), c.enabled) << c.path;
+        }
+        shown.reject();
+    });
+    NBRunModal(dialog);
+    EXPECT_EQ(m_desktop.m_fileDialogs.front().toStdString(),
+              "Open XML file | XML Files (*.xml);;Text Files (*.txt);;All Files (*.*)");
+}
+
+TEST_F(ImportDlgsTest, WithoutTheProjectsNumberOptionOnlyTheWarningShows) {
+    Xml dialog(nullptr);
+    m_runner.Queue([&](QDialog& shown) {
+        EXPECT_FALSE(Control(&shown, Xml::kIdAssignNumbers)->isVisible());
+        EXPECT_FALSE(Control(&shown, Xml::kIdNumbersFromFile)->isVisible());
+        EXPECT_FALSE(Control(&shown, Xml::kIdNumbersNote)->isVisible());
+        auto* warning = qobject_cast<QPlainTextEdit*>(Control(&shown, Xml::kIdNumbersWarning));
+        EXPECT_TRUE(warning->isVisible());
+        EXPECT_TRUE(warning->isReadOnly());
+        EXPECT_TRUE(
+            warning->toPlainText().startsWith(QStringLiteral("The project option to assign ")));
+        // Even a checked hidden choice sends 0.
+        qobject_cast<QRadioButton*>(Control(&shown, Xml::kIdNumbersFromFile))->setChecked(true);
+        EXPECT_EQ(dialog.GetNumberOption(), 0);
+        qobject_cast<QRadioButton*>(Control(&shown, Xml::kIdUseDefaultValue))->setChecked(true);
+        EXPECT_EQ(dialog.GetPopupOption(), 1);
+        // The two groups choose apart.
+        EXPECT_TRUE(
+            qobject_cast<QRadioButton*>(Control(&shown, Xml::kIdNumbersFromFile))->isChecked());
+        // Without a file "Import" just closes.
+        EXPECT_TRUE(dialog.Run(false));
+        shown.reject();
+    });
+    NBRunModal(dialog);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(ImportDlgsTest, XmlMessagesSaveTheTextAsItIsAndNeverShrink) {
+    const std::string path = m_folder.Path("warnings");
+    const std::string text = "Line 3: unknown field \xE9\r\nLine 9: %s %lu\n";
+    m_desktop.QueueFileName(QString::fromStdString(path));
+    CImportXMLMessages messages(nullptr);
+    messages.SetText(CNBString(text.c_str()));
+    m_runner.Queue([&](QDialog& shown) {
+        EXPECT_EQ(shown.windowTitle().toStdString(), CImportXMLMessages::kTitle);
+        EXPECT_EQ(shown.minimumSize(), messages.GetInitialSize());
+        Click(&shown, CImportXMLMessages::kIdSaveAs);
+        Click(&shown, CImportXMLMessages::kIdClose);
+    });
+    EXPECT_EQ(NBRunModal(messages), kIdOk);
+    EXPECT_EQ(ReadWholeFile(path + ".txt"), text);
+    EXPECT_EQ(m_desktop.m_fileDialogs.front().toStdString(),
+              "Save XML Import Error Messages | Text Files (*.txt);;All Files (*.*)");
+}
+
+// Answers each import request from a table by its record text: a refusal
+// with its message, a failed exchange, or (not in the table) a plain answer.
+class ImportAnswerBackend : public CNBBackendServer {
+public:
+    std::map<std::string, std::string> m_refusals;
+    std::string m_strBroken;
+    std::vector<std::string> m_lines;
+    std::vector<bool> m_signed;
+    std::vector<int32_t> m_types;
+
+    bool IsConnected() const override { return true; }
+    bool TransactDefault(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
+                         const NBProgressCallback& = {}) override {
+        std::string line;
+        if (auto* issue = dynamic_cast<CNBRequestImportDefect*>(request)) {
+            line = issue->m_strLine.GetText();
+            m_signed.push_back(issue->m_signature.Get() != nullptr);
+        } else if (auto* person = dynamic_cast<CNBRequestImportUserOrCustomer*>(request)) {
+            line = person->m_strLine.GetText();
+        }
+        m_types.push_back(request->GetType());
+        m_lines.push_back(line);
+        if (line == m_strBroken) {
+            return false;
+        }
+        auto answer = std::make_unique<CNBRequestResponse>(*request);
+        if (auto refusal = m_refusals.find(line); refusal != m_refusals.end()) {
+            answer->SetStatus(16);
+            answer->SetMessageText(refusal->second.c_str());
+        }
+        response = std::move(answer);
+        return true;
+    }
+};
+
+class ImportRunTest : public ImportDlgsTest {
+protected:
+    // Runs the import of the records (the ones marked "LONG" read as too
+    // long); the dialog's state when the run ended is checked by the step.
+    void Run(Status& status, const std::vector<std::string>& records,
+             const std::function<void(QDialog&)>& after) {
+        status.SetConnection(&m_backend, &m_lookup);
+        status.SetRecords(static_cast<uint32_t>(records.size()),
+                          [records](uint32_t number, CNBString& text) {
+                              text = records.at(number - 1).c_str();
+                              return records.at(number - 1) == "LONG" ? NBImportRecordRead::kTooLong
+                                                                      : NBImportRecordRead::kRead;
+                          });
+        m_runner.Queue([&](QDialog& shown) {
+            EXPECT_FALSE(Control(&shown, Status::kIdSaveAs)->isVisible());
+            static_cast<Status&>(shown).RunImport();
+            EXPECT_EQ(qobject_cast<QLabel*>(Control(&shown, Status::kIdStatus))->text(),
+                      QStringLiteral("Import complete."));
+            EXPECT_TRUE(Control(&shown, Status::kIdClose)->isEnabled());
+            if (after) {
+                after(shown);
+            }
+            Click(&shown, Status::kIdClose);
+        });
+        EXPECT_EQ(status.DoModal(), kIdOk);
+    }
+    static std::vector<std::string> Listed(QDialog& shown) {
+        auto* notes = qobject_cast<QListWidget*>(Control(&shown, Status::kIdNotes));
+        std::vector<std::string> lines;
+        for (int32_t i = 0; i < notes->count(); ++i) {
+            lines.push_back(notes->item(i)->text().toStdString());
+        }
+        return lines;
+    }
+
+    ImportAnswerBackend m_backend;
+    CNBLookup m_lookup;
+};
+
+TEST_F(ImportRunTest, IgnoringTheFirstRecordSendsTheRestAndNumbersTheNotesFromTheFirstSent) {
+    m_backend.m_refusals["b,2"] = "Duplicate %s reference";
+    const std::string path = m_folder.Path("errors");
+    m_desktop.QueueFileName(QString::fromStdString(path));
+    Status status(nullptr);
+    status.SetIgnoreFirstRecord(true);
+    CElectronicSignature signature;
+    status.SetSignature(&signature);
+    Run(status, {"heading", "a,1", "b,2"}, [&](QDialog& shown) {
+        EXPECT_EQ(Listed(shown), std::vector<std::string>{"Record 2: Duplicate %s reference"});
+        EXPECT_TRUE(Control(&shown, Status::kIdSaveAs)->isVisible());
+        Click(&shown, Status::kIdSaveAs);
+    });
+    EXPECT_EQ(m_backend.m_lines, (std::vector<std::string>{"a,1", "b,2"}));
+    EXPECT_EQ(m_backend.m_types, (std::vector<int32_t>{102, 102}));
+    EXPECT_EQ(m_backend.m_signed, (std::vector<bool>{true, true}));
+    EXPECT_EQ(ReadWholeFile(path + ".txt"), "Record 2: Duplicate %s reference");
+    EXPECT_EQ(m_desktop.m_fileDialogs.front().toStdString(),
+              "Save Text Import Error Messages | Text Files (*.txt);;All Files (*.*)");
+}
+
+TEST_F(ImportRunTest, FailuresAreListedAndTheRunGoesOn) {
+    const std::string notSet = Status::kNotSetRefusal;
+    m_backend.m_refusals = {{"no summary", notSet}, {"bad", "Bad product"}};
+    m_backend.m_strBroken = "lost";
+    struct Case {
+        bool waived;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {false,
+         {"Record 1: " + notSet, "Record 2: Bad product",
+          "Record 3: The record is longer than 32767 characters and was not imported."}},
+        // Waived: only the refusal for the missing summary goes unlisted.
+        {true,
+         {"Record 2: Bad product",
+          "Record 3: The record is longer than 32767 characters and was not imported."}},
+    };
+    for (const Case& c : cases) {
+        m_backend.m_lines.clear();
+        const std::string path = m_folder.Path(c.waived ? "waived.txt" : "listed.txt");
+        m_desktop.QueueFileName(QString::fromStdString(path));
+        Status status(nullptr);
+        status.SetSummaryAndDescriptionWaived(c.waived);
+        std::vector<std::string> listed;
+        Run(status, {"no summary", "bad", "LONG", "lost", "fine"}, [&](QDialog& shown) {
+            listed = Listed(shown);
+            Click(&shown, Status::kIdSaveAs);
+        });
+        // The long record is never sent; the others are, each once.
+        EXPECT_EQ(m_backend.m_lines,
+                  (std::vector<std::string>{"no summary", "bad", "lost", "fine"}));
+        ASSERT_EQ(listed.size(), c.notes.size() + 1) << c.waived;
+        EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end() - 1), c.notes);
+        EXPECT_EQ(listed.back().rfind("Record 4: ", 0), 0u) << listed.back();
+        std::string joined;
+        for (const std::string& line : listed) {
+            joined += (joined.empty() ? "" : "\r\n") + line;
+        }
+        EXPECT_EQ(ReadWholeFile(path), joined);
+    }
+}
+
+TEST_F(ImportRunTest, UsersAndCustomersGoAsPersonRequestsAndNothingToImportIsSaid) {
+    for (const int32_t kind : {Status::kKindUsers, Status::kKindCustomers}) {
+        m_backend.m_types.clear();
+        Status status(nullptr);
+        status.SetRecordKind(kind);
+        status.SetReadOptions(',', false);
+        Run(status, {"Ann"}, [&](QDialog& shown) { EXPECT_TRUE(Listed(shown).empty()); });
+        EXPECT_EQ(m_backend.m_types, std::vector<int32_t>{105});
+        EXPECT_EQ(status.m_personRequest.m_bCustomer, kind == Status::kKindCustomers);
+        EXPECT_EQ(status.m_personRequest.m_nDelimiter, ',');
+    }
+    for (const int32_t kind : {Status::kKindUsers, Status::kKindCustomers, Status::kKindIssues}) {
+        Status status(nullptr);
+        status.SetRecordKind(kind);
+        status.SetConnection(&m_backend, &m_lookup);
+        status.SetRecords(0, [](uint32_t, CNBString&) { return NBImportRecordRead::kRead; });
+        EXPECT_EQ(status.DoModal(), kConfigNotShown);
+    }
+    Status unknown(nullptr);
+    unknown.SetRecordKind(3);
+    unknown.SetConnection(&m_backend, &m_lookup);
+    unknown.SetRecords(1, [](uint32_t, CNBString&) { return NBImportRecordRead::kRead; });
+    EXPECT_EQ(unknown.DoModal(), kConfigNotShown);
+    ASSERT_EQ(m_boxes.Texts().size(), 3u);
+    EXPECT_EQ(m_boxes.Texts()[0], "No users to import.");
+    EXPECT_EQ(m_boxes.Texts()[1], "No customers to import.");
+    // The label through the lookup (the bare one here has no labels).
+    EXPECT_EQ(m_boxes.Texts()[2].rfind("No ", 0), 0u) << m_boxes.Texts()[2];
+    EXPECT_EQ(m_runner.Titles().size(), 2u);
+}
+
+}  // namespace nb_import_dlgs_test
