@@ -18,12 +18,14 @@
 
 #include "client/config/config_dialog.h"
 #include "client/config/interchange/import_status.h"
+#include "client/config/interchange/import_test_support.h"
 #include "client/config/interchange/import_xml_dlg.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
+#include "messages/message_texts.h"
 #include "model/items/electronic_signature.h"
 #include "model/lookup/nb_lookup.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -120,6 +122,25 @@ TEST_F(ImportDlgsTest, WithoutTheProjectsNumberOptionOnlyTheWarningShows) {
     });
     NBRunModal(dialog);
     EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(ImportDlgsTest, WithTheProjectsNumberOptionTheFilesNumbersCanBeChosen) {
+    std::unique_ptr<CDBDoc> project = nb_import_test::ImportProject(true);
+    ASSERT_NE(project, nullptr);
+    Xml dialog(nullptr);
+    dialog.SetDocument(project.get());
+    m_runner.Queue([&](QDialog& shown) {
+        EXPECT_FALSE(Control(&shown, Xml::kIdNumbersWarning)->isVisible());
+        auto* fromFile = qobject_cast<QRadioButton*>(Control(&shown, Xml::kIdNumbersFromFile));
+        EXPECT_TRUE(fromFile->isVisible());
+        // Labels expanded.
+        EXPECT_FALSE(fromFile->text().contains(QLatin1Char('%'))) << fromFile->text().toStdString();
+        EXPECT_EQ(dialog.GetNumberOption(), 0);
+        fromFile->setChecked(true);
+        EXPECT_EQ(dialog.GetNumberOption(), 1);
+        shown.reject();
+    });
+    NBRunModal(dialog);
 }
 
 TEST_F(ImportDlgsTest, XmlMessagesSaveTheTextAsItIsAndNeverShrink) {
@@ -237,19 +258,22 @@ TEST_F(ImportRunTest, IgnoringTheFirstRecordSendsTheRestAndNumbersTheNotesFromTh
 
 TEST_F(ImportRunTest, FailuresAreListedAndTheRunGoesOn) {
     const std::string notSet = Status::kNotSetRefusal;
-    m_backend.m_refusals = {{"no summary", notSet}, {"bad", "Bad product"}};
+    // The Part's wording and the server's own, with the project's labels.
+    const std::string ownNotSet = nb_import_export_texts::kSummaryNotSet;
+    m_backend.m_refusals = {
+        {"no summary", notSet}, {"no description", ownNotSet}, {"bad", "Bad product"}};
     m_backend.m_strBroken = "lost";
     struct Case {
         bool waived;
         std::vector<std::string> notes;
     } cases[] = {
         {false,
-         {"Record 1: " + notSet, "Record 2: Bad product",
-          "Record 3: The record is longer than 32767 characters and was not imported."}},
-        // Waived: only the refusal for the missing summary goes unlisted.
+         {"Record 1: " + notSet, "Record 2: " + ownNotSet, "Record 3: Bad product",
+          "Record 4: The record is longer than 32767 characters and was not imported."}},
+        // Waived: only the refusals for the missing summary go unlisted.
         {true,
-         {"Record 2: Bad product",
-          "Record 3: The record is longer than 32767 characters and was not imported."}},
+         {"Record 3: Bad product",
+          "Record 4: The record is longer than 32767 characters and was not imported."}},
     };
     for (const Case& c : cases) {
         m_backend.m_lines.clear();
@@ -258,16 +282,17 @@ TEST_F(ImportRunTest, FailuresAreListedAndTheRunGoesOn) {
         Status status(nullptr);
         status.SetSummaryAndDescriptionWaived(c.waived);
         std::vector<std::string> listed;
-        Run(status, {"no summary", "bad", "LONG", "lost", "fine"}, [&](QDialog& shown) {
-            listed = Listed(shown);
-            Click(&shown, Status::kIdSaveAs);
-        });
+        Run(status, {"no summary", "no description", "bad", "LONG", "lost", "fine"},
+            [&](QDialog& shown) {
+                listed = Listed(shown);
+                Click(&shown, Status::kIdSaveAs);
+            });
         // The long record is never sent; the others are, each once.
-        EXPECT_EQ(m_backend.m_lines,
-                  (std::vector<std::string>{"no summary", "bad", "lost", "fine"}));
+        EXPECT_EQ(m_backend.m_lines, (std::vector<std::string>{"no summary", "no description",
+                                                               "bad", "lost", "fine"}));
         ASSERT_EQ(listed.size(), c.notes.size() + 1) << c.waived;
         EXPECT_EQ(std::vector<std::string>(listed.begin(), listed.end() - 1), c.notes);
-        EXPECT_EQ(listed.back().rfind("Record 4: ", 0), 0u) << listed.back();
+        EXPECT_EQ(listed.back().rfind("Record 5: ", 0), 0u) << listed.back();
         std::string joined;
         for (const std::string& line : listed) {
             joined += (joined.empty() ? "" : "\r\n") + line;

@@ -14,6 +14,7 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
 #include "common/wire/backend.h"
+#include "messages/message_texts.h"
 #include "model/items/electronic_signature.h"
 #include "model/lookup/nb_lookup.h"
 
@@ -129,6 +130,13 @@ void CImportStatus::AddNote(const char* format, uint32_t number, const char* tex
     m_pNotes->addItem(NBToQString(m_notes.back()));
 }
 
+bool CImportStatus::IsNotSetRefusal(const CNBString& text) const {
+    // The server words it with the project's labels.
+    CNBString own(nb_import_export_texts::kSummaryNotSet);
+    ExpandFieldLabelsWith(m_pLookup, own);
+    return text == kNotSetRefusal || text == own;
+}
+
 void CImportStatus::RunImport() {
     m_timer.stop();
     if (m_bRan || !m_reader || m_pBackend == nullptr || m_pLookup == nullptr) {
@@ -157,7 +165,7 @@ void CImportStatus::RunImport() {
         } else if (response->HasFlag(kMsgFlagError)) {
             CNBString text;
             response->CopyMessageTo(text);
-            if (!m_bWaived || text != kNotSetRefusal) {
+            if (!m_bWaived || !IsNotSetRefusal(text)) {
                 AddNote(kNoteLine, note, text.GetText());
             }
         }

@@ -110,6 +110,7 @@ private:
     void OnInitDialog();
     void ShowStatus(uint32_t number);
     void AddNote(const char* format, uint32_t number, const char* text);
+    bool IsNotSetRefusal(const CNBString& text) const;
 
     CNBBackendServer* m_pBackend = nullptr;
     CNBLookup* m_pLookup = nullptr;

@@ -32,7 +32,7 @@ CImportXMLDlg::CImportXMLDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(300), units.ToPixelsY(224));
+    setFixedSize(units.ToPixelsX(300), units.ToPixelsY(199));
     CNBTemplatePlacer t(*this);
     t.Label(0, "Import File:", QRect(7, 7, 60, 8));
     m_pFileName = t.Place(new CNBStatic(this), kIdFileName, QRect(7, 18, 226, 12));
@@ -40,37 +40,37 @@ CImportXMLDlg::CImportXMLDlg(QWidget* parent) : QDialog(parent) {
     m_pFileName->setText(QString::fromLatin1(kNoFileText));
     m_pBrowse = t.Button(kIdBrowse, "Browse...", QRect(243, 17, 50, 14));
 
-    m_pNumbersGroup = t.Place(new QGroupBox(this), 0, QRect(7, 37, 286, 72));
+    m_pNumbersGroup = t.Place(new QGroupBox(this), 0, QRect(7, 37, 286, 64));
     CNBTemplatePlacer numbers(*m_pNumbersGroup);
     m_pAssignNumbers =
         numbers.Place(new QRadioButton(m_pNumbersGroup), kIdAssignNumbers, QRect(7, 12, 272, 10));
     m_pNumbersFromFile =
         numbers.Place(new QRadioButton(m_pNumbersGroup), kIdNumbersFromFile, QRect(7, 24, 272, 10));
     m_pNumbersNote =
-        numbers.Place(new CNBStatic(m_pNumbersGroup), kIdNumbersNote, QRect(7, 38, 272, 28));
+        numbers.Place(new CNBStatic(m_pNumbersGroup), kIdNumbersNote, QRect(7, 38, 272, 20));
     m_pNumbersNote->setWordWrap(true);
     m_pNumbersNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pNumbersWarning = numbers.Place(new QPlainTextEdit(m_pNumbersGroup), kIdNumbersWarning,
-                                      QRect(7, 12, 272, 54));
+                                      QRect(7, 12, 272, 46));
     m_pNumbersWarning->setReadOnly(true);
 
-    m_pPopupGroup = t.Place(new QGroupBox(this), 0, QRect(7, 114, 286, 78));
+    m_pPopupGroup = t.Place(new QGroupBox(this), 0, QRect(7, 106, 286, 64));
     CNBTemplatePlacer popups(*m_pPopupGroup);
     m_pAddPopupItem =
         popups.Place(new QRadioButton(m_pPopupGroup), kIdAddPopupItem, QRect(7, 12, 272, 10));
     m_pUseDefaultValue =
         popups.Place(new QRadioButton(m_pPopupGroup), kIdUseDefaultValue, QRect(7, 24, 272, 10));
-    m_pPopupNote = popups.Place(new CNBStatic(m_pPopupGroup), kIdPopupNote, QRect(7, 38, 272, 34));
+    m_pPopupNote = popups.Place(new CNBStatic(m_pPopupGroup), kIdPopupNote, QRect(7, 38, 272, 20));
     m_pPopupNote->setWordWrap(true);
     m_pPopupNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pAssignNumbers->setChecked(true);
     m_pAddPopupItem->setChecked(true);
 
-    m_pImport = t.Button(kIdOk, "Import", QRect(7, 202, 50, 14));
+    m_pImport = t.Button(kIdOk, "Import", QRect(7, 178, 50, 14));
     m_pImport->setDefault(true);
-    m_pValidate = t.Button(kIdValidate, "Validate XML File", QRect(62, 202, 72, 14));
-    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(188, 202, 50, 14));
-    m_pHelp = t.Button(kIdHelp, "Help", QRect(243, 202, 50, 14));
+    m_pValidate = t.Button(kIdValidate, "Validate XML File", QRect(62, 178, 72, 14));
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(188, 178, 50, 14));
+    m_pHelp = t.Button(kIdHelp, "Help", QRect(243, 178, 50, 14));
 
     setTabOrder(m_pBrowse, m_pAssignNumbers);
     setTabOrder(m_pAssignNumbers, m_pNumbersFromFile);
