@@ -173,6 +173,11 @@ public:
     // index is 1-based.
     bool GetFieldByIndex(const CNBFieldDefinitionList* definitions, int32_t kind, ArrayIndexT index,
                          CNBString& text, int32_t& key) const override;
+    // The field at the 1-based index of the kind's fields, over the project's
+    // own definitions: its name and key; false past the last.
+    bool GetFieldAtIndex(int32_t kind, ArrayIndexT index, CNBString& text, int32_t& key) const {
+        return GetFieldByIndex(GetFieldDefinitions(), kind, index, text, key);
+    }
     CItemToZazizList* GetListByCode(int32_t code) const override;
     // The pop-up item list of a field's value-list code ('type' to 'vrsn');
     // null for the other codes and for a list the lookup lacks.

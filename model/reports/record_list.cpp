@@ -8,6 +8,7 @@
 #include "common/id_set.h"
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
+#include "model/reports/data/list_report_data.h"
 #include "model/users/display_settings.h"
 
 namespace {
@@ -579,6 +580,23 @@ bool CNBRecordList::GetCell(int32_t row, int32_t column, const CNBRecordListCell
         *valueKind = m_columns[static_cast<size_t>(column - 1)].m_nValueKind;
     }
     return true;
+}
+
+bool CNBRecordList::GetCellValue(int32_t row, int32_t fieldKey, CNBFieldValue& value,
+                                 int32_t& valueKind) const {
+    value.Clear();
+    for (size_t column = 0; column < m_columns.size(); ++column) {
+        if (m_columns[column].m_nFieldKey != fieldKey) {
+            continue;
+        }
+        const CNBRecordListCell* cell = nullptr;
+        if (!GetCell(row, static_cast<int32_t>(column + 1), &cell, &valueKind)) {
+            return false;
+        }
+        CNBItemListReportData::CellToFieldValue(*cell, valueKind, value);
+        return true;
+    }
+    return false;
 }
 
 bool CNBRecordList::RowOwnsCells(int32_t row) const {

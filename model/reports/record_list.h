@@ -45,6 +45,7 @@
 
 class CListWindowAttribute;
 class CNBLookup;
+struct CNBFieldValue;
 class CNBReqBuffer;
 
 // Value kinds whose cells hold objects (the rest hold the value itself).
@@ -332,6 +333,11 @@ public:
     // the column or the row's cell for it is missing.
     bool GetCell(int32_t row, int32_t column, const CNBRecordListCell** cell,
                  int32_t* valueKind) const;
+    // The row's cell of the field key's column as a lookup value (texts
+    // copied), with the column's value kind; false, the value cleared, when
+    // the list has no such column or the row no cell for it.
+    bool GetCellValue(int32_t row, int32_t fieldKey, CNBFieldValue& value,
+                      int32_t& valueKind) const;
     // Row flag: whether the row owns all its objects.
     bool RowOwnsCells(int32_t row) const;
 

@@ -362,6 +362,32 @@ TEST(RecordListRows, LookUpsAnswerFalseOutsideTheList) {
     EXPECT_FALSE(list.GetRowInfo(3, &id, nullptr, nullptr, nullptr, nullptr));
 }
 
+TEST(RecordListRows, CellValuesAreFoundByFieldKeyAndAMissingCellIsNone) {
+    CNBRecordList list;
+    const int32_t summaryKey = (3 << 16) | 7;
+    list.AddColumn(summaryKey, 13);
+    list.AddColumn(4, 0);
+    auto full = std::make_unique<CNBRecordListCells>();
+    full->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("Crash on save")));
+    full->push_back(CNBRecordListCell::FromValue(42));
+    ASSERT_TRUE(list.AddRow(10, 0, std::move(full), true, 0, 0));
+    auto shortRow = std::make_unique<CNBRecordListCells>();
+    shortRow->push_back(CNBRecordListCell::Own(std::make_unique<CNBString>("x")));
+    ASSERT_TRUE(list.AddRow(11, 0, std::move(shortRow), true, 0, 0));
+
+    CNBFieldValue value;
+    int32_t kind = -1;
+    ASSERT_TRUE(list.GetCellValue(1, summaryKey, value, kind));
+    EXPECT_STREQ(value.m_strText.GetText(), "Crash on save");
+    EXPECT_EQ(kind, 13);
+    ASSERT_TRUE(list.GetCellValue(1, 4, value, kind));
+    EXPECT_EQ(value.m_nValue, 42);
+    EXPECT_TRUE(value.m_strText.IsEmpty());              // cleared from the text before
+    EXPECT_FALSE(list.GetCellValue(2, 4, value, kind));  // the row stops short
+    EXPECT_FALSE(list.GetCellValue(1, 5, value, kind));  // no such column
+    EXPECT_FALSE(list.GetCellValue(3, 4, value, kind));
+}
+
 TEST(RecordListRows, RowsThatDoNotFitTheColumnsAreRefused) {
     CNBRecordList list;
     list.AddColumn(1, 1);
