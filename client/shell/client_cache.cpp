@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/config/files/import_export_template.h"
 #include "client/shell/record_list_data.h"
 #include "messages/lists/item_list_messages.h"
 #include "model/items/change_notification.h"
@@ -12,8 +13,8 @@ namespace {
 // The record list kinds by their place in the cache; 'cust' shares the
 // users' place.
 constexpr int32_t kRecordListKinds[CNBCache::kRecordListCount] = {
-    kItemKindDefect, kItemKindUser, kItemKindUserGroup, kItemKindSystem,    kItemKindDefectFilter,
-    kItemKindReport, kItemKindTask, NBKindCode("xprt"), NBKindCode("mprt"), kItemKindLink,
+    kItemKindDefect,       kItemKindUser,   kItemKindUserGroup, kItemKindSystem,
+    kItemKindDefectFilter, kItemKindReport, kItemKindTask,      kItemKindLink,
 };
 
 int32_t RecordListIndex(int32_t kind) {
@@ -32,12 +33,7 @@ std::unique_ptr<CItemToZazizList> MakeRecordList(int32_t kind) {
     if (std::unique_ptr<CItemToZazizList> list = MakeItemListForKind(kind)) {
         return list;
     }
-    if (kind == kItemKindLink) {
-        return std::make_unique<CLinkList>();
-    }
-    // The import and export templates: the cache needs no more of their
-    // class than the record.
-    return std::make_unique<CItemToZazizList>(kind, 0);
+    return kind == kItemKindLink ? std::make_unique<CLinkList>() : nullptr;
 }
 
 // Record-id order makes every find a bisection and a stored record's place
@@ -93,7 +89,9 @@ bool IsStaleRecordChange(int16_t change) {
 
 CCacheBase::~CCacheBase() = default;
 
-CNBCache::CNBCache() {
+CNBCache::CNBCache()
+    : m_pImportTemplates(std::make_unique<CImportExportTemplateList>()),
+      m_pExportTemplates(std::make_unique<CImportExportTemplateList>()) {
     for (int32_t i = 0; i < kRecordListCount; ++i) {
         m_recordLists[i] = MakeRecordList(kRecordListKinds[i]);
     }
@@ -114,6 +112,15 @@ void CNBCache::Reset() {
         data.reset();
     }
     m_customerHistories.RemoveAll();
+    m_pImportTemplates->RemoveAll();
+    m_pExportTemplates->RemoveAll();
+}
+
+CImportExportTemplateList* CNBCache::GetTemplateList(int32_t listCode) const {
+    if (listCode == kTemplateListImport) {
+        return m_pImportTemplates.get();
+    }
+    return listCode == kTemplateListExport ? m_pExportTemplates.get() : nullptr;
 }
 
 ArrayIndexT CNBCache::IndexOf(int32_t list, int32_t recordId) const {

@@ -32,6 +32,7 @@
 
 class CChangeNotificationList;
 class CHVDoc;
+class CImportExportTemplateList;
 class CNBRecordListData;
 
 // A table of owned objects by 32-bit id, at most one entry per id.
@@ -128,9 +129,9 @@ protected:
 
 class CNBCache : public CCacheBase {
 public:
-    // Ten record lists: 'dfct', 'user' (also 'cust'), 'ugrp', 'scfg', 'dflt',
-    // 'rprt', 'task', 'xprt' and 'mprt' (import and export templates), 'link'.
-    static constexpr int32_t kRecordListCount = 10;
+    // Eight record lists: 'dfct', 'user' (also 'cust'), 'ugrp', 'scfg', 'dflt',
+    // 'rprt', 'task', 'link'.
+    static constexpr int32_t kRecordListCount = 8;
 
     CNBCache();
     ~CNBCache() override;
@@ -166,6 +167,12 @@ public:
         m_onProjectOptionsChanged = std::move(handler);
     }
 
+    // The text import ('mprt') and export ('xprt') templates, at most one per
+    // record kind each: the dialogs change them in place, so a dialog opened
+    // again shows the last choices. Notices never touch them; Reset empties
+    // them. Null for another code.
+    CImportExportTemplateList* GetTemplateList(int32_t listCode) const;
+
     CCustomerDefectHistoryList& GetCustomerHistoryList() { return m_customerHistories; }
     const CCustomerDefectHistoryList& GetCustomerHistoryList() const { return m_customerHistories; }
 
@@ -189,6 +196,8 @@ private:
     // changes its lists, and every change keeps the two in step.
     std::vector<int32_t> m_recordIds[kRecordListCount];
     CCustomerDefectHistoryList m_customerHistories;
+    std::unique_ptr<CImportExportTemplateList> m_pImportTemplates;
+    std::unique_ptr<CImportExportTemplateList> m_pExportTemplates;
     std::unique_ptr<CNBRecordListData> m_listData[CUserDisplaySettings::kListWindowCount];
     std::function<void()> m_onProjectOptionsChanged;
 };

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "client/config/files/import_export_template.h"
 #include "client/shell/lookup_merge.h"
 #include "client/shell/record_list_data.h"
 #include "client/shell/record_list_test_support.h"
@@ -62,16 +63,10 @@ std::unique_ptr<CNBRecordListData> ListData(std::initializer_list<int32_t> ids) 
     return std::make_unique<CNBRecordListData>(answer);
 }
 
-const std::vector<int32_t> kAllKinds = {kDfct,
-                                        kUser,
-                                        kCust,
-                                        kItemKindUserGroup,
-                                        kItemKindSystem,
-                                        kItemKindDefectFilter,
-                                        kItemKindReport,
-                                        kItemKindTask,
-                                        NBKindCode("xprt"),
-                                        NBKindCode("mprt"),
+const std::vector<int32_t> kAllKinds = {kDfct,           kUser,
+                                        kCust,           kItemKindUserGroup,
+                                        kItemKindSystem, kItemKindDefectFilter,
+                                        kItemKindReport, kItemKindTask,
                                         kItemKindLink};
 
 TEST(ClientCache, EveryKindFindsWhatItStoresOutOfOrderAndReplacesTheSameId) {
@@ -201,10 +196,40 @@ TEST(ClientCache, ChangesByKind) {
     cache.ApplyChangeNotifications(others);
     for (const int32_t kind : kAllKinds) {
         SCOPED_TRACE(kind);
-        // The templates are not refreshed through notices.
-        const bool kept = kind == NBKindCode("xprt") || kind == NBKindCode("mprt");
-        EXPECT_EQ(cache.FindItem(kind, 5) != nullptr, kept);
+        EXPECT_EQ(cache.FindItem(kind, 5), nullptr);
     }
+}
+
+TEST(ClientCache, TemplatesStayByKindAndDirectionThroughNoticesUntilAReset) {
+    CNBCache cache;
+    CImportExportTemplateList* exports = cache.GetTemplateList(kTemplateListExport);
+    CImportExportTemplateList* imports = cache.GetTemplateList(kTemplateListImport);
+    ASSERT_NE(exports, nullptr);
+    ASSERT_NE(imports, nullptr);
+    EXPECT_NE(exports, imports);
+    EXPECT_EQ(cache.GetTemplateList(kUser), nullptr);
+    auto entries = [] { return CNBTemplateEntries{{1, 1}, {3, 0}}; };
+    CImportExportTemplate* users = exports->AddTemplate(
+        std::make_unique<CImportExportTemplate>(kUser, kTemplateExport, entries()));
+    imports->AddTemplate(
+        std::make_unique<CImportExportTemplate>(kUser, kTemplateImport, entries()));
+    users->GetEntries()[0].m_nSelected = 0;
+
+    CChangeNotificationList changes;
+    for (const int32_t code : {kChangeChanged, kChangeDeleted}) {
+        changes.AddNotification(kUser, kTemplateListExport, code);
+        changes.AddNotification(kUser, kUser, code);
+    }
+    cache.ApplyChangeNotifications(changes);
+    // The same template, with the person's change.
+    ASSERT_EQ(exports->FindTemplate(kUser), users);
+    EXPECT_EQ(users->GetEntries()[0].m_nSelected, 0);
+    EXPECT_EQ(imports->FindTemplate(kUser)->GetDirection(), kTemplateImport);
+    EXPECT_EQ(exports->FindTemplate(kCust), nullptr);
+
+    cache.Reset();
+    EXPECT_EQ(exports->FindTemplate(kUser), nullptr);
+    EXPECT_EQ(imports->GetCount(), 0u);
 }
 
 TEST(ClientCache, ManyNoticesInOneListLeaveExactlyTheOthers) {

@@ -305,6 +305,10 @@ void CHVDoc::StoreCachedItem(int32_t kind, std::unique_ptr<CItemToZaziz> record)
     }
 }
 
+CImportExportTemplateList* CHVDoc::GetCachedTemplates(int32_t listCode) const {
+    return m_pCache->GetTemplateList(listCode);
+}
+
 void CHVDoc::ForgetLock(int32_t id, int32_t kind) {
     if (const CRecordLock* lock = m_pCache->FindRecordLock(kind, id)) {
         m_pCache->GetRecordLockList().RemoveLock(lock->GetRecordId(), lock->GetRecordType(),

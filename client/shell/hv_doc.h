@@ -137,6 +137,9 @@ public:
     CItemToZaziz* GetItem(int32_t kind, int32_t id, int32_t mode, CNBRetrieveExtra* extra);
     CItemToZaziz* FindCachedItem(int32_t kind, int32_t id) const;
     void StoreCachedItem(int32_t kind, std::unique_ptr<CItemToZaziz> record);
+    // The cache's import ('mprt') or export ('xprt') templates for the
+    // project's lifetime; null for another code.
+    class CImportExportTemplateList* GetCachedTemplates(int32_t listCode) const;
     void ForgetLock(int32_t id, int32_t kind);
     const CUserDisplaySettings* FindUserDisplaySettings(int32_t userId) const;
     void OpenItemWindow(int32_t kind, int32_t mode, const CAdvDynamicArray* ids, int32_t position,
