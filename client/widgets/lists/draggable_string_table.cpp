@@ -31,7 +31,7 @@ const char* CDraggableStringTable::RowText(int32_t row) const {
 void CDraggableStringTable::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const QModelIndex index = indexAt(at);
-    if (event->button() != Qt::LeftButton || !index.isValid() || at.x() >= kGripWidth) {
+    if (event->button() != Qt::LeftButton || !index.isValid() || !IsDragHandle(at)) {
         CNBReportView::mousePressEvent(event);
         return;
     }
@@ -53,7 +53,7 @@ void CDraggableStringTable::mouseMoveEvent(QMouseEvent* event) {
         event->accept();
         return;
     }
-    if (at.x() < kGripWidth) {
+    if (IsDragHandle(at)) {
         viewport()->setCursor(Qt::SizeVerCursor);
     } else {
         viewport()->unsetCursor();
@@ -104,10 +104,7 @@ void CDraggableStringTable::DragTo(QPoint at) {
     const int32_t row = index.row();
     if (row != m_nDragRow) {
         m_bDragMark = false;
-        if (m_pTexts && RowText(row) && RowText(m_nDragRow)) {
-            m_pTexts->Swap(static_cast<ArrayIndexT>(m_nDragRow) + 1,
-                           static_cast<ArrayIndexT>(row) + 1);
-        }
+        SwapRowEntries(m_nDragRow, row);
         update(Model().index(m_nDragRow, 0));
         update(Model().index(row, 0));
         m_nDragRow = row;
@@ -115,6 +112,12 @@ void CDraggableStringTable::DragTo(QPoint at) {
     if (!m_bDragMark) {
         m_bDragMark = true;
         viewport()->update();
+    }
+}
+
+void CDraggableStringTable::SwapRowEntries(int32_t a, int32_t b) {
+    if (m_pTexts && RowText(a) && RowText(b)) {
+        m_pTexts->Swap(static_cast<ArrayIndexT>(a) + 1, static_cast<ArrayIndexT>(b) + 1);
     }
 }
 

@@ -34,6 +34,13 @@ public:
     bool IsDragMarkDrawn() const { return m_bDragMark; }
 
 protected:
+    // Where a press starts a drag: the grip. Lists that draw their own rows
+    // choose another place.
+    virtual bool IsDragHandle(QPoint at) const { return at.x() < kGripWidth; }
+    // Exchanges what rows a and b (0-based) show as the pointer passes; the
+    // text entries here, when both rows have one.
+    virtual void SwapRowEntries(int32_t a, int32_t b);
+
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
