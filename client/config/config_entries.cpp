@@ -9,6 +9,7 @@
 #include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
+#include "client/config/interchange/import_dlg.h"
 #include "client/config/interchange/import_xml_dlg.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/options/db_options_sheet.h"
@@ -124,5 +125,10 @@ void NBRegisterConfigDialogEntries() {
         CImportXMLMessages messages(app != nullptr ? app->GetMDIClientArea() : nullptr);
         messages.SetText(CNBString(text));
         NBRunModal(messages);
+    };
+    entries.m_importDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CImportDlg dialog(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
+        NBRunModal(dialog);
     };
 }

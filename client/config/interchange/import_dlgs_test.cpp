@@ -7,19 +7,24 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "client/config/config_dialog.h"
+#include "client/config/interchange/import_dlg.h"
 #include "client/config/interchange/import_status.h"
 #include "client/config/interchange/import_test_support.h"
 #include "client/config/interchange/import_xml_dlg.h"
+#include "client/shell/base/field_labels.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -180,6 +185,9 @@ public:
             m_signed.push_back(issue->m_signature.Get() != nullptr);
         } else if (auto* person = dynamic_cast<CNBRequestImportUserOrCustomer*>(request)) {
             line = person->m_strLine.GetText();
+        } else {
+            // The document's own requests around a run.
+            return false;
         }
         m_types.push_back(request->GetType());
         m_lines.push_back(line);
@@ -330,6 +338,170 @@ TEST_F(ImportRunTest, UsersAndCustomersGoAsPersonRequestsAndNothingToImportIsSai
     // The label through the lookup (the bare one here has no labels).
     EXPECT_EQ(m_boxes.Texts()[2].rfind("No ", 0), 0u) << m_boxes.Texts()[2];
     EXPECT_EQ(m_runner.Titles().size(), 2u);
+}
+
+// ---- the text import dialog over a file written here
+
+class ImportDialogTest : public ImportDlgsTest {
+protected:
+    void SetUp() override {
+        m_pProject = nb_import_test::ImportProject(false, &m_backend);
+        ASSERT_NE(m_pProject, nullptr);
+        CImportDlg::SessionSettings() = CNBTemplateFileOptions{};
+        CImportDlg::SessionSettings().m_nHandleQuotes = 1;
+    }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = m_folder.Path(name);
+        WriteWholeFile(path, bytes);
+        return path;
+    }
+    void Browse(QDialog& shown, const std::string& path) {
+        m_desktop.QueueFileName(QString::fromStdString(path));
+        Click(&shown, CImportDlg::kIdBrowse);
+    }
+    static std::vector<std::string> Preview(const CImportDlg& dialog) {
+        std::vector<std::string> shown;
+        for (const CNBString& text : dialog.GetPreviewTexts()) {
+            shown.push_back(text.GetText());
+        }
+        return shown;
+    }
+    static std::string Previewing(QDialog& shown) {
+        return qobject_cast<QLabel*>(Control(&shown, CImportDlg::kIdPreviewing))
+            ->text()
+            .toStdString();
+    }
+
+    ImportAnswerBackend m_backend;
+    std::unique_ptr<CDBDoc> m_pProject;
+};
+
+TEST_F(ImportDialogTest, BrowsingIndexesTheFileAndTheArrowsWalkItsRecords) {
+    const std::string path = Write("three.txt", "a\tb\r\n\r\ne,f\tg\r\n\"c\r\nstill c\"\td\r\n");
+    CImportDlg dialog(m_pProject.get());
+    m_runner.Queue([&](QDialog& shown) {
+        EXPECT_FALSE(Control(&shown, kIdOk)->isEnabled());
+        Browse(shown, path);
+        EXPECT_TRUE(Control(&shown, kIdOk)->isEnabled());
+        EXPECT_EQ(dialog.GetRecordCount(), 3u);
+        EXPECT_EQ(Previewing(shown), "Previewing record 1 of 3");
+        EXPECT_FALSE(Control(&shown, CImportDlg::kIdPrevious)->isEnabled());
+        Click(&shown, CImportDlg::kIdNext);
+        Click(&shown, CImportDlg::kIdNext);
+        // Quotes stripped, the CR inside them kept; the empty line skipped.
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"c\rstill c", "d"}));
+        EXPECT_EQ(Previewing(shown), "Previewing record 3 of 3");
+        EXPECT_FALSE(Control(&shown, CImportDlg::kIdNext)->isEnabled());
+        Click(&shown, CImportDlg::kIdPrevious);
+        EXPECT_TRUE(Control(&shown, CImportDlg::kIdNext)->isEnabled());
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"e,f", "g"}));
+        // Comma: the file indexed again and the same record cut at its comma.
+        qobject_cast<QRadioButton*>(Control(&shown, CImportDlg::kIdComma))->click();
+        EXPECT_EQ(Previewing(shown), "Previewing record 2 of 3");
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"e", "f\tg"}));
+        shown.reject();
+    });
+    NBRunModal(dialog);
+    EXPECT_EQ(CImportDlg::SessionSettings().m_nImportDelimiter, ',');
+    EXPECT_EQ(m_desktop.m_fileDialogs.front().toStdString(),
+              "Open | Text Files (*.txt);;CSV (Comma delimited) (*.csv);;All Files (*.*)");
+}
+
+TEST_F(ImportDialogTest, TheMappingIsCheckedBeforeAnythingIsSent) {
+    const std::string path = Write("people.txt", "Ann\t555\r\nBo\t556\r\n");
+    struct Case {
+        int32_t kind;
+        int answer;  // to the summary question
+        std::vector<std::string> boxes;
+        size_t sent;
+    } cases[] = {
+        {kItemKindUser, 0, {"Name must be selected in order to import users"}, 0},
+        {kItemKindCustomer, 0, {"Name must be selected in order to import customers"}, 0},
+        {kItemKindDefect, kIdCancel, {"Summary or Description was not checked."}, 0},
+        {kItemKindDefect, kIdOk, {"Summary or Description was not checked."}, 2},
+    };
+    for (const Case& c : cases) {
+        m_backend.m_lines.clear();
+        m_boxes.Clear();
+        // The server's own refusal when neither goes is not listed.
+        CNBString notSet(nb_import_export_texts::kSummaryNotSet);
+        ExpandFieldLabelsWith(m_pProject->GetLookup(), notSet);
+        m_backend.m_refusals = {{"Ann\t555", notSet.GetText()}};
+        CImportDlg dialog(m_pProject.get());
+        std::vector<std::string> notes;
+        m_runner.Queue([&](QDialog& shown) {
+            dialog.SetRecordKind(c.kind);
+            Browse(shown, path);
+            for (CNBTemplateEntry& entry : dialog.GetTemplate()->GetEntries()) {
+                if (entry.m_nFieldKey == 1 || entry.m_nFieldKey == 2 || entry.m_nFieldKey == 54) {
+                    entry.m_nSelected = 0;
+                }
+            }
+            if (c.answer != 0) {
+                m_boxes.QueueAnswer(c.answer);
+            }
+            if (c.sent > 0) {
+                m_runner.Queue([&](QDialog& run) {
+                    static_cast<CImportStatus&>(run).RunImport();
+                    notes = static_cast<CImportStatus&>(run).GetNotes().empty()
+                                ? std::vector<std::string>{}
+                                : std::vector<std::string>{"listed"};
+                    Click(&run, CImportStatus::kIdClose);
+                });
+            }
+            Click(&shown, kIdOk);
+            EXPECT_EQ(shown.isVisible(), c.sent == 0) << c.kind;
+            if (shown.isVisible()) {
+                shown.reject();
+            }
+        });
+        NBRunModal(dialog);
+        // The document's own refresh afterwards finds no lookups in this
+        // backend's answers; only the dialog's boxes count.
+        const std::vector<std::string> shown = m_boxes.WindowTexts();
+        ASSERT_FALSE(shown.empty()) << c.kind;
+        EXPECT_EQ(shown[0].rfind(c.boxes[0], 0), 0u) << shown[0];
+        EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                [](const std::string& text) {
+                                    return text.rfind("An unknown error", 0) != 0;
+                                }),
+                  1)
+            << c.kind;
+        EXPECT_EQ(m_backend.m_lines.size(), c.sent) << c.kind;
+        EXPECT_TRUE(notes.empty());
+    }
+}
+
+TEST_F(ImportDialogTest, ALoadedTemplateSetsTheKindAndOptionsAndRecutsThePreview) {
+    const std::string data = Write("data.txt", "Ann,555\tx\r\n");
+    // Version 3, users, Name and Phone 1, then ignore first, comma, no
+    // quotes, no vertical tabs: written by hand from the layout.
+    const std::string itm = Write("users.itm", std::string("immp\x00\x03resu\x02\x00\x00\x00"
+                                                           "\x01\x00\x00\x00\x01"
+                                                           "\x03\x00\x00\x00\x01"
+                                                           "\x01\x00,\x00\x00\x00\x00",
+                                                           31));
+    CImportDlg dialog(m_pProject.get());
+    m_runner.Queue([&](QDialog& shown) {
+        Browse(shown, data);
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"Ann,555", "x"}));
+        m_desktop.QueueFileName(QString::fromStdString(itm));
+        Click(&shown, CImportDlg::kIdLoadTemplate);
+        EXPECT_EQ(dialog.GetRecordKind(), kItemKindUser);
+        EXPECT_EQ(dialog.GetTemplate()->GetEntryCount(), 2u);
+        EXPECT_TRUE(
+            qobject_cast<QRadioButton*>(Control(&shown, CImportDlg::kIdComma))->isChecked());
+        EXPECT_TRUE(
+            qobject_cast<QCheckBox*>(Control(&shown, CImportDlg::kIdIgnoreFirst))->isChecked());
+        EXPECT_EQ(qobject_cast<QComboBox*>(Control(&shown, CImportDlg::kIdKind))->currentText(),
+                  QStringLiteral("User"));
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"Ann", "555\tx"}));
+        shown.reject();
+    });
+    NBRunModal(dialog);
+    EXPECT_TRUE(m_boxes.WindowTexts().empty()) << m_boxes.WindowTexts().front();
+    EXPECT_EQ(m_desktop.m_fileDialogs.back().toStdString(),
+              "Load Import Template | Import Templates (*.itm);;All Files (*.*)");
 }
 
 }  // namespace nb_import_dlgs_test

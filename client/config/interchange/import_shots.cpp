@@ -6,13 +6,20 @@
 #include <string>
 #include <vector>
 
+#include <QCheckBox>
+#include <QDir>
 #include <QListWidget>
+#include <QRadioButton>
 
+#include <fstream>
+
+#include "client/config/interchange/import_dlg.h"
 #include "client/config/interchange/import_status.h"
 #include "client/config/interchange/import_test_support.h"
 #include "client/config/interchange/import_xml_dlg.h"
 #include "client/gallery/shot_registry.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "common/wire/backend.h"
 
 namespace nb_import_shots {
@@ -21,6 +28,32 @@ CDBDoc* ImportShotDocument() {
     static CDBDoc* document = nb_import_test::ImportProject(true).release();
     return document;
 }
+
+// A comma-separated file of three issues, its second record previewed.
+const NBShotRegistrar kText("config", "CImportDlg", "preview", [] {
+    static const std::string path = [] {
+        const std::string made =
+            QDir::temp().filePath(QStringLiteral("nimbra-import-shot.csv")).toStdString();
+        std::ofstream(made, std::ios::binary)
+            << "Number,Summary,Product,Type\r\n"
+               ",Crash when saving a report,Desktop client,Bug\r\n"
+               ",\"Export loses the last column, sometimes\",Issue server,Bug\r\n";
+        return made;
+    }();
+    auto dialog = std::make_unique<CImportDlg>(ImportShotDocument());
+    NBShotWidget shot(std::move(dialog));
+    shot.afterShow = [](QWidget& shown) {
+        auto& dialog = static_cast<CImportDlg&>(shown);
+        qobject_cast<QRadioButton*>(NBFindControl(&shown, CImportDlg::kIdComma))->setChecked(true);
+        qobject_cast<QCheckBox*>(NBFindControl(&shown, CImportDlg::kIdIgnoreFirst))
+            ->setChecked(true);
+        CNBDesktopServicesRecorder desktop;
+        desktop.QueueFileName(QString::fromStdString(path));
+        dialog.OnBrowse();
+        dialog.OnNextRecord();
+    };
+    return shot;
+});
 
 const NBShotRegistrar kXml("config", "CImportXMLDlg", "", [] {
     auto dialog = std::make_unique<CImportXMLDlg>(nullptr);

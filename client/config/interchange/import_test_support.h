@@ -3,7 +3,7 @@
 // server: the built-in labels, the test project's fields and the project
 // option that lets imports take issue numbers from the file.
 //
-//     std::unique_ptr<CDBDoc> project = nb_import_test::ImportProject(true);
+//     std::unique_ptr<CDBDoc> project = nb_import_test::ImportProject(true, &backend);
 
 #include <memory>
 
@@ -17,7 +17,9 @@
 
 namespace nb_import_test {
 
-inline std::unique_ptr<CDBDoc> ImportProject(bool numbersFromImports) {
+// The server, when given, is the backend the document sends through.
+inline std::unique_ptr<CDBDoc> ImportProject(bool numbersFromImports,
+                                             CNBBackendServer* server = nullptr) {
     auto document = std::make_unique<CDBDoc>();
     CNBRequestLogonResp logon;
     logon.m_nUserId = 1;
@@ -29,7 +31,7 @@ inline std::unique_ptr<CDBDoc> ImportProject(bool numbersFromImports) {
     logon.m_deniedCommands.Make(4);
     logon.m_deniedEvents.Make(4);
     logon.m_deniedGlobalRights.Make(4);
-    if (!document->OpenDocument(1, logon, nullptr)) {
+    if (!document->OpenDocument(1, logon, server)) {
         return nullptr;
     }
     return document;
