@@ -117,12 +117,21 @@ void CImportStatus::reject() {
 }
 
 void CImportStatus::ShowStatus(uint32_t number) {
-    CNBString format(m_nKind == kKindUsers       ? kImportingUser
-                     : m_nKind == kKindCustomers ? kImportingCustomer
-                                                 : kImportingIssue);
-    ExpandFieldLabelsWith(m_pLookup, format);
-    m_pStatus->setText(NBToQString(ImportRunFill(format.GetText(), {number, m_nRecordCount})));
+    // Shown at once, but at most every kRepaintMs: a fast server would
+    // otherwise spend the run painting. Nobody sees the text in between.
+    if (m_sinceRepaint.isValid() && m_sinceRepaint.elapsed() < kRepaintMs) {
+        return;
+    }
+    if (m_strStatusFormat.IsEmpty()) {
+        m_strStatusFormat = m_nKind == kKindUsers       ? kImportingUser
+                            : m_nKind == kKindCustomers ? kImportingCustomer
+                                                        : kImportingIssue;
+        ExpandFieldLabelsWith(m_pLookup, m_strStatusFormat);
+    }
+    m_pStatus->setText(
+        NBToQString(ImportRunFill(m_strStatusFormat.GetText(), {number, m_nRecordCount})));
     m_pStatus->repaint();
+    m_sinceRepaint.start();
 }
 
 void CImportStatus::AddNote(const char* format, uint32_t number, const char* text) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "common/nb_string.h"
@@ -65,6 +66,7 @@ public:
     static constexpr char kSaveTitle[] = "Save Text Import Error Messages";
     static constexpr char kSaveName[] = "TextImportErrorMessages.txt";
     static constexpr int32_t kStartDelayMs = 250;
+    static constexpr int32_t kRepaintMs = 100;
 
     explicit CImportStatus(QWidget* parent = nullptr);
     ~CImportStatus() override;
@@ -126,6 +128,8 @@ private:
     bool m_bRan = false;
     bool m_bRunning = false;
     QTimer m_timer;
+    QElapsedTimer m_sinceRepaint;
+    CNBString m_strStatusFormat;
 
     QLabel* m_pStatus = nullptr;
     QListWidget* m_pNotes = nullptr;
