@@ -418,11 +418,6 @@ void CImportDlg::RefillFieldList() {
     }
 }
 
-void CImportDlg::reject() {
-    ReadSettings();
-    QDialog::reject();
-}
-
 void CImportDlg::accept() {
     if (m_pFile == nullptr || m_pTemplate == nullptr || m_pDocument == nullptr) {
         QDialog::accept();

@@ -95,9 +95,8 @@ public:
     void OnSelectNone();
     void OnSaveTemplate();
     void OnLoadTemplate();
-    // "Import".
+    // "Import"; the settings are kept only through it (Cancel leaves them).
     void accept() override;
-    void reject() override;
 
     int32_t GetRecordKind() const { return m_nKind; }
     uint32_t GetRecordCount() const { return static_cast<uint32_t>(m_index.size()); }
