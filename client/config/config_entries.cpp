@@ -11,6 +11,7 @@
 #include "client/config/fields/setup_item_list_dialog.h"
 #include "client/config/interchange/import_dlg.h"
 #include "client/config/interchange/import_xml_dlg.h"
+#include "client/config/interchange/export_xml_dlg.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/options/db_options_sheet.h"
 #include "client/config/options/machine_options_sheet.h"
@@ -21,6 +22,7 @@
 #include "client/shell/db_doc.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
+#include "common/adv_dynamic_array.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
@@ -66,6 +68,19 @@ void NBRegisterConfigDialogEntries() {
         dialog.m_pDocument = &document;
         dialog.m_nFieldKey = fieldKey;
         return dialog.DoModal() == kIdOk;
+    };
+    entries.m_exportXMLDlg = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CExportXMLDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetContext(&document, nullptr, 0);
+        dialog.DoModal();
+    };
+    entries.m_exportXML = [](CDBDoc& document, int32_t kind,
+                             std::unique_ptr<CAdvDynamicArray> selection) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CExportXMLDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.SetContext(&document, std::move(selection), kind);
+        dialog.DoModal();
     };
     entries.m_fieldRelationshipsDlg = [](CDBDoc& document) {
         CHVWinAppBase* app = NBGetAppBase();
