@@ -9,9 +9,10 @@
 #include "client/config/fields/custom_fields_dialog.h"
 #include "client/config/fields/setup_custom_drop_down_items.h"
 #include "client/config/fields/setup_item_list_dialog.h"
+#include "client/config/interchange/export_dlg.h"
+#include "client/config/interchange/export_xml_dlg.h"
 #include "client/config/interchange/import_dlg.h"
 #include "client/config/interchange/import_xml_dlg.h"
-#include "client/config/interchange/export_xml_dlg.h"
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/options/db_options_sheet.h"
 #include "client/config/options/machine_options_sheet.h"
@@ -68,6 +69,18 @@ void NBRegisterConfigDialogEntries() {
         dialog.m_pDocument = &document;
         dialog.m_nFieldKey = fieldKey;
         return dialog.DoModal() == kIdOk;
+    };
+    entries.m_exportDlg = [](CDBDoc& document, int32_t kind) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CExportDlg dialog(&document, nullptr, kind,
+                          app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.DoModal();
+    };
+    entries.m_exportText = [](CDBDoc& document, int32_t kind, const CAdvDynamicArray* selection) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CExportDlg dialog(&document, selection, kind,
+                          app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.DoModal();
     };
     entries.m_exportXMLDlg = [](CDBDoc& document) {
         CHVWinAppBase* app = NBGetAppBase();

@@ -6,11 +6,13 @@
 
 #include <QAbstractButton>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "client/config/config_entries.h"
+#include "client/config/interchange/export_dlg.h"
 #include "client/config/interchange/export_xml_dlg.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/widgets/control_id.h"
@@ -27,6 +29,7 @@
 namespace nb_interchange_export_test {
 
 using Xml = CExportXMLDlg;
+using Text = CExportDlg;
 
 void Click(QWidget* dialog, int32_t id) {
     auto* button = qobject_cast<QAbstractButton*>(NBFindControl(dialog, id));
@@ -100,6 +103,59 @@ TEST_F(InterchangeExportTest, TheXmlExportSavesTheServersFileAsItCame) {
     ASSERT_FALSE(saved.empty());
     EXPECT_EQ(saved, ExportedByB({kItemKindDefect, kItemKindSystem}, true));
     EXPECT_NE(saved.find("Exported with its history"), std::string::npos);
+}
+
+// Summary (2) and Product (3) of the two issues B added, then Type (4) not
+// exported: tabs become blanks, the odd quote gets a partner, the CR is
+// quoted, the product nobody set is empty, and the unexported last entry
+// leaves a delimiter on every line.
+TEST_F(InterchangeExportTest, TheTextExportOfTheSelectedIssuesIsTheFileWrittenByHand) {
+    const int32_t first = AddIssue("Crane\tstalls \"hard");
+    const int32_t second = AddIssue("Line one\rline two");
+    ASSERT_NE(first, 0);
+    ASSERT_NE(second, 0);
+    CAdvDynamicArray selection(4);
+    for (const int32_t id : {first, second}) {
+        selection.AppendItem(static_cast<ListValue>(id));
+    }
+    const std::string path = m_files.Path("issues.txt");
+    m_desktop.QueueFileName(QString::fromStdString(path));
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& dialog) {
+        auto& text = static_cast<Text&>(dialog);
+        ASSERT_NE(text.GetTemplate(), nullptr);
+        text.GetTemplate()->SetEntries(CNBTemplateEntries{{2, 1}, {3, 1}, {4, 0}});
+        text.RefillFieldList();
+        Click(&dialog, kIdOk);
+    });
+    NBGetDialogEntries().m_exportText(Doc(), kItemKindDefect, &selection);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    EXPECT_EQ(m_sent, std::vector<int32_t>{101});
+    EXPECT_EQ(ReadWholeFile(path),
+              "Summary\tProduct\t\r\n"
+              "Crane stalls \"hard\"\t\t\r\n"
+              "\"Line one\rline two\"\t\t\r\n");
+}
+
+TEST_F(InterchangeExportTest, NothingTickedAsksNothingAndAFailedWriteLeavesNoFile) {
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& dialog) {
+        Click(&dialog, Text::kIdSelectNone);
+        Click(&dialog, kIdOk);
+        Click(&dialog, Text::kIdSelectAll);
+        Click(&dialog, kIdOk);
+    });
+    const std::string path = m_files.Path("missing/users.txt");
+    m_desktop.QueueFileName(QString::fromStdString(path));
+    NBGetDialogEntries().m_exportDlg(Doc(), kItemKindUser);
+    EXPECT_EQ(m_client->m_boxes.Texts(),
+              (std::vector<std::string>{Text::kNoFieldsSelected, Text::kWriteFailed}));
+    // The first Export neither asked for a file nor sent anything.
+    EXPECT_EQ(m_desktop.m_fileDialogs.size(), 1u);
+    EXPECT_EQ(m_sent, std::vector<int32_t>{101});
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
 }  // namespace nb_interchange_export_test

@@ -1,27 +1,40 @@
 // The export dialogs offscreen over a project built here, without a server:
-// the XML export's modes and kind list with their checks. The exports
-// against the real servers are in tests/client/interchange_export_test.cpp.
+// the text file's bytes for a hand-built record list, the text export
+// dialog's kinds, selection and cached template, and the XML export's modes and kind list with
+// their checks. The exports against the real servers are in
+// tests/client/interchange_export_test.cpp.
 
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QTest>
 
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/config/config_dialog.h"
+#include "client/config/files/replacing_file.h"
+#include "client/config/interchange/export_dlg.h"
 #include "client/config/interchange/export_xml_dlg.h"
+#include "client/config/interchange/template_field_table.h"
+#include "client/config/interchange/text_export.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "common/adv_dynamic_array.h"
+#include "common/files/nb_file.h"
 #include "model/items/tracked_item.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/reports/record_list.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
@@ -29,6 +42,34 @@
 namespace nb_export_dlgs_test {
 
 using Xml = CExportXMLDlg;
+using Text = CExportDlg;
+
+// Users' fields: Name, Phone 1, Email Address, Active.
+constexpr int32_t kName = 1;
+constexpr int32_t kPhone = 3;
+constexpr int32_t kEmail = 9;
+constexpr int32_t kActive = 12;
+
+// One row per list of texts; a missing text leaves the row short there.
+std::unique_ptr<CNBRecordList> UserRows(const std::vector<std::vector<const char*>>& rows) {
+    auto list = std::make_unique<CNBRecordList>();
+    list->SetRecordType(kItemKindUser);
+    list->AddColumn(kName, 13);
+    list->AddColumn(kPhone, 13);
+    list->AddColumn(kEmail, 13);
+    list->AddColumn(kActive, 0);
+    int32_t id = 0;
+    for (const auto& texts : rows) {
+        auto cells = std::make_unique<CNBRecordListCells>();
+        for (const char* text : texts) {
+            cells->push_back(text == nullptr
+                                 ? CNBRecordListCell::FromValue(7)
+                                 : CNBRecordListCell::Own(std::make_unique<CNBString>(text)));
+        }
+        EXPECT_TRUE(list->AddRow(++id, 0, std::move(cells), true, 0, 0));
+    }
+    return list;
+}
 
 std::unique_ptr<CAdvDynamicArray> IdList(const std::vector<int32_t>& ids) {
     auto list = std::make_unique<CAdvDynamicArray>(4);
@@ -44,6 +85,12 @@ CNBDropdownDataListBox* Kinds(QWidget* dialog) {
 
 QAbstractButton* Button(QWidget* dialog, int32_t id) {
     return qobject_cast<QAbstractButton*>(NBFindControl(dialog, id));
+}
+
+void Click(QWidget* dialog, int32_t id) {
+    QAbstractButton* button = Button(dialog, id);
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
 }
 
 // What the XML dialog shows: the first radio button, which one is checked,
@@ -104,6 +151,124 @@ protected:
     CNBScriptedModalRunner m_runner;
     std::unique_ptr<CDBDoc> m_document = nb_defect_links_test::LinkProject({});
 };
+
+TEST_F(ExportDlgsTest, TheTextFileQuotesConvertsAndKeepsTheHeadingsColumns) {
+    struct Case {
+        const char* name;
+        CNBTemplateEntries entries;
+        CNBTextExportOptions options;
+        std::vector<std::vector<const char*>> rows;
+        std::string bytes;
+    };
+    const CNBTemplateEntries nameEmailActive = {{kName, 1}, {kEmail, 1}, {kActive, 1}};
+    const Case cases[] = {
+        {"tab to blank, one quote more, <not set> empty, a number through the lookup",
+         nameEmailActive,
+         {'\t', true, false},
+         {{"Ann\tLee", "555", "<not set>", nullptr}, {"Bo \"B", "", "b@x", nullptr}},
+         "Name\tEmail Address\tActive\r\n"
+         "Ann Lee\t\t7\r\n"
+         "Bo \"B\"\tb@x\t7\r\n"},
+        {"a CR is quoted, converted or not; LF stays",
+         {{kName, 1}, {kPhone, 1}},
+         {'\t', false, true},
+         {{"two\r\nlines", "x\"y\"z\""}},
+         "\"two \nlines\"\tx\"y\"z\"\"\r\n"},
+        {"the same CR kept",
+         {{kName, 1}},
+         {'\t', false, false},
+         {{"two\r\nlines"}},
+         "\"two\r\nlines\"\r\n"},
+        {"a comma is quoted only with the comma delimiter",
+         {{kName, 1}, {kPhone, 1}},
+         {',', false, false},
+         {{"Lee, Ann", "1\t2"}},
+         "\"Lee, Ann\",1 2\r\n"},
+        {"an unselected last entry leaves a delimiter on every line",
+         {{kName, 1}, {kPhone, 0}},
+         {'\t', true, false},
+         {{"Ann", "555"}},
+         "Name\t\r\nAnn\t\r\n"},
+        {"a cell the row lacks is an empty field in its column",
+         {{kEmail, 1}, {kName, 1}},
+         {'\t', false, false},
+         {{"Ann"}},
+         "\tAnn\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<CNBRecordList> list = UserRows(c.rows);
+        CNBTextExportFormatter format(kItemKindUser, c.entries, *m_document->GetLookup(),
+                                      c.options);
+        const std::string path = m_prefs.Path("export.txt");
+        CNBReplacingFile file;
+        std::vector<int32_t> rowsSeen;
+        ASSERT_TRUE(file.OpenBeside(path.c_str()));
+        ASSERT_TRUE(
+            NBWriteTextExport(file, *list, format, [&](int32_t row) { rowsSeen.push_back(row); }));
+        ASSERT_TRUE(file.CommitReplace());
+        EXPECT_EQ(ReadWholeFile(path), c.bytes);
+        EXPECT_EQ(rowsSeen.size(), c.rows.size());
+    }
+}
+
+TEST_F(ExportDlgsTest, TextExportOffersTheSelectionForItsKindAndKeepsTheTemplate) {
+    CAdvDynamicArray chosen(4);
+    chosen.AppendItem(static_cast<ListValue>(4));
+    struct Seen {
+        bool selectedOnly = false;
+        bool selectedOnlyEnabled = false;
+        int32_t rows = 0;
+    };
+    Seen opened;
+    Seen otherKind;
+    m_runner.Queue([&](QDialog& dialog) {
+        auto& text = static_cast<Text&>(dialog);
+        auto* selectedOnly =
+            qobject_cast<CNBButton*>(NBFindControl(&dialog, Text::kIdSelectedOnly));
+        opened = {selectedOnly->GetCheck() == 1, selectedOnly->isEnabled(),
+                  text.GetFieldTable()->GetItemCount()};
+        auto* kinds = qobject_cast<QComboBox*>(NBFindControl(&dialog, Text::kIdKind));
+        EXPECT_EQ(kinds->itemText(0).toStdString(), "Defect");
+        EXPECT_EQ(kinds->count(), 8);
+        kinds->setCurrentIndex(2);
+        text.OnKindChanged();
+        otherKind = {selectedOnly->GetCheck() == 1, selectedOnly->isEnabled(),
+                     text.GetFieldTable()->GetItemCount()};
+        kinds->setCurrentIndex(1);
+        text.OnKindChanged();
+        // Group off, the first entry (Name) off too: the order and ticks stay.
+        text.GetTemplate()->GetEntries()[0].m_nSelected = 0;
+        std::swap(text.GetTemplate()->GetEntries()[1], text.GetTemplate()->GetEntries()[2]);
+        Click(&dialog, Text::kIdSelectNone);
+        Click(&dialog, kIdOk);
+        EXPECT_TRUE(dialog.isVisible());
+    });
+    Text first(m_document.get(), &chosen, kItemKindUser);
+    first.DoModal();
+    EXPECT_TRUE(opened.selectedOnly);
+    EXPECT_TRUE(opened.selectedOnlyEnabled);
+    EXPECT_EQ(opened.rows, 9);
+    EXPECT_FALSE(otherKind.selectedOnly);
+    EXPECT_FALSE(otherKind.selectedOnlyEnabled);
+    EXPECT_EQ(otherKind.rows, 11);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{Text::kNoFieldsSelected});
+    EXPECT_TRUE(m_desktop.m_fileDialogs.empty());
+
+    // From the main menu: no selection to offer, the users' template as left.
+    CNBTemplateEntries shown;
+    bool offered = true;
+    m_runner.Queue([&](QDialog& dialog) {
+        shown = static_cast<Text&>(dialog).GetTemplate()->GetEntries();
+        offered = NBFindControl(&dialog, Text::kIdSelectedOnly)->isEnabled();
+    });
+    Text second(m_document.get(), nullptr, kItemKindUser);
+    second.DoModal();
+    EXPECT_FALSE(offered);
+    ASSERT_EQ(shown.size(), 9u);
+    EXPECT_EQ(shown[1], (CNBTemplateEntry{4, 0}));
+    EXPECT_EQ(shown[2], (CNBTemplateEntry{3, 0}));
+}
 
 TEST_F(ExportDlgsTest, XmlExportOpensByWhereItCameFrom) {
     struct Case {
