@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QTest>
 
+#include <fstream>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -268,6 +269,48 @@ TEST_F(ExportDlgsTest, TextExportOffersTheSelectionForItsKindAndKeepsTheTemplate
     ASSERT_EQ(shown.size(), 9u);
     EXPECT_EQ(shown[1], (CNBTemplateEntry{4, 0}));
     EXPECT_EQ(shown[2], (CNBTemplateEntry{3, 0}));
+}
+
+TEST_F(ExportDlgsTest, ASavedTemplateLoadsBackItsEntriesAndOptionsAndAStrangerIsRefused) {
+    const std::string saved = m_prefs.Path("users.etm");
+    const std::string stranger = m_prefs.Path("other.etm");
+    std::ofstream(stranger, std::ios::binary) << std::string("immp\0\3", 6);
+    m_desktop.QueueFileName(QString::fromStdString(saved));
+    m_desktop.QueueFileName(QString::fromStdString(saved));
+    m_desktop.QueueFileName(QString::fromStdString(stranger));
+    CNBTemplateEntries before;
+    CNBTemplateEntries after;
+    bool commaAfter = false;
+    bool headingsAfter = true;
+    m_runner.Queue([&](QDialog& dialog) {
+        auto& text = static_cast<Text&>(dialog);
+        CNBTemplateEntries& entries = text.GetTemplate()->GetEntries();
+        std::swap(entries[0], entries[3]);
+        entries[1].m_nSelected = 0;
+        before = entries;
+        Click(&dialog, Text::kIdComma);
+        Click(&dialog, Text::kIdHeadings);
+        Click(&dialog, Text::kIdSave);
+        // Changed again, then the file puts back what it holds.
+        Click(&dialog, Text::kIdSelectAll);
+        Click(&dialog, Text::kIdTab);
+        Click(&dialog, Text::kIdHeadings);
+        Click(&dialog, Text::kIdLoad);
+        after = text.GetTemplate()->GetEntries();
+        commaAfter = Button(&dialog, Text::kIdComma)->isChecked();
+        headingsAfter = Button(&dialog, Text::kIdHeadings)->isChecked();
+        Click(&dialog, Text::kIdLoad);
+        EXPECT_EQ(text.GetTemplate()->GetEntries(), before);
+    });
+    Text dialog(m_document.get(), nullptr, kItemKindUser);
+    dialog.DoModal();
+    EXPECT_EQ(ReadWholeFile(saved).size(), 14u + 5u * 9u + 6u);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(commaAfter);
+    EXPECT_FALSE(headingsAfter);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts()[0], "Error: " + stranger + " is not an export template.");
+    EXPECT_EQ(m_desktop.m_saveSuffixes, std::vector<QString>{QStringLiteral("etm")});
 }
 
 TEST_F(ExportDlgsTest, XmlExportOpensByWhereItCameFrom) {
