@@ -582,21 +582,25 @@ bool CNBRecordList::GetCell(int32_t row, int32_t column, const CNBRecordListCell
     return true;
 }
 
+int32_t CNBRecordList::FindColumnByKey(int32_t fieldKey) const {
+    for (size_t column = 0; column < m_columns.size(); ++column) {
+        if (m_columns[column].m_nFieldKey == fieldKey) {
+            return static_cast<int32_t>(column + 1);
+        }
+    }
+    return 0;
+}
+
 bool CNBRecordList::GetCellValue(int32_t row, int32_t fieldKey, CNBFieldValue& value,
                                  int32_t& valueKind) const {
     value.Clear();
-    for (size_t column = 0; column < m_columns.size(); ++column) {
-        if (m_columns[column].m_nFieldKey != fieldKey) {
-            continue;
-        }
-        const CNBRecordListCell* cell = nullptr;
-        if (!GetCell(row, static_cast<int32_t>(column + 1), &cell, &valueKind)) {
-            return false;
-        }
-        CNBItemListReportData::CellToFieldValue(*cell, valueKind, value);
-        return true;
+    const CNBRecordListCell* cell = nullptr;
+    const int32_t column = FindColumnByKey(fieldKey);
+    if (column == 0 || !GetCell(row, column, &cell, &valueKind)) {
+        return false;
     }
-    return false;
+    CNBItemListReportData::CellToFieldValue(*cell, valueKind, value);
+    return true;
 }
 
 bool CNBRecordList::RowOwnsCells(int32_t row) const {

@@ -333,6 +333,8 @@ public:
     // the column or the row's cell for it is missing.
     bool GetCell(int32_t row, int32_t column, const CNBRecordListCell** cell,
                  int32_t* valueKind) const;
+    // The 1-based column of the field key, 0 when none has it.
+    int32_t FindColumnByKey(int32_t fieldKey) const;
     // The row's cell of the field key's column as a lookup value (texts
     // copied), with the column's value kind; false, the value cleared, when
     // the list has no such column or the row no cell for it.

@@ -5,6 +5,7 @@
 
 #include "common/files/nb_file.h"
 #include "model/lookup/nb_lookup.h"
+#include "model/reports/data/list_report_data.h"
 #include "model/reports/record_list.h"
 
 namespace {
@@ -88,16 +89,30 @@ void CNBTextExportFormatter::AppendValue(const CNBString& text, std::string& out
 }
 
 void CNBTextExportFormatter::AppendRow(const CNBRecordList& list, int32_t row, std::string& out) {
-    int32_t valueKind = 0;
+    if (m_pColumnsOf != &list) {
+        m_pColumnsOf = &list;
+        m_columns.clear();
+        for (const CNBTemplateEntry& entry : m_entries) {
+            m_columns.push_back(list.FindColumnByKey(entry.m_nFieldKey));
+        }
+    }
     for (size_t i = 0; i < m_entries.size(); ++i) {
         if (m_entries[i].m_nSelected == 0) {
             continue;
         }
-        if (list.GetCellValue(row, m_entries[i].m_nFieldKey, m_value, valueKind)) {
+        const CNBRecordListCell* cell = nullptr;
+        int32_t valueKind = 0;
+        if (m_columns[i] != 0 && list.GetCell(row, m_columns[i], &cell, &valueKind)) {
             if (valueKind == kTextExportPlainText) {
-                AppendValue(m_value.m_strText, out);
-            } else if (m_lookup.GetFieldValueText(m_text, m_value, valueKind)) {
-                AppendValue(m_text, out);
+                // Used as it stands: no copy of the text.
+                if (const CNBString* text = cell->GetObject<CNBString>()) {
+                    AppendValue(*text, out);
+                }
+            } else {
+                CNBItemListReportData::CellToFieldValue(*cell, valueKind, m_value);
+                if (m_lookup.GetFieldValueText(m_text, m_value, valueKind)) {
+                    AppendValue(m_text, out);
+                }
             }
         }
         AppendSeparator(i, out);

@@ -55,6 +55,10 @@ private:
     const CNBTemplateEntries& m_entries;
     const CNBLookup& m_lookup;
     CNBTextExportOptions m_options;
+    // Each entry's column in the list last formatted (0: none), found once
+    // per list rather than once per cell.
+    const CNBRecordList* m_pColumnsOf = nullptr;
+    std::vector<int32_t> m_columns;
     // Scratch kept between rows so a long export allocates little.
     CNBFieldValue m_value;
     CNBString m_text;
