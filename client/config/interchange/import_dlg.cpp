@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <string>
 
 #include "client/config/config_dialog.h"
@@ -400,7 +401,17 @@ void CImportDlg::OnLoadTemplate() {
         m_nKind = loaded.m_pTemplate->GetKind();
         m_pTemplate = loaded.m_pTemplate;
     }
+    if (m_pFile != nullptr) {
+        // The template's quote rule moves the record bounds: the count, the
+        // preview and the run all read by the new index.
+        Reindex();
+        m_nPreviewed = std::max(1u, std::min(m_nPreviewed, GetRecordCount()));
+        if (m_index.empty()) {
+            m_preview.clear();
+        }
+    }
     RefillFieldList();
+    UpdateArrows();
     for (const CNBString& text : loaded.m_messages) {
         NBMessageBox(text, kMbOk | kMbIconInformation);
     }

@@ -504,4 +504,51 @@ TEST_F(ImportDialogTest, ALoadedTemplateSetsTheKindAndOptionsAndRecutsThePreview
               "Load Import Template | Import Templates (*.itm);;All Files (*.*)");
 }
 
+TEST_F(ImportDialogTest, ATemplatesQuoteRuleReindexesSoPreviewAndRunReadTheSameRecords) {
+    // Two records with quotes handled, three without.
+    const std::string data = Write("quoted.txt", "\"a\r\nb\",c\r\nd\r\n");
+    // Version 3, users, Name and Phone 1, then no ignore first, comma, the
+    // quote rule, no vertical tabs.
+    auto writeTemplate = [&](const std::string& name, bool quotes) {
+        return Write(name, std::string("immp\x00\x03resu\x02\x00\x00\x00"
+                                       "\x01\x00\x00\x00\x01"
+                                       "\x03\x00\x00\x00\x01"
+                                       "\x00\x00,",
+                                       27) +
+                               std::string(quotes ? "\x01" : "\x00", 1) + std::string(3, '\0'));
+    };
+    const std::string quotesOff = writeTemplate("off.itm", false);
+    const std::string quotesOn = writeTemplate("on.itm", true);
+    CImportDlg dialog(m_pProject.get());
+    m_runner.Queue([&](QDialog& shown) {
+        Browse(shown, data);
+        EXPECT_EQ(Previewing(shown), "Previewing record 1 of 2");
+        m_desktop.QueueFileName(QString::fromStdString(quotesOff));
+        Click(&shown, CImportDlg::kIdLoadTemplate);
+        EXPECT_EQ(Previewing(shown), "Previewing record 1 of 3");
+        Click(&shown, CImportDlg::kIdNext);
+        Click(&shown, CImportDlg::kIdNext);
+        EXPECT_EQ(Preview(dialog), std::vector<std::string>{"d"});
+        // Back to two records: the third is gone, the last one is shown.
+        m_desktop.QueueFileName(QString::fromStdString(quotesOn));
+        Click(&shown, CImportDlg::kIdLoadTemplate);
+        EXPECT_EQ(Previewing(shown), "Previewing record 2 of 2");
+        EXPECT_EQ(Preview(dialog), std::vector<std::string>{"d"});
+        EXPECT_FALSE(Control(&shown, CImportDlg::kIdNext)->isEnabled());
+        m_desktop.QueueFileName(QString::fromStdString(quotesOff));
+        Click(&shown, CImportDlg::kIdLoadTemplate);
+        EXPECT_EQ(Previewing(shown), "Previewing record 2 of 3");
+        EXPECT_EQ(Preview(dialog), (std::vector<std::string>{"b\"", "c"}));
+        EXPECT_TRUE(Control(&shown, CImportDlg::kIdNext)->isEnabled());
+        m_runner.Queue([&](QDialog& run) {
+            static_cast<CImportStatus&>(run).RunImport();
+            EXPECT_TRUE(static_cast<CImportStatus&>(run).GetNotes().empty());
+            Click(&run, CImportStatus::kIdClose);
+        });
+        Click(&shown, kIdOk);
+    });
+    NBRunModal(dialog);
+    EXPECT_EQ(m_backend.m_lines, (std::vector<std::string>{"\"a", "b\",c", "d"}));
+}
+
 }  // namespace nb_import_dlgs_test
