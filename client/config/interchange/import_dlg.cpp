@@ -57,6 +57,14 @@ bool ImportHasSelected(const CImportExportTemplate& shown, std::initializer_list
     return false;
 }
 
+// A record of the index that no longer reads as one: the read failed, or
+// the file changed since it was indexed (it ends before a record that is
+// not the last, or where a record should start).
+bool ImportRecordUnreadable(int32_t result, int32_t length, bool last) {
+    return result == kTextRecordReadError ||
+           (result == kTextRecordEndOfFile && (!last || length <= 1));
+}
+
 }  // namespace
 
 CNBTemplateFileOptions& CImportDlg::SessionSettings() {
@@ -327,8 +335,7 @@ void CImportDlg::PreviewRecord(uint32_t number) {
         int32_t length = 0;
         const int32_t result = ReadTextRecordAt(*m_pFile, m_index[number - 1], ReadOptions(),
                                                 buffer.data(), kTextRecordBufferBytes, length);
-        const bool cutShort = result == kTextRecordEndOfFile && number != GetRecordCount();
-        if (!cutShort && result != kTextRecordReadError) {
+        if (!ImportRecordUnreadable(result, length, number == GetRecordCount())) {
             m_preview =
                 SplitTextRecordForPreview(buffer.data(), length > 0 ? length - 1 : 0,
                                           static_cast<char>(SessionSettings().m_nImportDelimiter),
@@ -493,6 +500,10 @@ void CImportDlg::accept() {
         if (result == kTextRecordTooLong) {
             text.Empty();
             return NBImportRecordRead::kTooLong;
+        }
+        if (ImportRecordUnreadable(result, length, number == GetRecordCount())) {
+            text.Empty();
+            return NBImportRecordRead::kFailed;
         }
         text.AssignBytes(buffer.data(), length > 0 ? length - 1 : 0);
         return NBImportRecordRead::kRead;

@@ -344,6 +344,11 @@ TEST_F(ImportRunTest, UsersAndCustomersGoAsPersonRequestsAndNothingToImportIsSai
 
 class ImportDialogTest : public ImportDlgsTest {
 protected:
+    static std::string NoteFor(const char* format, uint32_t number) {
+        CNBString line(format);
+        line.Replace("%lu", std::to_string(number).c_str(), 1);
+        return line.GetText();
+    }
     void SetUp() override {
         m_pProject = nb_import_test::ImportProject(false, &m_backend);
         ASSERT_NE(m_pProject, nullptr);
@@ -549,6 +554,49 @@ TEST_F(ImportDialogTest, ATemplatesQuoteRuleReindexesSoPreviewAndRunReadTheSameR
     });
     NBRunModal(dialog);
     EXPECT_EQ(m_backend.m_lines, (std::vector<std::string>{"\"a", "b\",c", "d"}));
+}
+
+TEST_F(ImportDialogTest, RecordsThatCannotBeSentAreListedAndTheRestGo) {
+    const std::string head = "a\t1\r\n" + std::string(40000, 'L') + "\r\n";
+    const std::string tooLong = NoteFor(Status::kTooLongLine, 2);
+    struct Case {
+        std::string after;  // the file's bytes once it was indexed
+        std::vector<std::string> sent;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {head + "b\t2\r\nc\t3\r\n", {"a\t1", "b\t2", "c\t3"}, {tooLong}},
+        // Cut after the third record: the fourth is not there.
+        {head + "b\t2\r\n", {"a\t1", "b\t2"}, {tooLong, NoteFor(Status::kUnreadableLine, 4)}},
+        // Cut inside the third.
+        {head + "b\t",
+         {"a\t1"},
+         {tooLong, NoteFor(Status::kUnreadableLine, 3),
+          NoteFor(Status::kUnreadableLine, 4)}},
+    };
+    int32_t run = 0;
+    for (const Case& c : cases) {
+        m_backend.m_lines.clear();
+        const std::string path =
+            Write("changed" + std::to_string(run++) + ".txt", head + "b\t2\r\nc\t3\r\n");
+        CImportDlg dialog(m_pProject.get());
+        std::vector<std::string> notes;
+        m_runner.Queue([&](QDialog& shown) {
+            Browse(shown, path);
+            EXPECT_EQ(dialog.GetRecordCount(), 4u);
+            WriteWholeFile(path, c.after);
+            m_runner.Queue([&](QDialog& status) {
+                static_cast<CImportStatus&>(status).RunImport();
+                for (const CNBString& note : static_cast<CImportStatus&>(status).GetNotes()) {
+                    notes.push_back(note.GetText());
+                }
+                Click(&status, CImportStatus::kIdClose);
+            });
+            Click(&shown, kIdOk);
+        });
+        NBRunModal(dialog);
+        EXPECT_EQ(m_backend.m_lines, c.sent) << c.after.size();
+        EXPECT_EQ(notes, c.notes) << c.after.size();
+    }
 }
 
 }  // namespace nb_import_dlgs_test

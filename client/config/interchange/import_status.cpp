@@ -161,8 +161,10 @@ void CImportStatus::RunImport() {
     uint32_t note = 1;
     for (uint32_t number = m_bIgnoreFirst ? 2 : 1; number <= m_nRecordCount; ++number, ++note) {
         ShowStatus(number);
-        if (m_reader(number, line) == NBImportRecordRead::kTooLong) {
-            AddNote(kTooLongLine, note, nullptr);
+        const NBImportRecordRead read = m_reader(number, line);
+        if (read != NBImportRecordRead::kRead) {
+            AddNote(read == NBImportRecordRead::kTooLong ? kTooLongLine : kUnreadableLine, note,
+                    nullptr);
             continue;
         }
         std::unique_ptr<CNBRequest> response;

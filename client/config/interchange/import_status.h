@@ -37,6 +37,9 @@ enum class NBImportRecordRead {
     kRead,
     // Longer than a record may be: not sent.
     kTooLong,
+    // The file could not be read there (or changed since it was indexed):
+    // not sent.
+    kFailed,
 };
 
 // Record number (1-based, in index order) into text.
@@ -61,6 +64,8 @@ public:
     static constexpr char kNoteLine[] = "Record %lu: %s";
     static constexpr char kTooLongLine[] =
         "Record %lu: The record is longer than 32767 characters and was not imported.";
+    static constexpr char kUnreadableLine[] =
+        "Record %lu: The record could not be read from the import file and was not imported.";
     static constexpr char kNotSetRefusal[] =
         "An error occurred processing this action.  Summary or description not set";
     static constexpr char kSaveTitle[] = "Save Text Import Error Messages";
