@@ -14,11 +14,14 @@
 // Each database gets its own odbc.ini, selected through ODBCINI for as long
 // as the object lives, so parallel test processes never write the same file
 // and the driver manager never reads a file that changed under it. SQL for
-// setting up and checking runs through psql, apart from the code under test.
+// setting up and checking runs through libpq, apart from the code under test,
+// on a connection kept per database (psql for its backslash commands).
 // Run a test binary by hand with the cluster started and NIMBRA_PG_FIXTURE
 // naming its folder.
 
 #include <fcntl.h>
+#include <libpq-fe.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -85,10 +88,11 @@ private:
     }
 };
 
-// Runs psql as the superuser on the database; output: what it printed
-// (unaligned, tuples only). True when psql exited with 0.
-inline bool NBRunPsql(const std::string& database, const std::string& sql,
-                      std::string* output = nullptr) {
+// Runs psql itself as the superuser on the database, for a backslash
+// command; output: what it printed (unaligned, tuples only). True when psql
+// exited with 0.
+inline bool NBRunPsqlProgram(const std::string& database, const std::string& sql,
+                             std::string* output = nullptr) {
     const NBPgCluster* cluster = NBPgCluster::Get();
     if (cluster == nullptr) {
         return false;
@@ -159,6 +163,179 @@ inline bool NBRunPsql(const std::string& database, const std::string& sql,
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// The superuser's idle connections of this process, per database. Starting
+// psql and logging on again for every statement cost more than most cases
+// that set up or check tables. A connection is taken out while in use, so
+// threads never share one; a forked child makes its own. Never destroyed: a
+// child's exit must not end its parent's sessions.
+class NBPgSessions {
+public:
+    static NBPgSessions& Get() {
+        static NBPgSessions* sessions = new NBPgSessions;
+        return *sessions;
+    }
+
+    PGconn* Take(const std::string& database) {
+        {
+            std::lock_guard<std::mutex> guard(m_mutex);
+            Own();
+            auto& idle = m_idle[database];
+            while (!idle.empty()) {
+                PGconn* connection = idle.back();
+                idle.pop_back();
+                if (Alive(connection)) {
+                    return connection;
+                }
+                PQfinish(connection);
+            }
+        }
+        return Connect(database);
+    }
+
+    void Give(const std::string& database, PGconn* connection) {
+        // As a psql that exits: an open transaction is rolled back and the
+        // session's settings and temporary objects go.
+        if (PQtransactionStatus(connection) != PQTRANS_IDLE) {
+            PQclear(PQexec(connection, "ROLLBACK"));
+        }
+        PGresult* reset = PQexec(connection, "DISCARD ALL");
+        const bool clean = PQresultStatus(reset) == PGRES_COMMAND_OK;
+        PQclear(reset);
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (!clean || m_nOwner != ::getpid()) {
+            PQfinish(connection);
+            return;
+        }
+        m_idle[database].push_back(connection);
+    }
+
+    // Ends this process's sessions on the database, before it is renamed or
+    // dropped.
+    void Close(const std::string& database) {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        Own();
+        for (PGconn* connection : m_idle[database]) {
+            PQfinish(connection);
+        }
+        m_idle.erase(database);
+    }
+
+private:
+    NBPgSessions() {
+        std::atexit([] { Get().CloseAll(); });
+    }
+
+    // The connections a forked child inherited are its parent's.
+    void Own() {
+        if (m_nOwner != ::getpid()) {
+            m_idle.clear();
+            m_nOwner = ::getpid();
+        }
+    }
+
+    void CloseAll() {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        if (m_nOwner != ::getpid()) {
+            return;
+        }
+        for (auto& [database, idle] : m_idle) {
+            for (PGconn* connection : idle) {
+                PQfinish(connection);
+            }
+        }
+        m_idle.clear();
+    }
+
+    // False once the server ended the session (pg_terminate_backend, DROP
+    // DATABASE WITH (FORCE)): its last message is already waiting then.
+    static bool Alive(PGconn* connection) {
+        pollfd waiting = {PQsocket(connection), POLLIN, 0};
+        if (::poll(&waiting, 1, 0) > 0) {
+            PQconsumeInput(connection);
+        }
+        return PQstatus(connection) == CONNECTION_OK;
+    }
+
+    static PGconn* Connect(const std::string& database) {
+        const NBPgCluster* cluster = NBPgCluster::Get();
+        const char* keys[] = {"host",    "port",    "user",       "password",        "dbname",
+                              "options", "sslmode", "gssencmode", "connect_timeout", nullptr};
+        const char* values[] = {cluster->m_strHost.c_str(),
+                                cluster->m_strPort.c_str(),
+                                cluster->m_strUser.c_str(),
+                                cluster->m_strPassword.c_str(),
+                                database.c_str(),
+                                "-c client_min_messages=warning",
+                                "disable",
+                                "disable",
+                                "15",
+                                nullptr};
+        PGconn* connection = PQconnectdbParams(keys, values, 0);
+        if (PQstatus(connection) != CONNECTION_OK) {
+            std::fprintf(stderr, "%s", PQerrorMessage(connection));
+            PQfinish(connection);
+            return nullptr;
+        }
+        return connection;
+    }
+
+    std::mutex m_mutex;
+    pid_t m_nOwner = ::getpid();
+    std::map<std::string, std::vector<PGconn*>> m_idle;
+};
+
+// Runs SQL as the superuser on the database, as psql -c would; output: the
+// rows of every statement that returned some, one a line, columns joined by
+// "|" (psql's unaligned, tuples-only form). True when every statement ran.
+inline bool NBRunPsql(const std::string& database, const std::string& sql,
+                      std::string* output = nullptr) {
+    if (NBPgCluster::Get() == nullptr) {
+        return false;
+    }
+    if (!sql.empty() && sql.front() == '\\') {
+        return NBRunPsqlProgram(database, sql, output);
+    }
+    NBPgSessions& sessions = NBPgSessions::Get();
+    PGconn* connection = sessions.Take(database);
+    if (connection == nullptr) {
+        return false;
+    }
+    bool ok = PQsendQuery(connection, sql.c_str()) == 1;
+    if (!ok) {
+        std::fprintf(stderr, "%s", PQerrorMessage(connection));
+    }
+    std::string text;
+    for (PGresult* result; ok && (result = PQgetResult(connection)) != nullptr; PQclear(result)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_TUPLES_OK) {
+            for (int row = 0; row < PQntuples(result); ++row) {
+                for (int column = 0; column < PQnfields(result); ++column) {
+                    text += column == 0 ? "" : "|";
+                    text += PQgetvalue(result, row, column);
+                }
+                text += '\n';
+            }
+        } else if (status != PGRES_COMMAND_OK && status != PGRES_EMPTY_QUERY) {
+            std::fprintf(stderr, "%s", PQresultErrorMessage(result));
+            // psql reads on to the end and exits with 1.
+            for (PGresult* rest; (rest = PQgetResult(connection)) != nullptr;) {
+                PQclear(rest);
+            }
+            PQclear(result);
+            ok = false;
+            break;
+        }
+    }
+    sessions.Give(database, connection);
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+    if (output != nullptr) {
+        *output = text;
+    }
+    return ok;
+}
+
 // The name of a template database that holds what the statement file makes,
 // built once per cluster: running a project's hundred statements for every
 // test case cost more than most cases. The name follows the file's text, so
@@ -190,8 +367,9 @@ inline std::string NBPgSchemaTemplate(const std::string& schemaFile, const std::
                                        " STRATEGY FILE_COPY")) {
             return std::string();
         }
-        const bool built = NBRunPsql(build, text) &&
-                           NBRunPsql("postgres", "ALTER DATABASE " + build + " RENAME TO " + name);
+        bool built = NBRunPsql(build, text);
+        NBPgSessions::Get().Close(build);
+        built = built && NBRunPsql("postgres", "ALTER DATABASE " + build + " RENAME TO " + name);
         if (!built) {
             NBRunPsql("postgres", "DROP DATABASE IF EXISTS " + build + " WITH (FORCE)");
             if (!NBRunPsql("postgres", "SELECT 1 FROM pg_database WHERE datname = '" + name + "'",
@@ -252,6 +430,7 @@ public:
     }
     ~NBPgTestDatabase() {
         if (!m_strName.empty()) {
+            NBPgSessions::Get().Close(m_strName);
             NBRunPsql("postgres", "DROP DATABASE IF EXISTS " + m_strName + " WITH (FORCE)");
         }
     }
