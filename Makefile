@@ -63,6 +63,9 @@ test:
 	$(TIMED) "local names" scripts/check-local-names
 	$(TIMED) "test configure" cmake -S . -B $(BUILD_TEST) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=$(TEST_CXX) -DCMAKE_CXX_FLAGS_DEBUG="$(TEST_FLAGS)" -DNIMBRA_SANITIZE=ON -DNIMBRA_BENCH=OFF -DNIMBRA_GALLERY=OFF
 	$(TIMED) "test build" cmake --build $(BUILD_TEST) -j $(JOBS)
+	@# A fresh tree starts the longest entries first from the timings of a
+	@# two-core run (ctest keeps its own once it has run).
+	@test -f $(BUILD_TEST)/Testing/Temporary/CTestCostData.txt || install -D -m 644 tests/ctest_costs.txt $(BUILD_TEST)/Testing/Temporary/CTestCostData.txt
 	$(TIMED) "tests" $(TEST_ENV) ctest --test-dir $(BUILD_TEST) --output-on-failure -j $(TEST_JOBS) --timeout 600
 	$(MAKE) --no-print-directory test-tsan
 
