@@ -182,6 +182,7 @@ void CNBRegistry::CacheValues(const std::string& keyPath, const std::string& suf
 }
 
 int32_t CNBRegistry::LoadAll(LArray* gateways) {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     m_bLoaded = false;
     if (!m_pStore->KeyExists(m_strKeyPath)) {
         SetError("Unable to open registry key: " + m_strKeyPath);
@@ -208,6 +209,7 @@ int32_t CNBRegistry::Load() {
 }
 
 bool CNBRegistry::GetValue(const CNBString& name, CNBString& value, int32_t gateway) {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (m_cache.IsEmpty()) {
         return false;
     }
@@ -215,6 +217,7 @@ bool CNBRegistry::GetValue(const CNBString& name, CNBString& value, int32_t gate
 }
 
 bool CNBRegistry::SetValue(const CNBString& name, const CNBString& value, int32_t gateway) {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (name.IsEmpty()) {
         SetError("Unable to set property with key " + Bytes(name) + ".\n");
         return false;
@@ -233,6 +236,7 @@ bool CNBRegistry::DeleteValueText(const char* name, bool cacheOnly) {
 }
 
 bool CNBRegistry::DeleteValue(const CNBString& name, bool cacheOnly) {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     if (!m_cache.Remove(name)) {
         SetError("Unable to delete property with key " + Bytes(name) + ".\n");
         return false;
@@ -266,6 +270,7 @@ void CNBRegistry::MapName(const CNBString& name, std::string& keyPath,
 }
 
 bool CNBRegistry::WriteValue(const CNBString& name, const CNBString& value) {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     std::string keyPath;
     std::string valueName;
     MapName(name, keyPath, valueName);
@@ -304,6 +309,7 @@ bool CNBRegistry::WriteValue(const CNBString& name, const CNBString& value) {
 }
 
 bool CNBRegistry::WriteAll() {
+    const std::lock_guard<std::recursive_mutex> guard(m_lock);
     bool all = true;
     for (ArrayIndexT i = m_cache.GetCount(); i >= 1; --i) {
         const NamedPair* pair = m_cache.GetAt(i);

@@ -24,11 +24,14 @@
 // Failures answer false (or a count of 0) and leave their sentence in the
 // error text, which keeps the last failure; nothing throws. Store failures
 // other than a missing key or value (a damaged file, a disk error, a held
-// lock) are logged as errors with the store's reason. The object has no lock
-// of its own: its owner serialises the calls.
+// lock) are logged as errors with the store's reason. The loads, reads,
+// writes and deletes take the object's own lock: the server's sessions and
+// maintenance threads share the application's settings. The cache reached
+// through GetCache has no lock.
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "common/assoc_array.h"
@@ -130,6 +133,8 @@ private:
     std::string m_strKeyPath;
     std::unique_ptr<CNBKeyStore> m_pStore;
     bool m_bReadGateways;
+    // SetValue writes through WriteValue, WriteAll too.
+    std::recursive_mutex m_lock;
 };
 
 // The text read as an unsigned 32-bit decimal number, as strtoul reads it:

@@ -576,3 +576,33 @@ TEST_F(CNBRegistryTest, ThePasswordStoreKeyComesFromTheSettings) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- threads
+
+// The server's sessions read settings while an administrator writes new
+// ones into the same object: a write that grows the cache must not move it
+// under a reader.
+TEST_F(CNBRegistryTest, ReadsWhileAnotherThreadAddsSettingsSeeThemWhole) {
+    WriteHive(kServerHive);
+    std::unique_ptr<CNBRegistry> registry = Loaded();
+    constexpr int kAdded = 150;
+    std::thread writer([&] {
+        for (int i = 0; i < kAdded; ++i) {
+            registry->SetValue(CNBString(("Added" + std::to_string(i)).c_str()), "1", 0);
+        }
+    });
+    int seen = 0;
+    while (seen < kAdded) {
+        CNBString port;
+        ASSERT_TRUE(registry->GetValue("ServerPort", port, 0));
+        ASSERT_STREQ(port.GetText(), "99");
+        CNBString added;
+        seen =
+            registry->GetValue(CNBString(("Added" + std::to_string(kAdded - 1)).c_str()), added, 0)
+                ? kAdded
+                : 0;
+    }
+    writer.join();
+    CNBString last;
+    EXPECT_TRUE(registry->GetValue("Added0", last, 0));
+}
