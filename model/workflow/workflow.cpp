@@ -153,6 +153,10 @@ bool CWorkflow::SetDefaultState(int32_t stateId) {
     return true;
 }
 
+void CWorkflow::ClearDefaultState() {
+    SetDefaultState(0);
+}
+
 CStateAllowedEventList* CWorkflow::GetAllowedEvents(int32_t stateId) const {
     CTransition* transition = FindTransitionsFromState(stateId);
     return transition ? &transition->GetAllowedEvents() : nullptr;

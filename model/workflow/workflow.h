@@ -84,6 +84,8 @@ public:
     // Moves the default flag to the state's transition; id 0 clears it. False,
     // with the old default kept, when the state has no transition.
     bool SetDefaultState(int32_t stateId);
+    // No transition carries the default flag afterwards.
+    void ClearDefaultState();
     // Null when the state has no transition.
     CStateAllowedEventList* GetAllowedEvents(int32_t stateId) const;
     // Informational events are allowed anywhere; others need the state's

@@ -21,6 +21,27 @@ const char* GetStateAttributeName(int32_t attribute) {
     }
 }
 
+const char* CStateDefinition::GetAssignRuleText() const {
+    return m_bOnlyAssignedUsers
+               ? "Only allow assigned users to enter an event when the %DFLS_L% is in this state."
+               : "Any user can enter an event when the %DFLS_L% is in this state.";
+}
+
+const char* CStateDefinition::GetMultiAssignRuleText() const {
+    switch (m_nMultiAssignRule) {
+        case kMultiAssignFirstResponse:
+            return "Use the state of the event entered by the first user to respond.";
+        case kMultiAssignWaitForAll:
+            return "Use the event with the highest priority resulting state.  Wait for all "
+                   "assigned users to respond.";
+        case kMultiAssignTopPriority:
+            return "Use the event with the highest priority resulting state.  Proceed as soon as "
+                   "an event with the highest resulting state priority is entered.";
+        default:
+            return "";
+    }
+}
+
 bool CWorkflowTextGuard::ReadMembersFromReqBuffer(CNBReqBuffer& buffer) {
     if (!buffer.CanHold(1, 4)) {
         return false;

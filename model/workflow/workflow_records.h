@@ -206,6 +206,10 @@ public:
     void SetOnlyAssignedUsers(bool only) { m_bOnlyAssignedUsers = only; }
     int16_t GetMultiAssignRule() const { return m_nMultiAssignRule; }
     void SetMultiAssignRule(int16_t rule) { m_nMultiAssignRule = rule; }
+    // The client's texts of the two assignment rules, label macros not yet
+    // expanded; the multi-user text is empty for a rule outside 1..3.
+    const char* GetAssignRuleText() const;
+    const char* GetMultiAssignRuleText() const;
 
 protected:
     int16_t m_nAttribute = kStateAttributeOpen;

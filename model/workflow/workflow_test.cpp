@@ -287,6 +287,12 @@ TEST_F(WorkflowTest, SetDefaultStateKeepsTheOldDefaultOnFailure) {
     EXPECT_FALSE(m_workflow.FindTransitionsFromState(1)->IsDefault());
     EXPECT_TRUE(m_workflow.SetDefaultState(0));
     EXPECT_EQ(m_workflow.GetDefaultStateID(), 0);
+    ASSERT_TRUE(m_workflow.SetDefaultState(3));
+    m_workflow.ClearDefaultState();
+    for (ArrayIndexT i = 1; i <= m_workflow.GetTransitionList()->GetCount(); ++i) {
+        EXPECT_FALSE(
+            m_workflow.GetTransitionList()->GetTransitionAt(static_cast<int32_t>(i))->IsDefault());
+    }
 
     // A deleted default transition is no default.
     ASSERT_TRUE(m_workflow.SetDefaultState(2));
