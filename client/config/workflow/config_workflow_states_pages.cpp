@@ -58,6 +58,11 @@ EListRowLook WorkflowRowLook(const CWorkflowDefinitionList* list, ListValue key)
 
 }  // namespace
 
+int32_t ListClientWidth(const CCustomListCtrl& list) {
+    // The viewport follows the list's geometry only at the next layout.
+    return std::max(0, list.width() - 2 * list.frameWidth());
+}
+
 // ---------------------------------------------------------------- list controls
 
 CStateDefinitionListCtrl::CStateDefinitionListCtrl(QWidget* parent) : CCustomListCtrl(parent) {}
@@ -118,7 +123,6 @@ CConfigWorkflowListPage::CConfigWorkflowListPage(int32_t templateId, const Texts
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WidgetWithChildrenShortcut);
     connect(help, &QShortcut::activated, this, [this] { NBShowConfigHelp(m_texts.helpTopic); });
-    UpdateButtons();
 }
 
 CConfigWorkflowListPage::~CConfigWorkflowListPage() = default;
@@ -135,7 +139,7 @@ void CConfigWorkflowListPage::LoadControls() {
     BindList();
     PlaceControls();
     if (m_pList->GetColumnCount() == 0) {
-        const int32_t width = m_pList->viewport()->width();
+        const int32_t width = ListClientWidth(*m_pList);
         const int32_t first = width * 30 / 100;
         m_pList->InsertColumn(0, m_texts.firstColumn, kListFormatLeft, first);
         m_pList->InsertColumn(1, m_texts.secondColumn, kListFormatLeft, width - first);

@@ -29,6 +29,9 @@ class CWorkflowDefinitionList;
 class CWorkflowEditObj;
 class QMenu;
 
+// The width a list's columns share, right after the list was placed.
+int32_t ListClientWidth(const CCustomListCtrl& list);
+
 // The states of a workflow, inactive ones grey. Item data: the state's key.
 class CStateDefinitionListCtrl : public CCustomListCtrl {
     Q_OBJECT
@@ -121,7 +124,9 @@ public:
     CWorkflowDefinition* GetSelectedEntry() const;
 
 protected:
-    virtual CWorkflowDefinitionList* GetWorkflowList() const = 0;
+    // Null here: the selection signals of a list being built or taken down
+    // reach the page while only this part of it exists.
+    virtual CWorkflowDefinitionList* GetWorkflowList() const { return nullptr; }
     virtual void BindList() = 0;
     virtual CNBString SecondColumnText(const CWorkflowDefinition& entry) const = 0;
     // Null entry: add mode. The editor's answer.

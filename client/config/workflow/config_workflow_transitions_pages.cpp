@@ -9,6 +9,7 @@
 
 #include "client/config/config_dialog.h"
 #include "client/config/workflow/config_workflow_dlg.h"
+#include "client/config/workflow/config_workflow_states_pages.h"
 #include "client/config/workflow/edit_transition_dlg.h"
 #include "client/config/workflow/edit_workflow_assignment_rules_dlg.h"
 #include "client/widgets/control_id.h"
@@ -89,6 +90,13 @@ int32_t WorkflowRowOfKey(const CNBDropdownData& items, int32_t key) {
     return index > 0 ? index - 1 : 0;
 }
 
+// The state's transition entry; a deleted one counts as none.
+CTransition* LiveTransition(const CWorkflowEditObj* workflow, int32_t stateId) {
+    CTransition* transition =
+        workflow != nullptr ? workflow->FindTransitionsFromState(stateId) : nullptr;
+    return transition != nullptr && !transition->IsDeleted() ? transition : nullptr;
+}
+
 int32_t SelectedKey(const CCustomListCtrl& list) {
     const int32_t row = list.GetSelectedIndex();
     return row >= 0 ? static_cast<int32_t>(list.GetItemData(row)) : 0;
@@ -161,13 +169,12 @@ void CConfigWorkflowTransitionsPage::LoadControls() {
     m_pInitialLabel->setText(NBConfigQText(m_pDocument, kTransitionsInitialLabel));
     PlaceControls();
     if (m_pStates->GetColumnCount() == 0) {
-        const int32_t width = m_pStates->viewport()->width();
+        const int32_t width = ListClientWidth(*m_pStates);
         const int32_t first = width * 60 / 100;
         m_pStates->InsertColumn(0, "Current State", kListFormatLeft, first);
         m_pStates->InsertColumn(1, "Assigned Only", kListFormatLeft, width - first);
         m_pStates->SubclassHeader();
-        m_pEvents->InsertColumn(0, "Allowed Events", kListFormatLeft,
-                                m_pEvents->viewport()->width());
+        m_pEvents->InsertColumn(0, "Allowed Events", kListFormatLeft, ListClientWidth(*m_pEvents));
         m_pEvents->SubclassHeader();
     }
     if (m_nMode == kConfigModeView) {
@@ -195,7 +202,8 @@ void CConfigWorkflowTransitionsPage::PlaceControls() {
     int32_t y = top;
     m_pIntro->setGeometry(left, y, inner, units.ToPixelsY(18));
     y += units.ToPixelsY(22);
-    const int32_t labelW = std::min(inner, units.ToPixelsX(150));
+    const int32_t labelW =
+        std::min(inner / 2, fontMetrics().horizontalAdvance(m_pInitialLabel->text()) + 4);
     const int32_t menuH = m_pInitial->sizeHint().height();
     m_pInitialLabel->setGeometry(left, y + (menuH - units.ToPixelsY(8)) / 2, labelW,
                                  units.ToPixelsY(8) + 2);
@@ -237,8 +245,9 @@ void CConfigWorkflowTransitionsPage::CommitInitialState() {
     if (m_pWorkflow == nullptr || m_nMode == kConfigModeView) {
         return;
     }
-    if (m_pInitial->currentIndex() < 0 ||
-        !m_pWorkflow->SetDefaultState(m_pInitial->GetSelectedId())) {
+    const int32_t id = m_pInitial->currentIndex() >= 0 ? m_pInitial->GetSelectedId() : 0;
+    // A mark on a deleted transition would be no default either.
+    if (id == 0 || !m_pWorkflow->SetDefaultState(id) || m_pWorkflow->GetDefaultStateID() != id) {
         m_pWorkflow->ClearDefaultState();
     }
 }
@@ -277,7 +286,7 @@ void CConfigWorkflowTransitionsPage::FillAllowedEvents() {
     CNBDropdownData events;
     const CStateDefinition* state = SelectedState();
     const CTransition* transition =
-        state != nullptr ? m_pWorkflow->FindTransitionsFromState(state->GetKey()) : nullptr;
+        state != nullptr ? LiveTransition(m_pWorkflow, state->GetKey()) : nullptr;
     if (transition != nullptr && m_pWorkflow->GetEventList() != nullptr) {
         m_pWorkflow->GetEventList()->FillDropdownFromList(
             events, false, &transition->GetAllowedEvents(), true, true);
@@ -299,7 +308,7 @@ void CConfigWorkflowTransitionsPage::Refresh() {
 void CConfigWorkflowTransitionsPage::OnEdit() {
     CStateDefinition* state = SelectedState();
     CTransition* transition =
-        state != nullptr ? m_pWorkflow->FindTransitionsFromState(state->GetKey()) : nullptr;
+        state != nullptr ? LiveTransition(m_pWorkflow, state->GetKey()) : nullptr;
     if (transition == nullptr) {
         return;
     }
@@ -366,11 +375,10 @@ void CConfigWorkflowAssignRulesPage::LoadControls() {
     m_pExplanation->setText(NBConfigQText(m_pDocument, kExplanation));
     PlaceControls();
     if (m_pStates->GetColumnCount() == 0) {
-        m_pStates->InsertColumn(0, "Current State", kListFormatLeft,
-                                m_pStates->viewport()->width());
+        m_pStates->InsertColumn(0, "Current State", kListFormatLeft, ListClientWidth(*m_pStates));
         m_pStates->SubclassHeader();
         m_pPriorities->InsertColumn(0, "Resulting States Priority", kListFormatLeft,
-                                    m_pPriorities->viewport()->width());
+                                    ListClientWidth(*m_pPriorities));
         m_pPriorities->SubclassHeader();
     }
     if (m_nMode == kConfigModeView) {
@@ -407,19 +415,32 @@ void CConfigWorkflowAssignRulesPage::PlaceControls() {
 
     const int32_t x = left + statesW + gap;
     const int32_t w = std::max(0, inner - statesW - gap);
+    // Room for the longest text of each rule, so the lists stay put while
+    // the selection moves.
+    CStateDefinition longest;
+    longest.SetOnlyAssignedUsers(true);
+    longest.SetMultiAssignRule(kMultiAssignTopPriority);
+    const auto tall = [&](const QString& text) {
+        return fontMetrics()
+                   .boundingRect(QRect(0, 0, std::max(1, w), 10000), Qt::TextWordWrap, text)
+                   .height() +
+               2;
+    };
+    const int32_t assignH = tall(NBConfigQText(m_pDocument, longest.GetAssignRuleText()));
+    const int32_t multiH = tall(NBConfigQText(m_pDocument, longest.GetMultiAssignRuleText()));
+    const int32_t explanationH = tall(m_pExplanation->text());
     y = body;
     m_pAssignHeading->setGeometry(x, y, w, line);
     y += line;
-    m_pAssignRule->setGeometry(x, y, w, 2 * line);
-    y += 2 * line + units.ToPixelsY(2);
+    m_pAssignRule->setGeometry(x, y, w, assignH);
+    y += assignH + units.ToPixelsY(3);
     m_pMultiHeading->setGeometry(x, y, w, line);
     y += line;
-    m_pMultiAssignRule->setGeometry(x, y, w, 3 * line);
-    y += 3 * line + units.ToPixelsY(2);
-    const int32_t explanationH = 5 * line;
-    const int32_t prioritiesH = std::max(buttonH, bottom - y - explanationH - units.ToPixelsY(3));
+    m_pMultiAssignRule->setGeometry(x, y, w, multiH);
+    y += multiH + units.ToPixelsY(4);
+    const int32_t prioritiesH = std::max(buttonH, bottom - y - explanationH - units.ToPixelsY(4));
     m_pPriorities->setGeometry(x, y, w, prioritiesH);
-    y += prioritiesH + units.ToPixelsY(3);
+    y += prioritiesH + units.ToPixelsY(4);
     m_pExplanation->setGeometry(x, y, w, std::max(0, bottom - y));
 }
 
@@ -440,7 +461,7 @@ void CConfigWorkflowAssignRulesPage::FillStates(int32_t keepKey) {
     const QSignalBlocker quiet(m_pStates->selectionModel());
     FillWorkflowRows(*m_pStates, states, WorkflowRowOfKey(states, keepKey));
     // The last column as wide as its widest text.
-    int32_t widest = m_pStates->viewport()->width();
+    int32_t widest = ListClientWidth(*m_pStates);
     for (int32_t row = 0; row < m_pStates->GetItemCount(); ++row) {
         widest = std::max(
             widest,
@@ -457,7 +478,7 @@ void CConfigWorkflowAssignRulesPage::ShowSelectedState(int32_t selectPriority) {
         state != nullptr ? NBConfigQText(m_pDocument, state->GetMultiAssignRuleText()) : QString());
     CNBDropdownData priorities;
     const CTransition* transition =
-        state != nullptr ? m_pWorkflow->FindTransitionsFromState(state->GetKey()) : nullptr;
+        state != nullptr ? LiveTransition(m_pWorkflow, state->GetKey()) : nullptr;
     if (transition != nullptr) {
         m_pWorkflow->GetStateList()->FillDropdownFromList(
             priorities, true, &transition->GetPriorities(), true, false);
@@ -481,7 +502,7 @@ void CConfigWorkflowAssignRulesPage::Refresh() {
 void CConfigWorkflowAssignRulesPage::OnEdit() {
     CStateDefinition* state = SelectedState();
     CTransition* transition =
-        state != nullptr ? m_pWorkflow->FindTransitionsFromState(state->GetKey()) : nullptr;
+        state != nullptr ? LiveTransition(m_pWorkflow, state->GetKey()) : nullptr;
     if (transition == nullptr) {
         return;
     }
