@@ -894,6 +894,27 @@ TEST_F(WorkflowPagesTest, TheRulesEditorsOkShowsTheNewRulesAtTheSameRow) {
                  "state."));
 }
 
+TEST_F(WorkflowPagesTest, F1OnAControlOfEachPageOpensThePagesTopic) {
+    const auto press = [&](QWidget* control) {
+        QApplication::setActiveWindow(m_tabs.get());
+        control->setFocus();
+        nb_widget_input::KeyClick(control, Qt::Key_F1);
+    };
+    auto states = Show<CConfigWorkflowStatesPage>(kConfigModeEdit);
+    press(states->GetListCtrl());
+    auto events = Show<CConfigWorkflowEventsPage>(kConfigModeView);
+    press(events->GetListCtrl());
+    auto transitions = Show<CConfigWorkflowTransitionsPage>(kConfigModeEdit);
+    press(transitions->GetAllowedEventsCtrl());
+    auto rules = Show<CConfigWorkflowAssignRulesPage>(kConfigModeEdit);
+    press(rules->GetStateListCtrl());
+    EXPECT_EQ(m_app.m_helpPages,
+              (std::vector<std::string>{"Define_wflow_state.html", "Define_wflow_event.html",
+                                        "Define_wflow_transition.html",
+                                        "Define_wflow_state_assign.html"}));
+    EXPECT_STREQ(rules->GetHelpTopic(), "Define_wflow_state_assign.html");
+}
+
 // ---------------------------------------------------------------- the refresh chain
 
 class WorkflowPagesChainTest : public WorkflowPagesTest {
