@@ -635,6 +635,32 @@ TEST_F(WorkflowPagesTest, UpAndDownRenumberTheListAndTheSelectionFollows) {
     EXPECT_EQ(list.GetSelectedIndex(), 1);
 }
 
+TEST_F(WorkflowPagesTest, ARefillKeepsTheRowsWhereTheyWereOnTheScreen) {
+    for (int32_t id = 101; id <= 140; ++id) {
+        State(id, ("S" + std::to_string(id)).c_str(), kStateAttributeOpen, true);
+    }
+    auto page = Show<CConfigWorkflowStatesPage>(kConfigModeEdit);
+    CCustomListCtrl& list = *page->GetListCtrl();
+    ASSERT_LT(list.GetCountPerPage(), 30);
+    list.scrollTo(list.Model().index(20, 0), QAbstractItemView::PositionAtTop);
+    ASSERT_EQ(list.GetTopIndex(), 20);
+    // A delete and a move below the top leave it.
+    Select(list, 25);
+    m_boxes.QueueAnswer(kIdYes);
+    Click(page.get(), List::kIdDelete);
+    EXPECT_EQ(list.GetSelectedIndex(), 25);
+    EXPECT_EQ(list.GetTopIndex(), 20);
+    Select(list, 22);
+    Click(page.get(), List::kIdUp);
+    EXPECT_EQ(list.GetSelectedIndex(), 21);
+    EXPECT_EQ(list.GetTopIndex(), 20);
+    // A move above it makes the moved row the top.
+    Select(list, 20);
+    Click(page.get(), List::kIdUp);
+    EXPECT_EQ(list.GetSelectedIndex(), 19);
+    EXPECT_EQ(list.GetTopIndex(), 19);
+}
+
 TEST_F(WorkflowPagesTest, TheEditorsOpenInThePagesModeAndOnlyTheirOkRefills) {
     auto page = Show<CConfigWorkflowStatesPage>(kConfigModeEdit);
     CCustomListCtrl& list = *page->GetListCtrl();

@@ -7,7 +7,6 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QPointer>
-#include <QScrollBar>
 #include <QShortcut>
 
 #include "client/config/config_dialog.h"
@@ -192,7 +191,7 @@ CWorkflowDefinition* CConfigWorkflowListPage::GetSelectedEntry() const {
 
 void CConfigWorkflowListPage::FillList(int32_t select) {
     const CWorkflowDefinitionList* list = GetWorkflowList();
-    int32_t top = m_pList->verticalScrollBar()->value();
+    int32_t top = std::max(0, m_pList->GetTopIndex());
     std::vector<CNBListRowModel::Row> rows;
     for (ArrayIndexT i = 1; list != nullptr && i <= list->GetCount(); ++i) {
         const CWorkflowDefinition* entry = list->GetDefinitionAt(static_cast<int32_t>(i));
@@ -214,7 +213,9 @@ void CConfigWorkflowListPage::FillList(int32_t select) {
     if (select >= 0 && select < top) {
         top = select;
     }
-    m_pList->verticalScrollBar()->setValue(top);
+    // The refill leaves the rows where they were on the screen.
+    m_pList->scrollTo(m_pList->Model().index(std::min(top, count - 1), 0),
+                      QAbstractItemView::PositionAtTop);
     if (select >= 0) {
         const QModelIndex index = m_pList->Model().index(select, 0);
         m_pList->SelectItem(select);
