@@ -704,6 +704,46 @@ TEST_F(WorkflowPagesTest, TheEditorsOpenInThePagesModeAndOnlyTheirOkRefills) {
     EXPECT_TRUE(m_runner.AllStepsTaken());
 }
 
+TEST_F(WorkflowPagesTest, AfterAResetEachPageKeepsWhatIsLeftOfItsSelection) {
+    auto states = std::make_unique<CConfigWorkflowStatesPage>();
+    auto events = std::make_unique<CConfigWorkflowEventsPage>();
+    auto transitions = std::make_unique<CConfigWorkflowTransitionsPage>();
+    auto rules = std::make_unique<CConfigWorkflowAssignRulesPage>();
+    CCustomTabCtrl tabs;
+    tabs.resize(580, 340);
+    states->Init(kConfigModeEdit, &m_workflow, m_document.get(), nullptr);
+    events->Init(kConfigModeEdit, &m_workflow, m_document.get(), nullptr);
+    transitions->Init(kConfigModeEdit, &m_workflow, m_document.get(), nullptr);
+    rules->Init(kConfigModeEdit, &m_workflow, m_document.get(), nullptr);
+    tabs.AddPage(1, "States", states.get());
+    tabs.AddPage(2, "Events", events.get());
+    tabs.AddPage(3, "Transitions", transitions.get());
+    tabs.AddPage(4, "Assignment Rules", rules.get());
+    nb_widget_input::ShowNow(&tabs);
+    Select(*states->GetListCtrl(), 2);
+    Select(*events->GetListCtrl(), 3);
+    Select(*transitions->GetStateListCtrl(), 0);
+    Select(*rules->GetStateListCtrl(), 1);
+
+    CNBString message;
+    ASSERT_TRUE(m_workflow.ResetToDefaultState(&message)) << message.GetText();
+    transitions->Refresh();
+    rules->Refresh();
+    states->Refresh();
+    events->Refresh();
+    EXPECT_EQ(Rows(*states->GetListCtrl()), std::vector<std::string>{"Open|Open"});
+    EXPECT_EQ(states->GetListCtrl()->GetSelectedIndex(), 0);
+    EXPECT_TRUE(Rows(*events->GetListCtrl()).empty());
+    EXPECT_TRUE(Enabled(events.get(), List::kIdAdd));
+    EXPECT_FALSE(Enabled(events.get(), List::kIdEdit));
+    EXPECT_EQ(Items(*transitions->GetInitialStateMenu()), std::vector<std::string>{"Open"});
+    EXPECT_EQ(transitions->GetInitialStateMenu()->currentText().toStdString(), "Open");
+    EXPECT_TRUE(Rows(*transitions->GetAllowedEventsCtrl()).empty());
+    EXPECT_EQ(Rows(*rules->GetStateListCtrl()), std::vector<std::string>{"Open"});
+    EXPECT_EQ(rules->GetStateListCtrl()->GetSelectedIndex(), 0);
+    EXPECT_TRUE(Rows(*rules->GetPriorityListCtrl()).empty());
+}
+
 // ---------------------------------------------------------------- Transitions
 
 TEST_F(WorkflowPagesTest, TransitionsShowEveryStateButOfferOnlyActiveOnesAsInitial) {
