@@ -269,8 +269,8 @@ TEST_F(WorkflowPagesTest, ButtonsFollowTheModeTheSelectionAndTheEntrysActiveFlag
     // States: Open, Fixed, Closed, Retired (inactive), Spare. Events: Fix,
     // Close, Reopen, Note, Archive (inactive).
     const Case cases[] = {
-        {"first", false, kConfigModeEdit, 0, true, true, true, true, false, true, "Inactivate",
-         "Edit"},
+        {"first, the default", false, kConfigModeEdit, 0, true, true, true, true, false, true,
+         "Inactivate", "Edit"},
         {"middle", false, kConfigModeEdit, 2, true, true, true, true, true, true, "Inactivate",
          "Edit"},
         {"inactive", false, kConfigModeEdit, 3, true, true, true, true, true, true, "Activate",
