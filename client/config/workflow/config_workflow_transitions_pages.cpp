@@ -48,6 +48,14 @@ CNBButton* WorkflowPageButton(QWidget* page, int32_t id, const char* text) {
     return button;
 }
 
+// The height a text takes wrapped to the width, in the widget's font.
+int32_t WrappedTextHeight(const QWidget& widget, const QString& text, int32_t width) {
+    return widget.fontMetrics()
+               .boundingRect(QRect(0, 0, std::max(1, width), 10000), Qt::TextWordWrap, text)
+               .height() +
+           2;
+}
+
 void BindWorkflowPageHelp(QWidget* page, const char* topic) {
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), page);
     help->setContext(Qt::WidgetWithChildrenShortcut);
@@ -200,15 +208,18 @@ void CConfigWorkflowTransitionsPage::PlaceControls() {
     const int32_t buttonW = units.ToPixelsX(52);
     const int32_t buttonH = units.ToPixelsY(14);
     int32_t y = top;
-    m_pIntro->setGeometry(left, y, inner, units.ToPixelsY(18));
-    y += units.ToPixelsY(22);
+    const int32_t introH = WrappedTextHeight(*this, m_pIntro->text(), inner);
+    m_pIntro->setGeometry(left, y, inner, introH);
+    y += introH + units.ToPixelsY(4);
+    // The label whole, the choice at least wide enough for a state's name.
     const int32_t labelW =
-        std::min(inner / 2, fontMetrics().horizontalAdvance(m_pInitialLabel->text()) + 4);
+        std::max(0, std::min(inner - units.ToPixelsX(70),
+                             fontMetrics().horizontalAdvance(m_pInitialLabel->text()) + 4));
     const int32_t menuH = m_pInitial->sizeHint().height();
     m_pInitialLabel->setGeometry(left, y + (menuH - units.ToPixelsY(8)) / 2, labelW,
                                  units.ToPixelsY(8) + 2);
     m_pInitial->setGeometry(left + labelW + gap / 2, y,
-                            std::min(units.ToPixelsX(120), inner - labelW), menuH);
+                            std::min(units.ToPixelsX(120), inner - labelW - gap / 2), menuH);
     y += menuH + units.ToPixelsY(6);
     const int32_t listH = std::max(buttonH, height() - y - top - buttonH - units.ToPixelsY(4));
     const int32_t statesW = (inner - gap) * 55 / 100;
@@ -404,8 +415,9 @@ void CConfigWorkflowAssignRulesPage::PlaceControls() {
     const int32_t buttonH = units.ToPixelsY(14);
     const int32_t line = units.ToPixelsY(8) + 2;
     int32_t y = top;
-    m_pIntro->setGeometry(left, y, inner, line);
-    y += line + units.ToPixelsY(4);
+    const int32_t introH = std::max(line, WrappedTextHeight(*this, m_pIntro->text(), inner));
+    m_pIntro->setGeometry(left, y, inner, introH);
+    y += introH + units.ToPixelsY(4);
     const int32_t body = y;
     const int32_t statesW = (inner - gap) * 40 / 100;
     const int32_t bottom = height() - top;
@@ -420,12 +432,7 @@ void CConfigWorkflowAssignRulesPage::PlaceControls() {
     CStateDefinition longest;
     longest.SetOnlyAssignedUsers(true);
     longest.SetMultiAssignRule(kMultiAssignTopPriority);
-    const auto tall = [&](const QString& text) {
-        return fontMetrics()
-                   .boundingRect(QRect(0, 0, std::max(1, w), 10000), Qt::TextWordWrap, text)
-                   .height() +
-               2;
-    };
+    const auto tall = [&](const QString& text) { return WrappedTextHeight(*this, text, w); };
     const int32_t assignH = tall(NBConfigQText(m_pDocument, longest.GetAssignRuleText()));
     const int32_t multiH = tall(NBConfigQText(m_pDocument, longest.GetMultiAssignRuleText()));
     const int32_t explanationH = tall(m_pExplanation->text());
