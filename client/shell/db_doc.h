@@ -268,7 +268,7 @@ public:
     void ConfigureWorkflow();
     // The workflow drawn on the server (empty options: the project's) and
     // fetched into the private folder; message gets the server's text when
-    // it is still empty.
+    // it is still empty. A refusal's text is the caller's to show.
     bool RunWorkflowGraph(const char* options, CNBString& path, CNBString& message);
 
     // ---- custom fields and event drop-downs (db_doc_fields.cpp)

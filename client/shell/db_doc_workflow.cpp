@@ -5,6 +5,7 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/widgets/message_box.h"
+#include "common/wire/backend.h"
 #include "messages/reports/report_messages.h"
 #include "messages/workflow/workflow_messages.h"
 #include "model/fields/field_definition.h"
@@ -117,13 +118,15 @@ bool CDBDoc::RunWorkflowGraph(const char* options, CNBString& path, CNBString& m
     CNBRequestRunWorkflowGraph request;
     request.GetGraph() = options != nullptr ? options : "";
     std::unique_ptr<CNBRequest> response;
-    const bool ok = SendRequest(&request, response);
+    // Quiet: the caller shows a refusal's text itself, with the error icon.
+    const bool ok = SendRequest(&request, response, {}, 0, true);
     auto* answer = dynamic_cast<CNBRequestRunWorkflowGraphResp*>(response.get());
-    if (answer == nullptr) {
-        return false;
-    }
-    if (message.IsEmpty()) {
+    if (answer != nullptr && message.IsEmpty()) {
         answer->CopyMessageTo(message);
     }
-    return ok && FetchResultFile(answer->GetImageFile(), path);
+    if (!ok && message.IsEmpty() && m_pServer != nullptr && m_pServer->IsConnected()) {
+        // A refusal without a text of its own still tells the person why.
+        ReportBackendError();
+    }
+    return ok && answer != nullptr && FetchResultFile(answer->GetImageFile(), path);
 }
