@@ -18,12 +18,14 @@
 #include "client/config/options/machine_options_sheet.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
+#include "client/config/workflow/config_workflow_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
+#include "model/workflow/defect_workflow_edit.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
@@ -158,5 +160,12 @@ void NBRegisterConfigDialogEntries() {
         CHVWinAppBase* app = NBGetAppBase();
         CImportDlg dialog(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
         NBRunModal(dialog);
+    };
+    entries.m_configWorkflowDlg = [](CDBDoc& document, CDefectWorkflowEditObj& workflow,
+                                     bool edit) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CConfigWorkflowDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.Init(edit ? kConfigModeEdit : kConfigModeView, &workflow, &document);
+        return dialog.DoModal() == kIdOk;
     };
 }
