@@ -142,4 +142,24 @@ TEST_F(ConfigWorkflowDlgTest, CancelYesRunsOksChecksAndAFailingOneKeepsTheDialog
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
 
+TEST_F(ConfigWorkflowDlgTest, EscapeIsCancelAndEnterInViewModeLeavesByTheButtonReadingOk) {
+    {
+        Dlg dialog;
+        dialog.Init(kConfigModeEdit, &m_workflow, m_document.get());
+        nb_widget_input::ShowNow(&dialog);
+        m_workflow.GetStateList()->GetAt(1)->SetDescription("Just reported.");
+        m_boxes.QueueAnswer(kIdCancel);
+        nb_widget_input::KeyClick(&dialog, Qt::Key_Escape);
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kConfigChangesQuestion});
+        EXPECT_TRUE(dialog.isVisible());
+    }
+    Dlg dialog;
+    dialog.Init(kConfigModeView, &m_workflow, m_document.get());
+    nb_widget_input::ShowNow(&dialog);
+    nb_widget_input::KeyClick(&dialog, Qt::Key_Return);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_EQ(m_boxes.Texts().size(), 1u) << "view mode asks nothing";
+}
+
 }  // namespace nb_config_workflow_dlg_test
