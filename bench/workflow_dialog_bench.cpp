@@ -1,0 +1,210 @@
+// The workflow dialog offscreen over the copy of bench/workflow_config_bench.cpp's
+// size (40 states, 60 events, every event allowed in every state, 500 issue
+// custom fields), against a baseline doing the bytes and rows by hand in the
+// same run:
+// - BM_WorkflowDialogOpenEditOk: Init and the first show of all four pages,
+//   one state edited with OnStatesOrEventsChanged after it, then OK's
+//   CommitInitialState and the compare with the snapshot.
+//   Baseline BM_Baseline_WorkflowBytesAndModel: the copy written into a
+//   CNBReqBuffer twice around the same edit with a memcmp, and a
+//   QStandardItemModel filled with the rows the four pages show
+//   (goal: within 2x).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QStandardItemModel>
+#include <QTabBar>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "bench/bench_ratio.h"
+#include "bench/offscreen_bench_main.h"
+#include "client/config/config_dialog.h"
+#include "client/config/workflow/config_workflow_dlg.h"
+#include "client/config/workflow/config_workflow_transitions_pages.h"
+#include "client/issues/defect_links_test_support.h"
+#include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
+#include "common/req_buffer.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/fixed_issue_fields.h"
+#include "model/workflow/defect_workflow_edit.h"
+
+namespace nb_workflow_dialog_bench_dlg {
+
+constexpr int32_t kDialogBenchStates = 40;
+constexpr int32_t kDialogBenchEvents = 60;
+constexpr int32_t kDialogBenchFields = 500;
+
+struct CDialogBenchWorld {
+    std::unique_ptr<CDBDoc> document = nb_defect_links_test::LinkProject({});
+    CDefectWorkflowEditObj workflow;
+
+    CDialogBenchWorld() {
+        auto fields = std::make_unique<CNBFieldDefinitionListEditObj>();
+        AddFixedIssueFieldDefinitions(*fields);
+        for (int32_t n = 0; n < kDialogBenchFields; ++n) {
+            const auto id = static_cast<int16_t>(kFirstCustomFieldId + n);
+            const std::string name = "Field " + std::to_string(n);
+            const std::string code = "Z_FIELD" + std::to_string(n);
+            fields->CreateDefinition(kRecordKindDefect, 0, id, code.c_str(), 15, name.c_str(),
+                                     name.c_str(), "", kFieldControlEdit, kFieldValueText, true,
+                                     false, true, -1, 60, n + 1, true);
+        }
+        workflow.SetFieldDefinitions(std::move(fields));
+        CNBString why;
+        for (int32_t n = 0; n < kDialogBenchStates; ++n) {
+            std::unique_ptr<CStateDefinitionEditObj> state(new CDefectStateDefinitionEditObj());
+            state->SetName(("State " + std::to_string(n)).c_str());
+            state->SetStateAttribute(n % 4 == 3 ? kStateAttributeClosed : kStateAttributeOpen);
+            state->SetActive(true);
+            workflow.AddState(state, true, &why, false);
+        }
+        CStateDefinitionList& states = *workflow.GetStateList();
+        workflow.SetDefaultState(states.GetAt(1)->GetKey());
+        CAdvDynamicArray all(4);
+        for (int32_t n = 0; n < kDialogBenchEvents; ++n) {
+            std::unique_ptr<CEventDefinitionEditObj> event(new CDefectEventDefinitionEditObj());
+            event->SetName(("Event " + std::to_string(n)).c_str());
+            event->SetDescription("Moves the %DFLS_L% on.");
+            event->SetActive(true);
+            const int32_t to = states.GetAt(n % kDialogBenchStates + 1)->GetKey();
+            event->GetResultingStates().AppendItem(
+                static_cast<ListValue>(static_cast<uint32_t>(to)));
+            event->CreateEventFields();
+            CEventDefinitionEditObj* made = event.get();
+            if (workflow.AddEvent(event, true, &why, false)) {
+                all.AppendItem(static_cast<ListValue>(static_cast<uint32_t>(made->GetKey())));
+            }
+        }
+        for (int32_t n = 1; n <= kDialogBenchStates; ++n) {
+            workflow.ChangeAllowedEvents(
+                workflow.FindTransitionsFromState(states.GetAt(n)->GetKey()), all, true);
+        }
+    }
+};
+
+std::unique_ptr<CDialogBenchWorld>& DialogWorldSlot() {
+    static std::unique_ptr<CDialogBenchWorld> world;
+    return world;
+}
+
+CDialogBenchWorld& DialogWorld() {
+    if (DialogWorldSlot() == nullptr) {
+        DialogWorldSlot() = std::make_unique<CDialogBenchWorld>();
+    }
+    return *DialogWorldSlot();
+}
+
+// The edit of each round: one state's description, put back the next round.
+void EditOneState(CWorkflowEditObj& workflow) {
+    CStateDefinition* state = workflow.GetStateList()->GetAt(2);
+    state->SetDescription(state->GetDescription().IsEmpty() ? "Checked." : "");
+}
+
+void BM_WorkflowDialogOpenEditOk(benchmark::State& state) {
+    CDialogBenchWorld& world = DialogWorld();
+    bool changed = false;
+    for (auto _ : state) {
+        CConfigWorkflowDlg dialog;
+        dialog.Init(kConfigModeEdit, &world.workflow, world.document.get());
+        dialog.show();
+        QTabBar* tabs = dialog.GetTabCtrl()->GetTabBar();
+        for (int32_t page = 1; page < CConfigWorkflowDlg::kPageCount; ++page) {
+            tabs->setCurrentIndex(page);
+        }
+        EditOneState(world.workflow);
+        dialog.OnStatesOrEventsChanged();
+        dialog.GetTransitionsPage()->CommitInitialState();
+        changed = dialog.IsChanged();
+        benchmark::DoNotOptimize(changed);
+        dialog.hide();
+    }
+    if (!changed) {
+        state.SkipWithError("the edit was not seen");
+    }
+}
+BENCHMARK(BM_WorkflowDialogOpenEditOk)->Unit(benchmark::kMillisecond);
+
+void AppendRow(QStandardItemModel& model, const CNBString& first, const char* second) {
+    QList<QStandardItem*> row;
+    row.append(new QStandardItem(QString::fromLatin1(first.GetText())));
+    row.append(new QStandardItem(QString::fromLatin1(second)));
+    model.appendRow(row);
+}
+
+void BM_Baseline_WorkflowBytesAndModel(benchmark::State& state) {
+    CDialogBenchWorld& world = DialogWorld();
+    const CWorkflowEditObj& workflow = world.workflow;
+    const CStateDefinitionList& states = *workflow.GetStateList();
+    const CEventDefinitionList& events = *workflow.GetEventList();
+    bool changed = false;
+    for (auto _ : state) {
+        CNBReqBuffer before;
+        workflow.WriteMembersToReqBuffer(before);
+        EditOneState(world.workflow);
+        CNBReqBuffer after;
+        workflow.WriteMembersToReqBuffer(after);
+        changed = before.GetLength() != after.GetLength() ||
+                  std::memcmp(before.GetData(), after.GetData(),
+                              static_cast<size_t>(before.GetLength())) != 0;
+        // The states page, the events page, the transitions page's states and
+        // the first state's allowed events, the assignment page's states and
+        // the first state's priorities.
+        QStandardItemModel model;
+        for (uint32_t i = 1; i <= states.GetCount(); ++i) {
+            const CStateDefinition* shown = states.GetAt(static_cast<int32_t>(i));
+            AppendRow(model, shown->GetName(), shown->GetStateAttribute() == 2 ? "Closed" : "Open");
+            AppendRow(model, shown->GetName(), shown->IsOnlyAssignedUsers() ? "Yes" : "No");
+            AppendRow(model, shown->GetName(), "");
+        }
+        for (uint32_t i = 1; i <= events.GetCount(); ++i) {
+            const CEventDefinition* shown = events.GetAt(static_cast<int32_t>(i));
+            const CNBString description =
+                NBConfigText(world.document.get(), shown->GetDescription().GetText());
+            AppendRow(model, shown->GetName(), description.GetText());
+        }
+        const CTransition* first = workflow.FindTransitionsFromState(workflow.GetDefaultStateID());
+        for (ArrayIndexT i = 1; first != nullptr && i <= first->GetAllowedEvents().GetCount();
+             ++i) {
+            const CEventDefinition* allowed =
+                events.FindEvent(static_cast<int32_t>(first->GetAllowedEvents().ValueAt(i)));
+            AppendRow(model, allowed != nullptr ? allowed->GetName() : CNBString(), "");
+        }
+        for (ArrayIndexT i = 1; first != nullptr && i <= first->GetPriorities().GetCount(); ++i) {
+            const CStateDefinition* ranked =
+                states.FindState(static_cast<int32_t>(first->GetPriorities().ValueAt(i)));
+            AppendRow(model, ranked != nullptr ? ranked->GetName() : CNBString(), "");
+        }
+        benchmark::DoNotOptimize(changed);
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+    if (!changed) {
+        state.SkipWithError("the edit was not seen");
+    }
+}
+BENCHMARK(BM_Baseline_WorkflowBytesAndModel)->Unit(benchmark::kMillisecond);
+
+void WorkflowDialogBenchRatios(CNBRunsKept& runs) {
+    runs.Ratio("workflow_dialog_bench", "dialog_open_edit_ok",
+               runs.RealSeconds("BM_WorkflowDialogOpenEditOk"),
+               runs.RealSeconds("BM_Baseline_WorkflowBytesAndModel"), "<=", 2);
+}
+
+}  // namespace nb_workflow_dialog_bench_dlg
+
+// One main for the whole file: each half warms its world and prints its
+// ratios here.
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    return NBRunOffscreenBenchmarks(
+        argc, argv, [] { (void)nb_workflow_dialog_bench_dlg::DialogWorld(); },
+        [&runs] {
+            nb_workflow_dialog_bench_dlg::DialogWorldSlot().reset();
+            nb_workflow_dialog_bench_dlg::WorkflowDialogBenchRatios(runs);
+        },
+        &runs);
+}
