@@ -318,7 +318,7 @@ TEST_F(WorkflowDialogTest, TheDiagramIsTheServersPictureAndARefusalShowsItsText)
         EXPECT_TRUE(dialog.isVisible());
 
         // A graph text over the drawing program's cap: the server refuses it.
-        workflow.GetStateList()->GetAt(1)->SetName(std::string(5 << 20, 'W').c_str());
+        workflow.GetStateList()->GetAt(1)->SetName(std::string((4 << 20) + 64, 'W').c_str());
         Button(&dialog, Dlg::kIdDiagram)->click();
         EXPECT_TRUE(dialog.isVisible());
         m_client->m_boxes.QueueAnswer(kIdNo);
