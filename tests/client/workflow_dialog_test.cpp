@@ -293,11 +293,13 @@ TEST_F(WorkflowDialogTest, WithAnIssueWindowOpenTheDialogOnlyViews) {
         EXPECT_FALSE(Button(&dialog, kIdOk)->isEnabled());
         EXPECT_EQ(Button(&dialog, kIdCancel)->text(), "OK");
         EXPECT_TRUE(Button(&dialog, Dlg::kIdEvaluate)->isEnabled());
-        EXPECT_TRUE(Button(&dialog, Dlg::kIdDiagram)->isEnabled());
+        // The diagram is drawn in view mode too.
+        Button(&dialog, Dlg::kIdDiagram)->click();
         Button(&dialog, kIdCancel)->click();
         EXPECT_FALSE(dialog.isVisible());
     });
-    EXPECT_EQ(m_runner.Titles(), std::vector<std::string>{"View Workflow"});
+    EXPECT_EQ(m_runner.Titles(),
+              (std::vector<std::string>{"View Workflow", "View Html - Workflow Diagram"}));
     EXPECT_EQ(Boxes().size(), 1u) << "only the document's question";
     EXPECT_FALSE(Sent(kSaveRequest));
 }
