@@ -251,6 +251,8 @@ TEST_F(WorkflowDialogTest, FindingsOfferContinueOrCancelAndSaveTheirTextByteForB
     EXPECT_EQ(FreshWorkflow(), before);
 }
 
+// Before the last case, which adds the suite's first issue: a project with
+// issues forbids the reset.
 TEST_F(WorkflowDialogTest, ResetKeepsTheDefaultStateAlone) {
     ASSERT_TRUE(m_b.LogOff());
     m_client->m_boxes.QueueAnswer(kIdOk);  // the reset question
