@@ -5,12 +5,11 @@
 #include <QBitmap>
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFontMetrics>
+#include <QEvent>
 #include <QPointer>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QTabBar>
 
 #include "client/config/workflow/edit_event_def_custom_fields_dlg.h"
@@ -51,22 +50,6 @@ constexpr char kEventEffectTexts[3][48] = {
     "Event does not affect the current assignment",
     "Event clears the current assignment",
 };
-
-// The text broken at blanks so that no line is wider than the width.
-QString WrapEventText(const QString& text, const QFontMetrics& metrics, int width) {
-    QString wrapped;
-    QString line;
-    for (const QString& word : text.split(QLatin1Char(' '))) {
-        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
-            wrapped += line + QLatin1Char('\n');
-            line = word;
-        } else {
-            line = longer;
-        }
-    }
-    return wrapped + line;
-}
 
 bool SameEventIds(const CAdvDynamicArray& first, const CAdvDynamicArray& second) {
     if (first.GetCount() != second.GetCount()) {
@@ -110,7 +93,24 @@ void CEditEventDefinitionPageBase::ShowNotice(const CNBString& notice) const {
 CEditEventDefinitionDetailsPage::CEditEventDefinitionDetailsPage(QWidget* parent)
     : CEditEventDefinitionPageBase(kTemplateId, parent) {
     CNBTemplatePlacer t(*this);
-    m_pInformational = t.Check(kIdInformational, "", QRect(7, 7, 266, 20));
+    // The text is too long for one line: a wrapped label beside the box,
+    // which a click on it toggles.
+    m_pInformational = t.Check(kIdInformational, "", QRect(7, 7, 10, 10));
+    m_pInformationalText =
+        t.Place(new CNBStatic(this), kIdInformationalText, QRect(19, 8, 254, 18));
+    m_pInformationalText->setWordWrap(true);
+    m_pInformationalText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pInformationalText->setText(QString::fromLatin1(kInformationalText));
+    m_pInformationalText->installEventFilter(this);
+    // Where a check box's own text would start.
+    const int textLeft =
+        m_pInformational->x() +
+        style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_pInformational) +
+        style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, m_pInformational);
+    m_pInformationalText->setGeometry(
+        textLeft, m_pInformationalText->y(),
+        m_pInformationalText->x() + m_pInformationalText->width() - textLeft,
+        m_pInformationalText->height());
     m_pResultingLabel = t.Place(new CNBStatic(this), kIdResultingLabel, QRect(7, 34, 100, 8));
     m_pResultingLabel->setText(QStringLiteral("Select the resulting state:"));
     m_pResultingStates = t.Place(new CNBMultiSelectDropdownDataMenu(this), kIdResultingStates,
@@ -142,7 +142,6 @@ CEditEventDefinitionDetailsPage::CEditEventDefinitionDetailsPage(QWidget* parent
     m_pTimeGroup->addButton(m_pTimeLast, kTimeTrackingLast);
     m_pReleaseNotes = t.Check(kIdReleaseNotes, "Include event notes with the release notes",
                               QRect(7, 150, 266, 10));
-    WrapInformationalText();
 
     connect(m_pInformational, &QCheckBox::clicked, this, [this] { OnInformational(); });
     connect(m_pTimeTracking, &QCheckBox::clicked, this, [this] { OnTimeTracking(); });
@@ -151,21 +150,13 @@ CEditEventDefinitionDetailsPage::CEditEventDefinitionDetailsPage(QWidget* parent
 
 CEditEventDefinitionDetailsPage::~CEditEventDefinitionDetailsPage() = default;
 
-void CEditEventDefinitionDetailsPage::WrapInformationalText() {
-    QStyleOptionButton option;
-    option.initFrom(m_pInformational);
-    const int box = m_pInformational->style()->pixelMetric(QStyle::PM_IndicatorWidth, &option,
-                                                           m_pInformational) +
-                    m_pInformational->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option,
-                                                           m_pInformational);
-    m_pInformational->setText(WrapEventText(QString::fromLatin1(kInformationalText),
-                                            m_pInformational->fontMetrics(),
-                                            m_pInformational->width() - box - 4));
-}
-
-void CEditEventDefinitionDetailsPage::resizeEvent(QResizeEvent* event) {
-    CEditEventDefinitionPageBase::resizeEvent(event);
-    WrapInformationalText();
+bool CEditEventDefinitionDetailsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pInformationalText && event->type() == QEvent::MouseButtonRelease &&
+        m_pInformational->isEnabled()) {
+        m_pInformational->click();
+        return true;
+    }
+    return CEditEventDefinitionPageBase::eventFilter(watched, event);
 }
 
 void CEditEventDefinitionDetailsPage::LoadControls() {
@@ -209,6 +200,7 @@ void CEditEventDefinitionDetailsPage::EnableControls() {
     const bool editable = m_nMode != kConfigModeView;
     const bool choosesStates = editable && !m_pInformational->isChecked();
     m_pInformational->setEnabled(editable);
+    m_pInformationalText->setEnabled(editable);
     m_pResultingLabel->setEnabled(choosesStates);
     m_pResultingStates->setEnabled(choosesStates);
     for (QRadioButton* radio : m_pEffects) {
@@ -461,8 +453,11 @@ CEditEventDefinitionDlg::CEditEventDefinitionDlg(QWidget* parent)
     connect(help, &QShortcut::activated, this, [this] { OnHelp(); });
 }
 
-// The pages go before the event they point at.
+// The pages go before the event they point at. The edits report their
+// end of editing while they are taken down, too late for this dialog.
 CEditEventDefinitionDlg::~CEditEventDefinitionDlg() {
+    m_pName->disconnect(this);
+    m_pTabs->GetTabBar()->disconnect(this);
     m_pFieldsPage.reset();
     m_pCustomPage.reset();
     m_pDetailsPage.reset();

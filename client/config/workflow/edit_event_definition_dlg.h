@@ -80,6 +80,7 @@ public:
         kIdTimeSum = 1013,
         kIdTimeLast = 1014,
         kIdReleaseNotes = 1015,
+        kIdInformationalText = 1024,
     };
     static constexpr char kInformationalText[] =
         "An informational event (e.g., comment) can be added to any state in the workflow but "
@@ -97,7 +98,7 @@ public:
     void OnAssignmentEffect(int16_t effect);
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The resulting states and the assignment radios from the event, and
@@ -107,9 +108,9 @@ private:
     // The checked states, or the event's own list when the same states are
     // checked (the list keeps its order untouched).
     void CommitResultingStates();
-    void WrapInformationalText();
 
     QCheckBox* m_pInformational = nullptr;
+    CNBStatic* m_pInformationalText = nullptr;
     CNBStatic* m_pResultingLabel = nullptr;
     CNBMultiSelectDropdownDataMenu* m_pResultingStates = nullptr;
     QRadioButton* m_pEffects[3] = {};

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QTabBar>
 
@@ -252,46 +253,45 @@ TEST_F(EditEventDefinitionDlgTest, TheModesDecideCaptionControlsAndTheGroupsOpti
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = Bytes(*m_pClose);
-        EXPECT_EQ(Run(c.mode, c.existing ? m_pClose : nullptr,
-                      [&](QDialog& dialog) {
-                          EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
-                          CCustomTabCtrl* tabs = Dialog(dialog).GetTabs();
-                          ASSERT_EQ(tabs->GetItemCount(), 3);
-                          EXPECT_EQ(tabs->GetTabBar()->tabText(0).toStdString(), "Details");
-                          EXPECT_EQ(tabs->GetTabBar()->tabText(1).toStdString(), "Custom");
-                          EXPECT_EQ(tabs->GetTabBar()->tabText(2).toStdString(), "Fields");
-                          EXPECT_EQ(Control(&dialog, Dlg::kIdEnableGroups)->isVisible(), c.groups);
-                          if (c.groups) {
-                              addHeight = dialog.height();
-                              EXPECT_TRUE(Checked(&dialog, Dlg::kIdEnableGroups));
-                          } else if (addHeight > 0) {
-                              EXPECT_LT(dialog.height(), addHeight);
-                          }
-                          EXPECT_EQ(Enabled(&dialog, kIdOk), c.editable);
-                          EXPECT_EQ(ButtonText(&dialog, kIdCancel), c.cancel);
-                          EXPECT_EQ(Enabled(&dialog, Dlg::kIdName), c.editable);
-                          EXPECT_EQ(Enabled(&dialog, Dlg::kIdDescription), c.editable);
-                          for (int32_t id = Details::kIdInformational;
-                               id <= Details::kIdReleaseNotes; ++id) {
-                              // The time options follow their check box.
-                              const bool timeOption =
-                                  id == Details::kIdTimeSum || id == Details::kIdTimeLast;
-                              EXPECT_EQ(Enabled(DetailsOf(dialog), id), c.editable && !timeOption)
-                                  << id;
-                          }
-                          for (int32_t id :
-                               {Custom::kIdToolbarIcon, Custom::kIdIcon, Custom::kIdChooseIcon,
-                                Custom::kIdRemoveIcon, Custom::kIdGraphicFile}) {
-                              EXPECT_EQ(Enabled(CustomOf(dialog), id), c.editable) << id;
-                          }
-                          EXPECT_TRUE(Enabled(CustomOf(dialog), Custom::kIdCustomFields));
-                          auto* informational = qobject_cast<QCheckBox*>(
-                              Control(DetailsOf(dialog), Details::kIdInformational));
-                          EXPECT_EQ(informational->text().replace('\n', ' ').toStdString(),
-                                    Details::kInformationalText);
-                          Click(&dialog, kIdCancel);
-                      }),
-                  kIdCancel);
+        EXPECT_EQ(
+            Run(c.mode, c.existing ? m_pClose : nullptr,
+                [&](QDialog& dialog) {
+                    EXPECT_EQ(dialog.windowTitle().toStdString(), c.caption);
+                    CCustomTabCtrl* tabs = Dialog(dialog).GetTabs();
+                    ASSERT_EQ(tabs->GetItemCount(), 3);
+                    EXPECT_EQ(tabs->GetTabBar()->tabText(0).toStdString(), "Details");
+                    EXPECT_EQ(tabs->GetTabBar()->tabText(1).toStdString(), "Custom");
+                    EXPECT_EQ(tabs->GetTabBar()->tabText(2).toStdString(), "Fields");
+                    EXPECT_EQ(Control(&dialog, Dlg::kIdEnableGroups)->isVisible(), c.groups);
+                    if (c.groups) {
+                        addHeight = dialog.height();
+                        EXPECT_TRUE(Checked(&dialog, Dlg::kIdEnableGroups));
+                    } else if (addHeight > 0) {
+                        EXPECT_LT(dialog.height(), addHeight);
+                    }
+                    EXPECT_EQ(Enabled(&dialog, kIdOk), c.editable);
+                    EXPECT_EQ(ButtonText(&dialog, kIdCancel), c.cancel);
+                    EXPECT_EQ(Enabled(&dialog, Dlg::kIdName), c.editable);
+                    EXPECT_EQ(Enabled(&dialog, Dlg::kIdDescription), c.editable);
+                    for (int32_t id = Details::kIdInformational; id <= Details::kIdReleaseNotes;
+                         ++id) {
+                        // The time options follow their check box.
+                        const bool timeOption =
+                            id == Details::kIdTimeSum || id == Details::kIdTimeLast;
+                        EXPECT_EQ(Enabled(DetailsOf(dialog), id), c.editable && !timeOption) << id;
+                    }
+                    for (int32_t id :
+                         {Custom::kIdToolbarIcon, Custom::kIdIcon, Custom::kIdChooseIcon,
+                          Custom::kIdRemoveIcon, Custom::kIdGraphicFile}) {
+                        EXPECT_EQ(Enabled(CustomOf(dialog), id), c.editable) << id;
+                    }
+                    EXPECT_TRUE(Enabled(CustomOf(dialog), Custom::kIdCustomFields));
+                    auto* informational = qobject_cast<QLabel*>(
+                        Control(DetailsOf(dialog), Details::kIdInformationalText));
+                    EXPECT_EQ(informational->text().toStdString(), Details::kInformationalText);
+                    Click(&dialog, kIdCancel);
+                }),
+            kIdCancel);
         EXPECT_EQ(Bytes(*m_pClose), before);
     }
     EXPECT_TRUE(m_boxes.Texts().empty());
@@ -445,7 +445,10 @@ TEST_F(EditEventDefinitionDlgTest, MakingAnAllowedEventInformationalAsksOnOk) {
     EXPECT_EQ(
         Run(kConfigModeEdit, m_pFix,
             [&](QDialog& dialog) {
-                Click(DetailsOf(dialog), Details::kIdInformational);
+                // A click on the box's text toggles it.
+                nb_widget_input::MouseClick(
+                    Control(DetailsOf(dialog), Details::kIdInformationalText), QPoint(5, 5));
+                EXPECT_TRUE(Checked(DetailsOf(dialog), Details::kIdInformational));
                 // Only "<No State Change>" and no assignment effect, shown
                 // and locked.
                 EXPECT_EQ(States(dialog)->CountChecked(), 1);
