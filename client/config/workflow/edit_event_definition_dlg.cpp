@@ -527,6 +527,20 @@ void CEditEventDefinitionDlg::OnInitDialog() {
         m_pTabs->AddPage(CEditEventDefinitionCustomPage::kTemplateId, "Custom",
                          m_pCustomPage.get());
         m_pTabs->AddPage(m_pFieldsPage->GetTemplateId(), "Fields", m_pFieldsPage.get());
+        // The pages' controls joined the focus chain last: the check box and
+        // the ending buttons go after them again.
+        QWidget* last = nullptr;
+        for (QWidget* next = nextInFocusChain(); next != nullptr && next != this;
+             next = next->nextInFocusChain()) {
+            if ((next->focusPolicy() & Qt::TabFocus) != 0) {
+                last = next;
+            }
+        }
+        if (last != nullptr && last != m_pCancel) {
+            setTabOrder(last, m_pEnableGroups);
+            setTabOrder(m_pEnableGroups, m_pOk);
+            setTabOrder(m_pOk, m_pCancel);
+        }
     }
     setWindowTitle(QString::fromLatin1(m_nMode == kConfigModeAdd    ? kCaptionAdd
                                        : m_nMode == kConfigModeEdit ? kCaptionEdit

@@ -26,6 +26,7 @@
 #include "client/config/workflow/event_icon_bitmap.h"
 #include "client/config/workflow/event_icon_test_support.h"
 #include "client/issues/defect_links_test_support.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -737,6 +738,41 @@ TEST_F(EditEventDefinitionDlgTest, CustomFieldsOpenInTheEditorsModeAndHelpFollow
               (std::vector<std::string>{Dlg::kCaptionAdd, "Setup Custom Fields", Dlg::kCaptionEdit,
                                         "Setup Custom Fields", Dlg::kCaptionView,
                                         "Setup Custom Fields"}));
+}
+
+}  // namespace nb_edit_event_definition_dlg_test
+
+namespace nb_edit_event_definition_dlg_test {
+
+TEST_F(EditEventDefinitionDlgTest, KeyboardFocusTabOrderEnterAndEscape) {
+    // Name first; the shown page's controls between the tabs and the
+    // ending buttons; Escape untouched closes without a question.
+    EXPECT_EQ(Run(kConfigModeAdd, nullptr,
+                  [&](QDialog&) {
+                      EXPECT_EQ(nb_focus_walk::FocusId(), Dlg::kIdName);
+                      EXPECT_EQ(nb_focus_walk::TabWalk(13),
+                                (std::vector<int32_t>{
+                                    Dlg::kIdName, Dlg::kIdDescription, 0, Details::kIdInformational,
+                                    Details::kIdResultingStates, Details::kIdAssigns,
+                                    Details::kIdAttachments, Details::kIdTimeTracking,
+                                    Details::kIdReleaseNotes, Dlg::kIdEnableGroups, kIdOk,
+                                    kIdCancel, Dlg::kIdName}));
+                      KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                  }),
+              kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    // Enter in the name is OK; Escape after a change asks.
+    EXPECT_EQ(Run(kConfigModeEdit, m_pClose,
+                  [&](QDialog& dialog) {
+                      Type(&dialog, Dlg::kIdDescription, "Done");
+                      m_boxes.QueueAnswer(kIdCancel);
+                      KeyClick(QApplication::focusWidget(), Qt::Key_Escape);
+                      EXPECT_TRUE(dialog.isVisible());
+                      KeyClick(QApplication::focusWidget(), Qt::Key_Return);
+                  }),
+              kIdOk);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kConfigChangesQuestion});
+    EXPECT_STREQ(m_pClose->GetDescription().GetText(), "Done");
 }
 
 }  // namespace nb_edit_event_definition_dlg_test
