@@ -318,6 +318,22 @@ TEST_F(EditEventDefinitionDlgTest, ANewEventIsAddedWithItsFieldsOrStaysTheDialog
                       EXPECT_TRUE(Checked(CustomOf(dialog), Custom::kIdToolbarIcon));
                       EXPECT_EQ(States(dialog)->CountChecked(), 0);
                       EXPECT_EQ(States(dialog)->count(), 4) << "no state change and the active";
+                      // The limits, in bytes: of two letters typed one byte
+                      // short of the limit, one goes in.
+                      ShowTab(dialog, 1);
+                      for (const auto& [parent, id, most] :
+                           {std::tuple<QWidget*, int32_t, int>{&dialog, Dlg::kIdName, 32},
+                            {&dialog, Dlg::kIdDescription, 255},
+                            {CustomOf(dialog), Custom::kIdGraphicFile, 255}}) {
+                          auto* edit = qobject_cast<CNBEdit*>(Control(parent, id));
+                          edit->setText(QString(most - 1, QLatin1Char('x')));
+                          edit->setFocus();
+                          edit->setCursorPosition(most - 1);
+                          KeyClicks(edit, QStringLiteral("yz"));
+                          EXPECT_EQ(edit->text(), QString(most - 1, QLatin1Char('x')) + 'y') << id;
+                          edit->clear();
+                      }
+                      ShowTab(dialog, 0);
                       Click(&dialog, kIdOk);
                       Type(&dialog, Dlg::kIdName, "Fix");
                       States(dialog)->SetCheckById(kClosed, true);
@@ -723,6 +739,9 @@ TEST_F(EditEventDefinitionDlgTest, CustomFieldsOpenInTheEditorsModeAndHelpFollow
                           KeyClick(fields, Qt::Key_F1);
                           m_runner.Queue([&](QDialog& shown) {
                               EXPECT_EQ(shown.windowTitle().toStdString(), "Setup Custom Fields");
+                              // Opened in the editor's mode.
+                              EXPECT_EQ(ButtonText(&shown, kIdCancel),
+                                        mode == kConfigModeView ? "OK" : "Cancel");
                               Click(&shown, kIdCancel);
                           });
                           Click(CustomOf(dialog), Custom::kIdCustomFields);
