@@ -557,9 +557,11 @@ void CEditEventDefinitionDlg::OnInitDialog() {
         setFixedSize(width(), height() - shift);
     }
     if (m_nMode == kConfigModeView) {
+        // Two buttons reading "OK" would puzzle: the dead one goes, as in
+        // the other configuration dialogs.
         m_pOk->setEnabled(false);
         m_pOk->setDefault(false);
-        m_pCancel->setText(QStringLiteral("OK"));
+        NBShowConfigViewButtons(m_pOk, m_pCancel);
         m_pCancel->setDefault(true);
         m_pName->setEnabled(false);
         m_pDescription->setEnabled(false);

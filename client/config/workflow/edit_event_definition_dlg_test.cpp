@@ -270,7 +270,8 @@ TEST_F(EditEventDefinitionDlgTest, TheModesDecideCaptionControlsAndTheGroupsOpti
                     } else if (addHeight > 0) {
                         EXPECT_LT(dialog.height(), addHeight);
                     }
-                    EXPECT_EQ(Enabled(&dialog, kIdOk), c.editable);
+                    EXPECT_EQ(Control(&dialog, kIdOk)->isVisible(), c.editable);
+                    EXPECT_EQ(Control(&dialog, kIdOk)->isEnabled(), c.editable);
                     EXPECT_EQ(ButtonText(&dialog, kIdCancel), c.cancel);
                     EXPECT_EQ(Enabled(&dialog, Dlg::kIdName), c.editable);
                     EXPECT_EQ(Enabled(&dialog, Dlg::kIdDescription), c.editable);
