@@ -168,6 +168,10 @@ void CEditEventDefinitionDetailsPage::LoadControls() {
         m_pWorkflow->FillActiveStateDropdown(states, true);
     }
     m_pResultingStates->LoadDropdownData(&states);
+    m_offeredStates.RemoveAllItems();
+    for (int32_t i = 1; i <= states.GetCount(); ++i) {
+        m_offeredStates.AppendItem(static_cast<ListValue>(states.GetItemId(i)));
+    }
     m_pInformational->setChecked(m_pEvent->IsInformational());
     m_pAttachments->setChecked(m_pEvent->IsAllowAttachments());
     m_pTimeTracking->setChecked(m_pEvent->IsTimeTracking());
@@ -265,12 +269,22 @@ void CEditEventDefinitionDetailsPage::OnAssignmentEffect(int16_t effect) {
 void CEditEventDefinitionDetailsPage::CommitResultingStates() {
     CAdvDynamicArray checked(4);
     m_pResultingStates->GetCheckedIds(checked);
+    // A resulting state the list does not offer (not active) cannot have
+    // been unchecked: it stays.
     CResultingStatesList& resulting = m_pEvent->GetResultingStates();
-    if (SameEventIds(checked, resulting)) {
+    CAdvDynamicArray offered(4);
+    CAdvDynamicArray kept(4);
+    for (ArrayIndexT i = 1; i <= resulting.GetCount(); ++i) {
+        const int32_t id = resulting.GetValue(i);
+        (m_offeredStates.FindValue(id) != 0 ? offered : kept)
+            .AppendItem(static_cast<ListValue>(id));
+    }
+    if (SameEventIds(checked, offered)) {
         return;
     }
     resulting.RemoveAllItems();
     resulting.AppendAll(checked);
+    resulting.AppendAll(kept);
 }
 
 void CEditEventDefinitionDetailsPage::Commit() {

@@ -20,6 +20,7 @@
 
 #include "client/config/config_dialog.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
 
 class CDBDoc;
@@ -106,7 +107,8 @@ private:
     void ShowResultingStatesAndEffect();
     void EnableControls();
     // The checked states, or the event's own list when the same states are
-    // checked (the list keeps its order untouched).
+    // checked (the list keeps its order untouched); states the list does
+    // not offer stay.
     void CommitResultingStates();
 
     QCheckBox* m_pInformational = nullptr;
@@ -121,6 +123,8 @@ private:
     QRadioButton* m_pTimeLast = nullptr;
     QButtonGroup* m_pTimeGroup = nullptr;
     QCheckBox* m_pReleaseNotes = nullptr;
+    // The ids the resulting-state list offers.
+    CAdvDynamicArray m_offeredStates{4};
 };
 
 // "Custom": the event's custom fields, the toolbar icon and the web quick

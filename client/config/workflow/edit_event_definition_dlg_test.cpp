@@ -413,8 +413,10 @@ TEST_F(EditEventDefinitionDlgTest, ARefusedOrCancelledNewEventNeverReachesTheWor
 TEST_F(EditEventDefinitionDlgTest, OkWithoutAChangeEndsAsCancelAndAChangeReachesTheTransitions) {
     // Resulting states in another order than the list shows them: OK must
     // not take the list's order for a change.
+    // Nor may it drop a state the list does not offer (the inactive one).
     m_pClose->GetResultingStates().RemoveAllItems();
     m_pClose->GetResultingStates().AppendItem(kClosed);
+    m_pClose->GetResultingStates().AppendItem(kRetired);
     m_pClose->GetResultingStates().AppendItem(kFixed);
     const std::string close = Bytes(*m_pClose);
     for (int32_t mode : {kConfigModeEdit, kConfigModeView}) {
@@ -426,6 +428,13 @@ TEST_F(EditEventDefinitionDlgTest, OkWithoutAChangeEndsAsCancelAndAChangeReaches
                   kIdCancel);
         EXPECT_EQ(Bytes(*m_pClose), close);
     }
+    EXPECT_EQ(Run(kConfigModeEdit, m_pClose,
+                  [&](QDialog& dialog) {
+                      States(dialog)->SetCheckById(kFixed, false);
+                      Click(&dialog, kIdOk);
+                  }),
+              kIdOk);
+    EXPECT_EQ(Ids(m_pClose->GetResultingStates()), (std::vector<int32_t>{kClosed, kRetired}));
 
     // Fix leads to Closed as well: Open's priorities gain it.
     EXPECT_EQ(Ids(m_workflow.FindTransitionsFromState(kOpen)->GetPriorities()),
