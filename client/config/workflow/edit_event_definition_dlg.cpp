@@ -314,7 +314,7 @@ CEditEventDefinitionCustomPage::CEditEventDefinitionCustomPage(QWidget* parent)
     m_pToolbarIcon = t.Check(kIdToolbarIcon, kToolbarIconText, QRect(7, 30, 266, 10));
     m_pIcon = t.Place(new CNBStatic(this), kIdIcon, QRect(7, 45, 14, 12));
     m_pIcon->resize(kEventIconWellPixels, kEventIconWellPixels);
-    m_pIcon->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    m_pIcon->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     m_pIcon->setAlignment(Qt::AlignCenter);
     m_pChooseIcon = t.Button(kIdChooseIcon, "Choose Icon...", QRect(30, 45, 60, 14));
     m_pRemoveIcon = t.Button(kIdRemoveIcon, "Remove", QRect(95, 45, 50, 14));
@@ -437,14 +437,16 @@ CEditEventDefinitionDlg::CEditEventDefinitionDlg(QWidget* parent)
     m_pDescriptionLabel->setText(QStringLiteral("Description:"));
     m_pDescription = t.NBEdit(kIdDescription, QRect(52, 23, 241, 12));
     NBLimitTextBytes(m_pDescription, kDescriptionChars);
-    m_pTabs = t.Place(new CCustomTabCtrl(this), kIdTabs,
-                      QRect(7, kEventDlgTabsTop, kEventDlgWidth - 14, kEventDlgTabsHeight));
+    // The dialog's own controls before the tab control, so that a search by
+    // id finds them ahead of any page's control of the same id.
     m_pEnableGroups =
         t.Check(kIdEnableGroups, kEnableGroupsText, QRect(7, kEventDlgGroupsTop, 200, 10));
     m_pOk = t.Button(kIdOk, "OK", QRect(kEventDlgWidth - 113, kEventDlgButtonsTop, 50, 14));
     m_pOk->setDefault(true);
     m_pCancel =
         t.Button(kIdCancel, "Cancel", QRect(kEventDlgWidth - 57, kEventDlgButtonsTop, 50, 14));
+    m_pTabs = t.Place(new CCustomTabCtrl(this), kIdTabs,
+                      QRect(7, kEventDlgTabsTop, kEventDlgWidth - 14, kEventDlgTabsHeight));
 
     setTabOrder(m_pName, m_pDescription);
     setTabOrder(m_pDescription, m_pTabs);
