@@ -408,6 +408,63 @@ bool CDefectWorkflowEditObj::CheckAgainstServerCopy(CDefectWorkflowEditObj& serv
     return true;
 }
 
+bool CDefectWorkflowEditObj::WriteAssignRulesToReqBuffer(CNBReqBuffer& buffer,
+                                                         const CStateDefinition& state,
+                                                         const CTransition* transition) {
+    buffer.WriteByte(state.IsOnlyAssignedUsers() ? 1 : 0);
+    buffer.WriteShort(state.GetMultiAssignRule());
+    if (!transition) {
+        return CStatePriorityList().WriteToReqBuffer(buffer);
+    }
+    return transition->GetPriorities().WriteToReqBuffer(buffer);
+}
+
+bool CDefectWorkflowEditObj::ReadAssignRulesFromReqBuffer(CNBReqBuffer& buffer,
+                                                          CStateDefinition& state,
+                                                          CTransition* transition) {
+    buffer.RewindToBody();
+    if (!buffer.CanHold(1, 3)) {
+        return false;
+    }
+    state.SetOnlyAssignedUsers(buffer.ReadByte() != 0);
+    state.SetMultiAssignRule(buffer.ReadShort());
+    if (!transition) {
+        return true;
+    }
+    transition->GetPriorities().RemoveAllItems();
+    return transition->GetPriorities().ReadFromReqBuffer(buffer);
+}
+
+bool CDefectWorkflowEditObj::SnapshotAssignRules(const CStateDefinition* state,
+                                                 const CTransition* transition) {
+    if (!state) {
+        return false;
+    }
+    m_assignRulesSnapshot.Reset();
+    const bool written = WriteAssignRulesToReqBuffer(m_assignRulesSnapshot, *state, transition);
+    m_assignRulesSnapshot.RewindToBody();
+    m_bHasAssignRulesSnapshot = true;
+    m_nAssignRulesSnapshotState = state->GetKey();
+    return written;
+}
+
+bool CDefectWorkflowEditObj::IsAssignRulesChanged(const CStateDefinition* state,
+                                                  const CTransition* transition) const {
+    if (!state) {
+        return false;
+    }
+    CNBReqBuffer now;
+    WriteAssignRulesToReqBuffer(now, *state, transition);
+    return !now.IsEqual(m_assignRulesSnapshot);
+}
+
+bool CDefectWorkflowEditObj::RestoreAssignRules(CStateDefinition* state, CTransition* transition) {
+    if (!state || !m_bHasAssignRulesSnapshot || m_nAssignRulesSnapshotState != state->GetKey()) {
+        return false;
+    }
+    return ReadAssignRulesFromReqBuffer(m_assignRulesSnapshot, *state, transition);
+}
+
 int32_t CollectNewEventsWithoutGroups(const CWorkflowEditObj& workflow,
                                       std::vector<CEventDefinitionEditObj*>& events) {
     const CEventDefinitionList* list = workflow.GetEventList();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "common/req_buffer.h"
 #include "model/workflow/workflow_edit.h"
 
 class CDefectList;
@@ -84,6 +85,28 @@ public:
     // for the checks and put back afterwards.
     bool CheckAgainstServerCopy(CDefectWorkflowEditObj& serverCopy, CNBString& message);
     // ---- end of usage marks and save checks
+
+    // ---- the assignment rules of one state, as an editor of them opened
+    // The state's two assignment values and, when given, the transition's
+    // resulting-state priorities, kept for one state at a time: Snapshot
+    // replaces what was kept, IsAssignRulesChanged compares the present form
+    // with it, Restore reads it back only for the state it was taken of
+    // (false otherwise).
+    bool SnapshotAssignRules(const CStateDefinition* state, const CTransition* transition);
+    bool IsAssignRulesChanged(const CStateDefinition* state, const CTransition* transition) const;
+    bool RestoreAssignRules(CStateDefinition* state, CTransition* transition);
+    // Byte only assigned users, int16 multiple-assignment rule, then the
+    // priorities' id-list form (an empty list's form without a transition).
+    static bool WriteAssignRulesToReqBuffer(CNBReqBuffer& buffer, const CStateDefinition& state,
+                                            const CTransition* transition);
+    // Rewinds the buffer first.
+    static bool ReadAssignRulesFromReqBuffer(CNBReqBuffer& buffer, CStateDefinition& state,
+                                             CTransition* transition);
+
+private:
+    CNBReqBuffer m_assignRulesSnapshot;
+    bool m_bHasAssignRulesSnapshot = false;
+    int32_t m_nAssignRulesSnapshotState = 0;
 };
 
 // Appends every event of the copy that is new, not deleted and not enabled

@@ -236,58 +236,6 @@ bool CWebDefectWorkflowEditObj::RestoreTransition(CTransition* transition) {
     return transition->ReadMembersFromReqBuffer(m_itemSnapshot);
 }
 
-bool CWebDefectWorkflowEditObj::WriteAssignRulesToReqBuffer(CNBReqBuffer& buffer,
-                                                            const CStateDefinition& state,
-                                                            const CTransition* transition) {
-    buffer.WriteByte(state.IsOnlyAssignedUsers() ? 1 : 0);
-    buffer.WriteShort(state.GetMultiAssignRule());
-    if (!transition) {
-        return CStatePriorityList().WriteToReqBuffer(buffer);
-    }
-    return transition->GetPriorities().WriteToReqBuffer(buffer);
-}
-
-bool CWebDefectWorkflowEditObj::ReadAssignRulesFromReqBuffer(CNBReqBuffer& buffer,
-                                                             CStateDefinition& state,
-                                                             CTransition* transition) {
-    buffer.RewindToBody();
-    if (!buffer.CanHold(1, 3)) {
-        return false;
-    }
-    state.SetOnlyAssignedUsers(buffer.ReadByte() != 0);
-    state.SetMultiAssignRule(buffer.ReadShort());
-    if (!transition) {
-        return true;
-    }
-    transition->GetPriorities().RemoveAllItems();
-    return transition->GetPriorities().ReadFromReqBuffer(buffer);
-}
-
-bool CWebDefectWorkflowEditObj::SnapshotAssignRules(const CStateDefinition* state,
-                                                    const CTransition* transition) {
-    if (!state) {
-        return false;
-    }
-    return TakeItemSnapshot(kSnapshotAssignRules, state->GetKey(), [&](CNBReqBuffer& buffer) {
-        return WriteAssignRulesToReqBuffer(buffer, *state, transition);
-    });
-}
-
-bool CWebDefectWorkflowEditObj::IsAssignRulesChanged(const CStateDefinition* state,
-                                                     const CTransition* transition) const {
-    return state && DiffersFrom(m_itemSnapshot, [&](CNBReqBuffer& buffer) {
-               return WriteAssignRulesToReqBuffer(buffer, *state, transition);
-           });
-}
-
-bool CWebDefectWorkflowEditObj::RestoreAssignRules(CStateDefinition* state,
-                                                   CTransition* transition) {
-    if (!state || !IsItemSnapshotOf(kSnapshotAssignRules, state->GetKey())) {
-        return false;
-    }
-    return ReadAssignRulesFromReqBuffer(m_itemSnapshot, *state, transition);
-}
-
 bool CWebDefectWorkflowEditObj::SnapshotEventFields(const CNBFieldDefinitionListEditObj& fields) {
     m_bHasEventFieldsSnapshot = true;
     return WriteFresh(m_eventFieldsSnapshot,

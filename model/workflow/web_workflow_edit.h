@@ -72,7 +72,6 @@ public:
         kSnapshotNone = -1,
         kSnapshotEvent = 1,
         kSnapshotTransition = 2,
-        kSnapshotAssignRules = 3,
     };
 
     CWebDefectWorkflowEditObj() = default;
@@ -93,18 +92,8 @@ public:
     bool SnapshotTransition(const CTransition* transition);
     bool IsTransitionChanged(const CTransition* transition) const;
     bool RestoreTransition(CTransition* transition);
-    // The state's two assignment values and, when given, the transition's
-    // resulting-state priorities; keyed by the state.
-    bool SnapshotAssignRules(const CStateDefinition* state, const CTransition* transition);
-    bool IsAssignRulesChanged(const CStateDefinition* state, const CTransition* transition) const;
-    bool RestoreAssignRules(CStateDefinition* state, CTransition* transition);
-    // Byte only assigned users, int16 multiple-assignment rule, then the
-    // priorities' id-list form (an empty list's form without a transition).
-    static bool WriteAssignRulesToReqBuffer(CNBReqBuffer& buffer, const CStateDefinition& state,
-                                            const CTransition* transition);
-    // Rewinds the buffer first.
-    static bool ReadAssignRulesFromReqBuffer(CNBReqBuffer& buffer, CStateDefinition& state,
-                                             CTransition* transition);
+    // The assignment rules' snapshot is the issue copy's own
+    // (SnapshotAssignRules), shared with the desktop client's editor.
     // The edited event's fields, in their own snapshot; restoring before any
     // snapshot was taken changes nothing and answers false.
     bool SnapshotEventFields(const CNBFieldDefinitionListEditObj& fields);

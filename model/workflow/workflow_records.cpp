@@ -195,11 +195,14 @@ void CEventDefinition::GetOptionalEventFieldIds(CAdvDynamicArray& ids) const {
     FillIds(ids, kBasicEventFields, 7);
 }
 
-bool CEventDefinition::UsesEventField(int32_t fieldId) const {
-    switch (fieldId) {
+bool CEventDefinition::IsFieldInUse(int32_t kind, EFieldUse use) const {
+    switch (kind) {
         case kEventFieldHours:
             return m_bTimeTracking;
         case kEventFieldResultingState:
+            if (use == EFieldUse::kFieldChoice) {
+                return m_resultingStates.GetCount() > 1;
+            }
             if (m_resultingStates.GetCount() == 0) {
                 return false;
             }
@@ -211,13 +214,6 @@ bool CEventDefinition::UsesEventField(int32_t fieldId) const {
         default:
             return true;
     }
-}
-
-bool CEventDefinition::ShowsEventField(int32_t fieldId) const {
-    if (fieldId == kEventFieldResultingState) {
-        return m_resultingStates.GetCount() > 1;
-    }
-    return UsesEventField(fieldId);
 }
 
 void CEventDefinition::ReplaceResultingState(int32_t oldId, int32_t newId) {

@@ -278,10 +278,18 @@ public:
     virtual int32_t GetBasicEventFieldCount() const { return 4; }
     virtual int32_t GetOptionalEventFieldCount() const { return 3; }
 
-    // Whether entering the event involves the field.
-    bool UsesEventField(int32_t fieldId) const;
-    // As UsesEventField, but Resulting State needs a choice of more than one.
-    bool ShowsEventField(int32_t fieldId) const;
+    // The two readings of whether the event uses a standard field (the
+    // fields 1..7 by kind; any other field always): the event dialog's,
+    // where Resulting State needs a state other than "<No State Change>",
+    // and the lookup's field choices, where it needs a choice of more than
+    // one resulting state.
+    enum class EFieldUse { kEventDialog, kFieldChoice };
+    bool IsFieldInUse(int32_t kind, EFieldUse use = EFieldUse::kEventDialog) const;
+    // The names the server and the lookup call.
+    bool UsesEventField(int32_t fieldId) const { return IsFieldInUse(fieldId); }
+    bool ShowsEventField(int32_t fieldId) const {
+        return IsFieldInUse(fieldId, EFieldUse::kFieldChoice);
+    }
     void ReplaceResultingState(int32_t oldId, int32_t newId);
     // The icon's file name, or "<not set>" without a picture.
     void GetIconNameText(CNBString& text) const;

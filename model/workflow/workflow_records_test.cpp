@@ -427,6 +427,50 @@ TEST(WorkflowRecordsEvents, EventFieldUse) {
     EXPECT_EQ(Values(ids), (std::vector<int32_t>{6, 4, 7}));
 }
 
+// Each row gives, for the kinds 1..7 and a custom field (301), whether the
+// event dialog shows the field and whether the lookup offers it.
+TEST(WorkflowRecordsEvents, FieldInUseByOptionInBothForms) {
+    using Use = CEventDefinition::EFieldUse;
+    struct Case {
+        const char* what;
+        std::vector<int32_t> resulting;
+        bool timeTracking;
+        int16_t effect;
+        bool releaseNotes;
+        const char* dialog;  // kinds 1..7, then 301
+        const char* choice;
+    };
+    const Case cases[] = {
+        {"plain, no state change", {0}, false, kAssignEffectNone, false, "11100001", "11100001"},
+        {"no resulting state", {}, false, kAssignEffectNone, false, "11100001", "11100001"},
+        {"one real state", {4}, false, kAssignEffectNone, false, "11101001", "11100001"},
+        {"stay or move", {0, 4}, false, kAssignEffectNone, false, "11101001", "11101001"},
+        {"two states", {4, 5}, false, kAssignEffectNone, false, "11101001", "11101001"},
+        {"time tracking", {0}, true, kAssignEffectNone, false, "11110001", "11110001"},
+        {"assigns", {0}, false, kAssignEffectAssigns, false, "11100101", "11100101"},
+        {"clears the assignment", {0}, false, kAssignEffectClears, false, "11100001", "11100001"},
+        {"release notes", {0}, false, kAssignEffectNone, true, "11100011", "11100011"},
+        {"everything", {3, 4}, true, kAssignEffectAssigns, true, "11111111", "11111111"},
+    };
+    const int32_t kinds[] = {1, 2, 3, 4, 5, 6, 7, 301};
+    for (const Case& c : cases) {
+        CEventDefinition event;
+        for (int32_t id : c.resulting) {
+            event.GetResultingStates().AppendItem(static_cast<uint32_t>(id));
+        }
+        event.SetTimeTracking(c.timeTracking);
+        event.SetAssignmentEffect(c.effect);
+        event.SetIncludeInReleaseNotes(c.releaseNotes);
+        std::string dialog, choice;
+        for (int32_t kind : kinds) {
+            dialog += event.IsFieldInUse(kind) ? '1' : '0';
+            choice += event.IsFieldInUse(kind, Use::kFieldChoice) ? '1' : '0';
+        }
+        EXPECT_EQ(dialog, c.dialog) << c.what;
+        EXPECT_EQ(choice, c.choice) << c.what;
+    }
+}
+
 TEST(WorkflowRecordsTransitions, IdListOperations) {
     CTransition transition;
     Ids(transition.GetAllowedEvents(), {5, 6, 5});
