@@ -92,7 +92,7 @@ void CEditEventDefinitionFieldsPage::resizeEvent(QResizeEvent* event) {
 }
 
 void CEditEventDefinitionFieldsPage::FitColumns() {
-    const int32_t width = m_pFields->viewport()->width();
+    const int32_t width = m_pFields->width() - 2 * m_pFields->frameWidth();
     const int32_t third = width / 3;
     m_pFields->SetColumnWidth(0, third);
     m_pFields->SetColumnWidth(1, third);
