@@ -205,6 +205,142 @@ int main(int argc, char** argv) {
         [&runs] {
             nb_workflow_dialog_bench_dlg::DialogWorldSlot().reset();
             nb_workflow_dialog_bench_dlg::WorkflowDialogBenchRatios(runs);
+// The workflow dialog's editors offscreen, each against a baseline doing
+// the same model work in the same run.
+//
+// The transition editor over 363 states and 330 events (event i leads to
+// state i):
+// - BM_TransitionEditorMove318: 318 of the configured events chosen and
+//   added with ">> Add >>", then all of them chosen and removed with
+//   "<< Remove <<", both lists refilled after each.
+//   Baseline BM_Baseline_ChangeAllowedEvents318: the same two
+//   ChangeAllowedEvents calls on a bare transition (goal: within 2x).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_ratio.h"
+#include "bench/offscreen_bench_main.h"
+#include "client/config/workflow/edit_transition_dlg.h"
+#include "client/widgets/lists/allowed_events_list_ctrl.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
+#include "model/workflow/defect_workflow_edit.h"
+
+// ---------------------------------------------------------------- the transition editor
+
+namespace nb_transition_editor_bench {
+
+constexpr int32_t kTransitionBenchStates = 363;
+constexpr int32_t kTransitionBenchEvents = 330;
+constexpr int32_t kTransitionBenchMoved = CEditTransitionDlg::kMaxAllowedEvents;
+
+struct CTransitionBenchWorld {
+    CDefectWorkflowEditObj workflow;
+    CTransition* edited = nullptr;
+    CTransition* bare = nullptr;
+    CWorkflowIdList moved;
+
+    CTransitionBenchWorld() {
+        std::vector<int32_t> states;
+        for (int32_t i = 1; i <= kTransitionBenchStates; ++i) {
+            CStateDefinitionEditObj* state = workflow.GetStateEditList()->AddStateFromValues(
+                ("State " + std::to_string(i)).c_str(), "", true, 0, kStateAttributeOpen, false,
+                kMultiAssignFirstResponse);
+            workflow.GetTransitionEditList()->AddNewTransition(state->GetKey(), false);
+            states.push_back(state->GetKey());
+        }
+        for (int32_t i = 1; i <= kTransitionBenchEvents; ++i) {
+            CEventDefinitionEditObj* event = workflow.GetEventEditList()->AddEventFromValues(
+                ("Event " + std::to_string(i)).c_str(), "", true, 0, false, false, false,
+                kTimeTrackingSum, kAssignEffectNone, "", false);
+            event->GetResultingStates().AppendItem(static_cast<uint32_t>(states[i - 1]));
+            if (i <= kTransitionBenchMoved) {
+                moved.AppendItem(static_cast<uint32_t>(event->GetKey()));
+            }
+        }
+        edited = workflow.FindTransitionsFromState(states[0]);
+        bare = workflow.FindTransitionsFromState(states[1]);
+    }
+};
+
+std::unique_ptr<CTransitionBenchWorld>& TransitionWorldSlot() {
+    static std::unique_ptr<CTransitionBenchWorld> world;
+    return world;
+}
+
+CTransitionBenchWorld& TransitionWorld() {
+    if (TransitionWorldSlot() == nullptr) {
+        TransitionWorldSlot() = std::make_unique<CTransitionBenchWorld>();
+    }
+    return *TransitionWorldSlot();
+}
+
+void ChooseRows(CCustomListCtrl& list, int32_t rows) {
+    list.clearSelection();
+    list.selectionModel()->select(
+        QItemSelection(list.Model().index(0, 0), list.Model().index(rows - 1, 0)),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+}
+
+void BM_TransitionEditorMove318(benchmark::State& state) {
+    CTransitionBenchWorld& world = TransitionWorld();
+    // No document: the editor is shown directly, not run modally.
+    CEditTransitionDlg dialog;
+    dialog.Init(kConfigModeEdit, &world.workflow, nullptr, world.edited, "State 1");
+    dialog.show();
+    QApplication::processEvents();
+    for (auto _ : state) {
+        ChooseRows(*dialog.GetConfiguredList(), kTransitionBenchMoved);
+        dialog.OnAdd();
+        ChooseRows(*dialog.GetAllowedList(), dialog.GetAllowedList()->GetItemCount());
+        dialog.OnRemove();
+        benchmark::DoNotOptimize(dialog.GetConfiguredList()->GetItemCount());
+    }
+    dialog.hide();
+    if (dialog.GetConfiguredList()->GetItemCount() != kTransitionBenchEvents ||
+        world.edited->GetAllowedEvents().GetCount() != 0) {
+        state.SkipWithError("the events did not come back");
+    }
+    state.counters["events_moved"] = kTransitionBenchMoved;
+}
+BENCHMARK(BM_TransitionEditorMove318)->Unit(benchmark::kMillisecond);
+
+void BM_Baseline_ChangeAllowedEvents318(benchmark::State& state) {
+    CTransitionBenchWorld& world = TransitionWorld();
+    for (auto _ : state) {
+        world.workflow.ChangeAllowedEvents(world.bare, world.moved, true);
+        world.workflow.ChangeAllowedEvents(world.bare, world.moved, false);
+        benchmark::DoNotOptimize(world.bare->GetPriorities().GetCount());
+    }
+    if (world.bare->GetAllowedEvents().GetCount() != 0) {
+        state.SkipWithError("the events did not come back");
+    }
+}
+BENCHMARK(BM_Baseline_ChangeAllowedEvents318)->Unit(benchmark::kMillisecond);
+
+void TransitionEditorBenchRatios(const CNBRunsKept& runs) {
+    runs.Ratio("workflow_dialog_bench", "transition_editor_move_318",
+               runs.RealSeconds("BM_TransitionEditorMove318"),
+               runs.RealSeconds("BM_Baseline_ChangeAllowedEvents318"), "<=", 2);
+}
+
+}  // namespace nb_transition_editor_bench
+
+// ---------------------------------------------------------------- main
+// One main for the file: each part builds its world before the runs
+// (warm), lets it go after them and prints its goal lines.
+
+int main(int argc, char** argv) {
+    CNBRunsKept runs;
+    return NBRunOffscreenBenchmarks(
+        argc, argv, [] { (void)nb_transition_editor_bench::TransitionWorld(); },
+        [&runs] {
+            nb_transition_editor_bench::TransitionWorldSlot().reset();
+            nb_transition_editor_bench::TransitionEditorBenchRatios(runs);
         },
         &runs);
 }

@@ -38,18 +38,18 @@ CEditTransitionDlg::CEditTransitionDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(330), units.ToPixelsY(200));
+    setFixedSize(units.ToPixelsX(346), units.ToPixelsY(200));
     CNBTemplatePlacer t(*this);
-    m_pState = t.Place(new CNBStatic(this), kIdState, QRect(7, 7, 316, 8));
+    m_pState = t.Place(new CNBStatic(this), kIdState, QRect(7, 7, 332, 8));
     m_pState->setTextFormat(Qt::PlainText);
     m_pConfigured = t.Place(new CCustomListCtrl(this), kIdConfigured, QRect(7, 20, 130, 152));
-    m_pAdd = t.Button(kIdAdd, ">> Add >>", QRect(140, 70, 50, 14));
-    m_pRemove = t.Button(kIdRemove, "<< Remove <<", QRect(140, 90, 50, 14));
+    m_pAdd = t.Button(kIdAdd, ">> Add >>", QRect(142, 70, 62, 14));
+    m_pRemove = t.Button(kIdRemove, "<< Remove <<", QRect(142, 90, 62, 14));
     m_pAllowed =
-        t.Place(new CTransitionsAllowedEventsListCtrl(this), kIdAllowed, QRect(193, 20, 130, 152));
-    m_pOk = t.Button(kIdOk, "OK", QRect(216, 179, 50, 14));
+        t.Place(new CTransitionsAllowedEventsListCtrl(this), kIdAllowed, QRect(209, 20, 130, 152));
+    m_pOk = t.Button(kIdOk, "OK", QRect(232, 179, 50, 14));
     m_pOk->setDefault(true);
-    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(273, 179, 50, 14));
+    m_pCancel = t.Button(kIdCancel, "Cancel", QRect(289, 179, 50, 14));
     TransitionListColumn(*m_pConfigured, "Configured Events");
     TransitionListColumn(*m_pAllowed, "Allowed Events");
 
