@@ -795,6 +795,31 @@ TEST_F(EventFieldsTest, TheFieldsPageListsTheUsedFieldsAndEditsOnlyActiveOnes) {
     EXPECT_EQ(Text(&view, CEditEventDefinitionFieldsPage::kIdEdit), "View");
 }
 
+TEST_F(EventFieldsTest, TurningAnOptionOffDropsItsFieldOrKeepsItGreyWhenUsed) {
+    CNBString notice;
+    m_pFix->SetTimeTracking(true, &notice);
+    m_pFix->SetIncludeInReleaseNotes(true, &notice);
+    Field(kEventFieldReleaseVersion)->SetUsedInReports(true);
+    CEditEventDefinitionFieldsPage page;
+    page.resize(500, 300);
+    page.Init(kConfigModeEdit, &m_workflow, m_document.get(), m_pFix, nullptr);
+    CFieldDefinitionListCtrl* list = page.GetListCtrl();
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"Fix By", "Date", "Notes", "Resulting State",
+                                                    "Hours", "Release Version"}));
+    m_pFix->SetTimeTracking(false, &notice);
+    page.Refresh();
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"Fix By", "Date", "Notes", "Resulting State",
+                                                    "Release Version"}));
+    notice.Empty();
+    m_pFix->SetIncludeInReleaseNotes(false, &notice);
+    page.Refresh();
+    EXPECT_EQ(Rows(list).size(), 5u);
+    EXPECT_EQ(list->RowLook(4), EListRowLook::kDisabled);
+    EXPECT_STREQ(notice.GetText(),
+                 "Changing this option inactivates related field(s) that are used in reports, "
+                 "filters, or %DFLS_L% history.");
+}
+
 TEST_F(EventFieldsTest, TheEventCustomFieldsDialogInactivatesAndKeepsFieldsInUse) {
     CNBFieldDefinitionEditObj* cause = AddCustom("Cause", "FIXCAU");
     CNBFieldDefinitionEditObj* build = AddCustom("Build", "FIXBLD");
