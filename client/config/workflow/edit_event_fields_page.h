@@ -29,7 +29,7 @@ class CEditEventDefinitionFieldsPage : public CCustomTabCtrlPage {
 
 public:
     enum : int32_t {
-        kTemplateId = 2213,
+        kTemplateId = 2310,
         kIdIntro = 1001,
         kIdFields = 1002,
         kIdEdit = 1003,

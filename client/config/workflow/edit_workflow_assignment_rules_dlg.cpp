@@ -83,16 +83,17 @@ CEditWorkflowAssignmentRulesDlg::CEditWorkflowAssignmentRulesDlg(QWidget* parent
 
 CEditWorkflowAssignmentRulesDlg::~CEditWorkflowAssignmentRulesDlg() = default;
 
-void CEditWorkflowAssignmentRulesDlg::Init(int32_t mode, CDefectWorkflowEditObj* workflow,
+void CEditWorkflowAssignmentRulesDlg::Init(int32_t mode, CWorkflowEditObj* workflow,
                                            CDBDoc* document, CTransition* transition,
                                            CStateDefinition* state) {
     m_nMode = mode == kConfigModeView ? kConfigModeView : kConfigModeEdit;
-    m_pWorkflow = workflow;
+    // The snapshot of the rules is the issue workflow's own.
+    m_pWorkflow = dynamic_cast<CDefectWorkflowEditObj*>(workflow);
     m_pDocument = document;
     m_pTransition = transition;
     m_pState = state;
-    if (workflow != nullptr && state != nullptr) {
-        workflow->SnapshotAssignRules(state, transition);
+    if (m_pWorkflow != nullptr && state != nullptr) {
+        m_pWorkflow->SnapshotAssignRules(state, transition);
     }
 }
 

@@ -23,6 +23,7 @@ class CNBButton;
 class CNBStatic;
 class CStateDefinition;
 class CTransition;
+class CWorkflowEditObj;
 class QCheckBox;
 class QRadioButton;
 
@@ -56,11 +57,11 @@ public:
     ~CEditWorkflowAssignmentRulesDlg() override;
 
     // The state's two rules and the transition's priorities go into the
-    // workflow's assignment-rules snapshot. Add mode is edit mode here.
-    void Init(int32_t mode, CDefectWorkflowEditObj* workflow, CDBDoc* document,
-              CTransition* transition, CStateDefinition* state);
-    // kConfigNotShown without the workflow, the document, the transition
-    // or the state.
+    // issue workflow's assignment-rules snapshot. Add mode is edit mode here.
+    void Init(int32_t mode, CWorkflowEditObj* workflow, CDBDoc* document, CTransition* transition,
+              CStateDefinition* state);
+    // kConfigNotShown without an issue workflow, the document, the
+    // transition or the state.
     int32_t DoModal();
 
     // The selected state one place up or down among the shown ones.

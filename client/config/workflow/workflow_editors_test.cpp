@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <memory>
@@ -297,6 +298,46 @@ TEST_F(WorkflowEditorsTest, TheStateEditorOnlyShowsInViewMode) {
     StateDlg missing;
     missing.Init(kConfigModeEdit, &m_workflow, nullptr, open);
     EXPECT_EQ(missing.DoModal(), kConfigNotShown);
+}
+
+// Enter is OK in each editor, Escape its Cancel: unchanged it asks nothing.
+TEST_F(WorkflowEditorsTest, EnterIsOkAndEscapeIsCancelInEveryEditor) {
+    CStateDefinitionEditObj* open = State("Open");
+    CEventDefinitionEditObj* fix = Event("Fix", {open->GetKey()});
+    CTransition* transition = TransitionOf(open);
+    const auto escape = [&](QDialog& dialog) {
+        auto* ok = qobject_cast<QPushButton*>(Control(&dialog, kIdOk));
+        EXPECT_TRUE(ok->isDefault()) << dialog.windowTitle().toStdString();
+        KeyClick(dialog.focusWidget() != nullptr ? dialog.focusWidget() : &dialog, Qt::Key_Escape);
+    };
+    for (int i = 0; i < 4; ++i) {
+        m_runner.Queue(escape);
+    }
+    StateDlg state;
+    state.Init(kConfigModeEdit, &m_workflow, m_document.get(), open);
+    EXPECT_EQ(state.DoModal(), kIdCancel);
+    TransitionDlg transitions;
+    transitions.Init(kConfigModeEdit, &m_workflow, m_document.get(), transition, "Open");
+    EXPECT_EQ(transitions.DoModal(), kIdCancel);
+    RulesDlg rules;
+    rules.Init(kConfigModeEdit, &m_workflow, m_document.get(), transition, open);
+    EXPECT_EQ(rules.DoModal(), kIdCancel);
+    FieldDlg field;
+    field.Init(kConfigModeEdit, &m_workflow, m_document.get(), fix,
+               fix->FindEventField(kEventFieldNotes));
+    EXPECT_EQ(field.DoModal(), kIdCancel);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_runner.LeftOpen(), 0);
+
+    // Enter in the name adds the state.
+    m_runner.Queue([&](QDialog& dialog) {
+        Type(&dialog, StateDlg::kIdName, "Verified");
+        KeyClick(Control(&dialog, StateDlg::kIdName), Qt::Key_Return);
+    });
+    StateDlg add;
+    add.Init(kConfigModeAdd, &m_workflow, m_document.get(), nullptr);
+    EXPECT_EQ(add.DoModal(), kIdOk);
+    EXPECT_NE(m_workflow.FindStateByName("Verified"), nullptr);
 }
 
 // ---------------------------------------------------------------- transition editor
