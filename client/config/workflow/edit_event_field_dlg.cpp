@@ -1,12 +1,10 @@
 #include "client/config/workflow/edit_event_field_dlg.h"
 
-#include <QPointer>
-
+#include "client/config/workflow/workflow_editor_run.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
-#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
@@ -62,17 +60,7 @@ int32_t CEditEventFieldDlg::DoModal() {
         m_pField == nullptr) {
         return kConfigNotShown;
     }
-    if (!m_bHelpBound) {
-        m_bHelpBound = true;
-        NBBindConfigHelp(*this, kHelpTopic);
-    }
-    m_bInitialised = false;
-    QPointer<CEditEventFieldDlg> self(this);
-    const int32_t result = NBRunModal(*this);
-    if (self == nullptr) {
-        return kIdCancel;
-    }
-    return result == kIdOk ? kIdOk : kIdCancel;
+    return NBRunWorkflowEditor(*this, kHelpTopic, m_bHelpBound, m_bInitialised);
 }
 
 void CEditEventFieldDlg::showEvent(QShowEvent* event) {
@@ -144,17 +132,8 @@ void CEditEventFieldDlg::reject() {
         return;
     }
     Gather();
-    if (IsChanged()) {
-        const int32_t answer = NBAskSaveConfigChanges();
-        if (answer == kIdYes) {
-            accept();
-            return;
-        }
-        if (answer != kIdNo) {
-            return;
-        }
-    }
-    m_snapshot.RewindToBody();
-    m_pField->ReadMembersFromReqBuffer(m_snapshot);
-    QDialog::reject();
+    NBCancelWorkflowEditor(*this, IsChanged(), [this] {
+        m_snapshot.RewindToBody();
+        m_pField->ReadMembersFromReqBuffer(m_snapshot);
+    });
 }

@@ -1,12 +1,10 @@
 #include "client/config/workflow/edit_state_definition_dlg.h"
 
-#include <QPointer>
-
+#include "client/config/workflow/workflow_editor_run.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
-#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/message_box.h"
@@ -73,17 +71,8 @@ int32_t CEditStateDefinitionDlg::DoModal() {
     if (m_pWorkflow == nullptr || m_pDocument == nullptr || m_pState == nullptr) {
         return kConfigNotShown;
     }
-    if (!m_bHelpBound) {
-        m_bHelpBound = true;
-        NBBindConfigHelp(*this, m_nMode == kConfigModeAdd ? kAddHelpTopic : kEditHelpTopic);
-    }
-    m_bInitialised = false;
-    QPointer<CEditStateDefinitionDlg> self(this);
-    const int32_t result = NBRunModal(*this);
-    if (self == nullptr) {
-        return kIdCancel;
-    }
-    return result == kIdOk ? kIdOk : kIdCancel;
+    return NBRunWorkflowEditor(*this, m_nMode == kConfigModeAdd ? kAddHelpTopic : kEditHelpTopic,
+                               m_bHelpBound, m_bInitialised);
 }
 
 void CEditStateDefinitionDlg::showEvent(QShowEvent* event) {
@@ -170,16 +159,5 @@ void CEditStateDefinitionDlg::reject() {
         return;
     }
     Gather();
-    if (IsChanged()) {
-        const int32_t answer = NBAskSaveConfigChanges();
-        if (answer == kIdYes) {
-            accept();
-            return;
-        }
-        if (answer != kIdNo) {
-            return;
-        }
-    }
-    Discard();
-    QDialog::reject();
+    NBCancelWorkflowEditor(*this, IsChanged(), [this] { Discard(); });
 }

@@ -5,14 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include <QPointer>
-
+#include "client/config/workflow/workflow_editor_run.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
-#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/allowed_events_list_ctrl.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
@@ -107,17 +105,7 @@ int32_t CEditTransitionDlg::DoModal() {
     if (m_pWorkflow == nullptr || m_pDocument == nullptr || m_pTransition == nullptr) {
         return kConfigNotShown;
     }
-    if (!m_bHelpBound) {
-        m_bHelpBound = true;
-        NBBindConfigHelp(*this, kHelpTopic);
-    }
-    m_bInitialised = false;
-    QPointer<CEditTransitionDlg> self(this);
-    const int32_t result = NBRunModal(*this);
-    if (self == nullptr) {
-        return kIdCancel;
-    }
-    return result == kIdOk ? kIdOk : kIdCancel;
+    return NBRunWorkflowEditor(*this, kHelpTopic, m_bHelpBound, m_bInitialised);
 }
 
 void CEditTransitionDlg::showEvent(QShowEvent* event) {
@@ -190,11 +178,8 @@ void CEditTransitionDlg::UpdateButtons() {
 }
 
 void CEditTransitionDlg::OnAdd() {
-    if (m_nMode == kConfigModeView || m_pTransition == nullptr) {
-        return;
-    }
     LList chosen;
-    if (m_pConfigured->GetSelectedItemData(chosen) == 0) {
+    if (m_nMode == kConfigModeView || m_pConfigured->GetSelectedItemData(chosen) == 0) {
         return;
     }
     if (static_cast<int64_t>(chosen.GetCount()) + m_pTransition->GetAllowedEvents().GetCount() >
@@ -202,32 +187,25 @@ void CEditTransitionDlg::OnAdd() {
         NBMessageBox(GetLimitText(), kMbOk);
         return;
     }
-    CWorkflowIdList ids;
-    for (ArrayIndexT i = 1; i <= chosen.GetCount(); ++i) {
-        ids.AppendItem(static_cast<uint32_t>(chosen.ValueAt(i)));
-    }
-    const int32_t configuredRow = m_pConfigured->GetSelectedIndex();
-    const int32_t allowedRow = m_pAllowed->GetSelectedIndex();
-    m_pWorkflow->ChangeAllowedEvents(m_pTransition, ids, true);
-    FillLists(configuredRow, allowedRow);
-    UpdateButtons();
+    MoveEvents(chosen, true);
 }
 
 void CEditTransitionDlg::OnRemove() {
-    if (m_nMode == kConfigModeView || m_pTransition == nullptr) {
-        return;
-    }
     LList chosen;
-    if (m_pAllowed->GetSelectedItemData(chosen) == 0) {
+    if (m_nMode == kConfigModeView || m_pAllowed->GetSelectedItemData(chosen) == 0) {
         return;
     }
+    MoveEvents(chosen, false);
+}
+
+void CEditTransitionDlg::MoveEvents(const LList& chosen, bool add) {
     CWorkflowIdList ids;
     for (ArrayIndexT i = 1; i <= chosen.GetCount(); ++i) {
         ids.AppendItem(static_cast<uint32_t>(chosen.ValueAt(i)));
     }
     const int32_t configuredRow = m_pConfigured->GetSelectedIndex();
     const int32_t allowedRow = m_pAllowed->GetSelectedIndex();
-    m_pWorkflow->ChangeAllowedEvents(m_pTransition, ids, false);
+    m_pWorkflow->ChangeAllowedEvents(m_pTransition, ids, add);
     FillLists(configuredRow, allowedRow);
     UpdateButtons();
 }
@@ -246,19 +224,12 @@ void CEditTransitionDlg::accept() {
 }
 
 void CEditTransitionDlg::reject() {
-    if (m_nMode == kConfigModeView || m_pTransition == nullptr || !IsChanged()) {
+    if (m_nMode == kConfigModeView || m_pTransition == nullptr) {
         QDialog::reject();
         return;
     }
-    const int32_t answer = NBAskSaveConfigChanges();
-    if (answer == kIdYes) {
-        accept();
-        return;
-    }
-    if (answer != kIdNo) {
-        return;
-    }
-    m_snapshot.RewindToBody();
-    m_pTransition->ReadMembersFromReqBuffer(m_snapshot);
-    QDialog::reject();
+    NBCancelWorkflowEditor(*this, IsChanged(), [this] {
+        m_snapshot.RewindToBody();
+        m_pTransition->ReadMembersFromReqBuffer(m_snapshot);
+    });
 }

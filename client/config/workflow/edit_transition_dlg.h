@@ -20,6 +20,7 @@
 
 class CCustomListCtrl;
 class CDBDoc;
+class LList;
 class CNBButton;
 class CNBStatic;
 class CTransition;
@@ -74,6 +75,8 @@ private:
     // Both lists anew, each with the row index given selected (-1 none).
     void FillLists(int32_t configuredRow, int32_t allowedRow);
     void UpdateButtons();
+    // The chosen events (row data) into or out of the allowed ones.
+    void MoveEvents(const LList& chosen, bool add);
     bool IsChanged() const;
 
     int32_t m_nMode = kConfigModeEdit;

@@ -4,15 +4,14 @@
 #include <vector>
 
 #include <QCheckBox>
-#include <QPointer>
 #include <QRadioButton>
 
+#include "client/config/workflow/workflow_editor_run.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
-#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/template_placer.h"
 #include "model/workflow/defect_workflow_edit.h"
@@ -102,17 +101,7 @@ int32_t CEditWorkflowAssignmentRulesDlg::DoModal() {
         m_pState == nullptr) {
         return kConfigNotShown;
     }
-    if (!m_bHelpBound) {
-        m_bHelpBound = true;
-        NBBindConfigHelp(*this, kHelpTopic);
-    }
-    m_bInitialised = false;
-    QPointer<CEditWorkflowAssignmentRulesDlg> self(this);
-    const int32_t result = NBRunModal(*this);
-    if (self == nullptr) {
-        return kIdCancel;
-    }
-    return result == kIdOk ? kIdOk : kIdCancel;
+    return NBRunWorkflowEditor(*this, kHelpTopic, m_bHelpBound, m_bInitialised);
 }
 
 void CEditWorkflowAssignmentRulesDlg::showEvent(QShowEvent* event) {
@@ -257,18 +246,6 @@ void CEditWorkflowAssignmentRulesDlg::reject() {
         return;
     }
     Gather();
-    if (!m_pWorkflow->IsAssignRulesChanged(m_pState, m_pTransition)) {
-        QDialog::reject();
-        return;
-    }
-    const int32_t answer = NBAskSaveConfigChanges();
-    if (answer == kIdYes) {
-        accept();
-        return;
-    }
-    if (answer != kIdNo) {
-        return;
-    }
-    m_pWorkflow->RestoreAssignRules(m_pState, m_pTransition);
-    QDialog::reject();
+    NBCancelWorkflowEditor(*this, m_pWorkflow->IsAssignRulesChanged(m_pState, m_pTransition),
+                           [this] { m_pWorkflow->RestoreAssignRules(m_pState, m_pTransition); });
 }
