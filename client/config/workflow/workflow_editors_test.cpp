@@ -29,6 +29,7 @@
 #include "client/config/workflow/edit_workflow_assignment_rules_dlg.h"
 #include "client/config/workflow/field_definition_list_ctrl.h"
 #include "client/issues/defect_links_test_support.h"
+#include "client/shell/dialogs/focus_walk_test_support.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/lists/allowed_events_list_ctrl.h"
@@ -338,6 +339,57 @@ TEST_F(WorkflowEditorsTest, EnterIsOkAndEscapeIsCancelInEveryEditor) {
     add.Init(kConfigModeAdd, &m_workflow, m_document.get(), nullptr);
     EXPECT_EQ(add.DoModal(), kIdOk);
     EXPECT_NE(m_workflow.FindStateByName("Verified"), nullptr);
+}
+
+TEST_F(WorkflowEditorsTest, TabWalksTheInputsAndF1OpensEachEditorsTopic) {
+    using nb_focus_walk::FocusId;
+    using nb_focus_walk::TabWalk;
+    CStateDefinitionEditObj* open = State("Open");
+    CEventDefinitionEditObj* fix = Event("Fix", {open->GetKey()});
+    CTransition* transition = TransitionOf(open);
+    const auto help = [](QDialog& dialog) {
+        KeyClick(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog,
+                 Qt::Key_F1);
+        Click(&dialog, kIdCancel);
+    };
+    m_runner.Queue([&](QDialog& dialog) {
+        EXPECT_EQ(FocusId(), StateDlg::kIdName);
+        EXPECT_EQ(TabWalk(6), (std::vector<int32_t>{StateDlg::kIdName, StateDlg::kIdDescription,
+                                                    StateDlg::kIdAttribute, kIdOk, kIdCancel,
+                                                    StateDlg::kIdName}));
+        help(dialog);
+    });
+    m_runner.Queue(help);
+    m_runner.Queue(help);
+    m_runner.Queue(help);
+    m_runner.Queue([&](QDialog& dialog) {
+        EXPECT_EQ(FocusId(), FieldDlg::kIdName);
+        EXPECT_EQ(TabWalk(5), (std::vector<int32_t>{FieldDlg::kIdName, FieldDlg::kIdLongLabel,
+                                                    FieldDlg::kIdCode, kIdOk, kIdCancel}));
+        help(dialog);
+    });
+    StateDlg edit;
+    edit.Init(kConfigModeEdit, &m_workflow, m_document.get(), open);
+    edit.DoModal();
+    StateDlg add;
+    add.Init(kConfigModeAdd, &m_workflow, m_document.get(), nullptr);
+    add.DoModal();
+    TransitionDlg transitions;
+    transitions.Init(kConfigModeEdit, &m_workflow, m_document.get(), transition, "Open");
+    transitions.DoModal();
+    RulesDlg rules;
+    rules.Init(kConfigModeEdit, &m_workflow, m_document.get(), transition, open);
+    rules.DoModal();
+    FieldDlg field;
+    field.Init(kConfigModeEdit, &m_workflow, m_document.get(), fix,
+               fix->FindEventField(kEventFieldNotes));
+    field.DoModal();
+    EXPECT_EQ(m_app.m_helpPages,
+              (std::vector<std::string>{StateDlg::kEditHelpTopic, StateDlg::kAddHelpTopic,
+                                        TransitionDlg::kHelpTopic, RulesDlg::kHelpTopic,
+                                        FieldDlg::kHelpTopic}));
+    EXPECT_EQ(std::string(RulesDlg::kHelpTopic), "Edit_assign_rules.html");
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 // ---------------------------------------------------------------- transition editor
