@@ -9,6 +9,17 @@
 //   CNBReqBuffer twice around the same edit with a memcmp, and a
 //   QStandardItemModel filled with the rows the four pages show
 //   (goal: within 2x).
+//
+// The workflow dialog's editors offscreen, each against a baseline doing
+// the same model work in the same run.
+//
+// The transition editor over 363 states and 330 events (event i leads to
+// state i):
+// - BM_TransitionEditorMove318: 318 of the configured events chosen and
+//   added with ">> Add >>", then all of them chosen and removed with
+//   "<< Remove <<", both lists refilled after each.
+//   Baseline BM_Baseline_ChangeAllowedEvents318: the same two
+//   ChangeAllowedEvents calls on a bare transition (goal: within 2x).
 
 #include <benchmark/benchmark.h>
 
@@ -19,13 +30,17 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/config/config_dialog.h"
 #include "client/config/workflow/config_workflow_dlg.h"
 #include "client/config/workflow/config_workflow_transitions_pages.h"
+#include "client/config/workflow/edit_transition_dlg.h"
 #include "client/issues/defect_links_test_support.h"
+#include "client/widgets/lists/allowed_events_list_ctrl.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
 #include "common/req_buffer.h"
@@ -196,40 +211,6 @@ void WorkflowDialogBenchRatios(CNBRunsKept& runs) {
 
 }  // namespace nb_workflow_dialog_bench_dlg
 
-// One main for the whole file: each half warms its world and prints its
-// ratios here.
-int main(int argc, char** argv) {
-    CNBRunsKept runs;
-    return NBRunOffscreenBenchmarks(
-        argc, argv, [] { (void)nb_workflow_dialog_bench_dlg::DialogWorld(); },
-        [&runs] {
-            nb_workflow_dialog_bench_dlg::DialogWorldSlot().reset();
-            nb_workflow_dialog_bench_dlg::WorkflowDialogBenchRatios(runs);
-// The workflow dialog's editors offscreen, each against a baseline doing
-// the same model work in the same run.
-//
-// The transition editor over 363 states and 330 events (event i leads to
-// state i):
-// - BM_TransitionEditorMove318: 318 of the configured events chosen and
-//   added with ">> Add >>", then all of them chosen and removed with
-//   "<< Remove <<", both lists refilled after each.
-//   Baseline BM_Baseline_ChangeAllowedEvents318: the same two
-//   ChangeAllowedEvents calls on a bare transition (goal: within 2x).
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-
-#include <memory>
-#include <string>
-#include <vector>
-
-#include "bench/bench_ratio.h"
-#include "bench/offscreen_bench_main.h"
-#include "client/config/workflow/edit_transition_dlg.h"
-#include "client/widgets/lists/allowed_events_list_ctrl.h"
-#include "client/widgets/lists/custom_list_ctrl.h"
-#include "model/workflow/defect_workflow_edit.h"
-
 // ---------------------------------------------------------------- the transition editor
 
 namespace nb_transition_editor_bench {
@@ -330,16 +311,20 @@ void TransitionEditorBenchRatios(const CNBRunsKept& runs) {
 
 }  // namespace nb_transition_editor_bench
 
-// ---------------------------------------------------------------- main
-// One main for the file: each part builds its world before the runs
-// (warm), lets it go after them and prints its goal lines.
-
+// One main for the whole file: each half warms its world before the runs
+// and lets it go after them, then prints its ratios.
 int main(int argc, char** argv) {
     CNBRunsKept runs;
     return NBRunOffscreenBenchmarks(
-        argc, argv, [] { (void)nb_transition_editor_bench::TransitionWorld(); },
+        argc, argv,
+        [] {
+            (void)nb_workflow_dialog_bench_dlg::DialogWorld();
+            (void)nb_transition_editor_bench::TransitionWorld();
+        },
         [&runs] {
+            nb_workflow_dialog_bench_dlg::DialogWorldSlot().reset();
             nb_transition_editor_bench::TransitionWorldSlot().reset();
+            nb_workflow_dialog_bench_dlg::WorkflowDialogBenchRatios(runs);
             nb_transition_editor_bench::TransitionEditorBenchRatios(runs);
         },
         &runs);
