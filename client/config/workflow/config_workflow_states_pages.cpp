@@ -516,8 +516,13 @@ CNBString CConfigWorkflowEventsPage::SecondColumnText(const CWorkflowDefinition&
 }
 
 int32_t CConfigWorkflowEventsPage::RunEditor(CWorkflowDefinition* entry, int32_t mode) {
+    // The edit copy's event list holds edit objects only.
+    auto* event = dynamic_cast<CEventDefinitionEditObj*>(entry);
+    if (entry != nullptr && event == nullptr) {
+        return kIdCancel;
+    }
     CEditEventDefinitionDlg editor(this);
-    editor.Init(mode, m_pWorkflow, m_pDocument, static_cast<CEventDefinition*>(entry));
+    editor.Init(mode, m_pWorkflow, m_pDocument, event);
     return editor.DoModal();
 }
 
