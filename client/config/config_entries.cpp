@@ -19,6 +19,9 @@
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/config/workflow/config_workflow_dlg.h"
+#include "client/config/rules/config_rules_main_dlg.h"
+#include "client/config/rules/rule_config_sel_event_sub_dlg.h"
+#include "client/config/rules/rule_dialog_support.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
@@ -26,6 +29,10 @@
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "model/workflow/defect_workflow_edit.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/rules/auto_assign_rule.h"
+#include "model/rules/notify_rule.h"
+#include "model/users/user_base.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
@@ -167,5 +174,40 @@ void NBRegisterConfigDialogEntries() {
         CConfigWorkflowDlg dialog(app != nullptr ? app->GetMDIClientArea() : nullptr);
         dialog.Init(edit ? kConfigModeEdit : kConfigModeView, &workflow, &document);
         return dialog.DoModal() == kIdOk;
+    };
+    entries.m_configRulesMainDlg = [](CDBDoc& document, CFilterRulesManager& manager) {
+        const int32_t kind = dynamic_cast<CAutoAssignRulesManager*>(&manager) != nullptr
+                                 ? kRulesAutoAssign
+                                 : kRulesSystemNotify;
+        CHVWinAppBase* app = NBGetAppBase();
+        CConfigRulesMainDlg dialog(kind, app != nullptr ? app->GetMDIClientArea() : nullptr);
+        dialog.Init(&manager, &document, kConfigModeEdit);
+        return dialog.DoModal() == kIdOk;
+    };
+    entries.m_ruleEventSelector = [](CDBDoc& document, QWidget* where, CNotifyRulesManager& rules,
+                                     int32_t recordId, int32_t groupId, int16_t mode) -> QWidget* {
+        if (where == nullptr) {
+            return nullptr;
+        }
+        // The logged-on person's own rules read in the first person.
+        const bool own = recordId > 0 && recordId == document.GetUserID();
+        const int32_t kind = own ? kRulesOwnNotify : kRulesRecordNotify;
+        const CNBLookup* lookup = document.GetLookup();
+        const CUserBase* person = lookup != nullptr ? lookup->FindUser(recordId) : nullptr;
+        auto* selector = new CRuleConfigSelEventSubDlg(kind);
+        selector->SetRulesOwner(recordId, groupId, person != nullptr && person->IsCustomer());
+        selector->SetHelpTopic(own ? "delete_user_notify_rulea.html#wp146583"
+                                   : "Configure_user_notify.html");
+        selector->Init(&rules, &document,
+                       mode == kConfigModeView ? kConfigModeView : kConfigModeEdit);
+        // A page without a placeholder (it has controls of its own) is filled.
+        const bool placeholder = where->parentWidget() != nullptr && where->children().isEmpty();
+        if (!selector->CreateOver(placeholder ? where : nullptr,
+                                  placeholder ? where->parentWidget() : where)) {
+            delete selector;
+            return nullptr;
+        }
+        selector->InitLayout();
+        return selector;
     };
 }

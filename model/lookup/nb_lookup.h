@@ -451,6 +451,22 @@ public:
                                int32_t maxLength) const;
     bool DescribeAutoAssignRule(const CAutoAssignRule* rule, CNBString& text,
                                 int32_t maxLength) const;
+    // The recipients or assignees of a rule: the actions' texts joined by
+    // "; ", cut to maxLength (negative: not cut).
+    bool DescribeRuleActions(const CRuleActionList* actions, CNBString& text,
+                             int32_t maxLength) const;
+    // The filters the rules' owner may use, with "Not Filtered" (0); a
+    // chosen filter not offered is added by name, or (addMissing) as
+    // "<not found>" when it is gone. The id selected.
+    int32_t FillRuleFilterDropdown(CNBDropdownData& dropdown, int32_t userId, bool userIsCustomer,
+                                   int32_t selectedId, bool addMissing) const;
+    // The found-by choices of the rules kind (1 assigns, the others mail):
+    // all (3), the first (1), the last (2), labels left for the caller.
+    static void GetFoundByUserChoices(CNBDropdownData& dropdown, int32_t rulesKind);
+    // The captions of the rule editor's two check boxes by rules kind (2 the
+    // project's, 3 one's own, 4 a user's or customer's).
+    static CNBString GetOwnChangeText(int32_t rulesKind);
+    static CNBString GetAssignedOnlyText(int32_t rulesKind);
 
     // Each adds its messages and answers false when the rule may not be saved.
     bool ValidateRule(const CFilterRule* rule, const CFilterRuleList* list,

@@ -434,6 +434,53 @@ bool CNBLookup::DescribeAutoAssignRule(const CAutoAssignRule* rule, CNBString& t
     return true;
 }
 
+bool CNBLookup::DescribeRuleActions(const CRuleActionList* actions, CNBString& text,
+                                    int32_t maxLength) const {
+    // Mail and assignment actions read alike; one description serves both.
+    return DescribeAssignActions(actions, text, maxLength);
+}
+
+int32_t CNBLookup::FillRuleFilterDropdown(CNBDropdownData& dropdown, int32_t userId,
+                                          bool userIsCustomer, int32_t selectedId,
+                                          bool addMissing) const {
+    FillFilterDropdownWithSelection(dropdown, userId, userIsCustomer, selectedId, addMissing);
+    const int32_t selection = dropdown.GetSelection();
+    return selection >= 1 && selection <= dropdown.GetCount() ? dropdown.GetItemId(selection) : 0;
+}
+
+void CNBLookup::GetFoundByUserChoices(CNBDropdownData& dropdown, int32_t rulesKind) {
+    const bool assigns = rulesKind == 1;
+    dropdown.InsertItem(-1, 3,
+                        assigns ? "Assign to all %FNDB_L% users" : "Send to all %FNDB_L% users");
+    dropdown.InsertItem(
+        -1, 1, assigns ? "Assign to the first %FNDB_L% user" : "Send to the first %FNDB_L% user");
+    dropdown.InsertItem(
+        -1, 2, assigns ? "Assign to the last %FNDB_L% user" : "Send to the last %FNDB_L% user");
+}
+
+namespace {
+
+// Whom a rule set's check boxes name: the project's rules the person who
+// made the change, one's own rules oneself, a record's rules its person.
+const char* RulesPerson(int32_t rulesKind, const char* self) {
+    return rulesKind == 2 ? "current user" : rulesKind == 3 ? self : "user";
+}
+
+}  // namespace
+
+CNBString CNBLookup::GetOwnChangeText(int32_t rulesKind) {
+    CNBString text("Don't send email if ");
+    text.Append(RulesPerson(rulesKind, "I"));
+    text.Append(" made the change");
+    return text;
+}
+
+CNBString CNBLookup::GetAssignedOnlyText(int32_t rulesKind) {
+    CNBString text("Only send email if %DFLS_L% is assigned to ");
+    text.Append(RulesPerson(rulesKind, "me"));
+    return text;
+}
+
 // ---- rule checks
 
 bool CNBLookup::ValidateRule(const CFilterRule* rule, const CFilterRuleList* list,
