@@ -105,17 +105,9 @@ int32_t CConfigNotifyRulesDlg::DoModal() {
         return kConfigNotShown;
     }
     // A state's list whose state is gone has nothing to show.
-    m_strStateName.Empty();
-    if (m_pList->GetRuleType() == kRuleTypeStateChange && m_pList->GetTypeOption() != 0) {
-        const CNBLookup* lookup = m_pDocument->GetLookup();
-        const CWorkflow* workflow = lookup != nullptr ? lookup->GetWorkflow() : nullptr;
-        const CStateDefinition* state =
-            workflow != nullptr ? workflow->FindStateDefinition(m_pList->GetTypeOption()) : nullptr;
-        if (state == nullptr) {
-            NBMessageBox(kNoStateText, kMbOk | kMbIconStop);
-            return kIdCancel;
-        }
-        m_strStateName = state->GetName();
+    if (!FindListState()) {
+        NBMessageBox(kNoStateText, kMbOk | kMbIconStop);
+        return kIdCancel;
     }
     m_bInitialised = false;
     QPointer<CConfigNotifyRulesDlg> self(this);
@@ -134,7 +126,26 @@ void CConfigNotifyRulesDlg::showEvent(QShowEvent* event) {
     }
 }
 
+bool CConfigNotifyRulesDlg::FindListState() {
+    m_strStateName.Empty();
+    if (m_pList->GetRuleType() != kRuleTypeStateChange || m_pList->GetTypeOption() == 0) {
+        return true;
+    }
+    const CNBLookup* lookup = m_pDocument->GetLookup();
+    const CWorkflow* workflow = lookup != nullptr ? lookup->GetWorkflow() : nullptr;
+    const CStateDefinition* state =
+        workflow != nullptr ? workflow->FindStateDefinition(m_pList->GetTypeOption()) : nullptr;
+    if (state == nullptr) {
+        return false;
+    }
+    m_strStateName = state->GetName();
+    return true;
+}
+
 bool CConfigNotifyRulesDlg::OnInitDialog() {
+    if (m_pList == nullptr || m_pDocument == nullptr || !FindListState()) {
+        return false;
+    }
     CNBString kindText;
     kindText.SetInt(m_nKind);
     CNBString trigger;

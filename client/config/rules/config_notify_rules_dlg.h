@@ -74,6 +74,8 @@ protected:
 
 private:
     bool OnInitDialog();
+    // The name of the state a state's list belongs to; false when it is gone.
+    bool FindListState();
     void UpdateButtons();
     void RunEditor(int32_t mode, int32_t index, int32_t selectAfter);
 
