@@ -10,6 +10,8 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QMdiSubWindow>
+#include <QTabBar>
 
 #include <memory>
 #include <string>
@@ -20,7 +22,10 @@
 #include "client/config/rules/config_rules_main_dlg.h"
 #include "client/config/rules/edit_notify_rule_dlg.h"
 #include "client/config/rules/rule_config_sel_event_sub_dlg.h"
+#include "client/shell/base/field_labels.h"
 #include "client/shell/locked_dlg.h"
+#include "client/views/users/user_list_window.h"
+#include "client/views/users/user_view.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/dropdowns/dropdown_data_list_box.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
@@ -50,7 +55,10 @@ using nb_record_road_client::NBMailQueueSuite;
 class RuleDialogsLoopbackTest : public NBTwoClientWindowSuite {
 protected:
     RuleDialogsLoopbackTest() : NBTwoClientWindowSuite("rules") {}
-    void RegisterWindows() override { NBRegisterConfigDialogEntries(); }
+    void RegisterWindows() override {
+        NBRegisterConfigDialogEntries();
+        NBRegisterUserWindows();
+    }
 
     // Mail may leave: SMTP on, with a host, in the stopped servers' files;
     // nothing drains the queue.
@@ -239,6 +247,38 @@ TEST_F(RuleDialogsLoopbackTest, TheRulesOneEditsShowTheOtherTheLockDialog) {
     EXPECT_EQ(runner.Titles().back(), "Locked by");
     EXPECT_NE(named.find(m_strLogin), std::string::npos) << named;
     EXPECT_TRUE(EndEditOfB());
+}
+
+TEST_F(RuleDialogsLoopbackTest, AUsersNotifyPageListsTheTriggersOfThatUsersRules) {
+    const int32_t b = IdOfB();
+    ASSERT_GT(b, 0);
+    QMdiSubWindow* window = Opened([&] {
+        auto* ids = new CAdvDynamicArray(4);
+        ids->AppendItem(static_cast<ListValue>(b));
+        Doc().OpenItemWindow(kItemKindUser, kItemModeView, ids, 1, true, nullptr);
+    });
+    ASSERT_NE(window, nullptr);
+    auto* view = window->findChild<CUserView*>();
+    ASSERT_NE(view, nullptr);
+    auto* tabs = view->GetTabCtrl();
+    QWidget* notify = nullptr;
+    for (int32_t i = 0; i < tabs->GetItemCount(); ++i) {
+        if (tabs->GetTabBar()->tabText(i) == QLatin1String("Notify")) {
+            notify = tabs->GetPage(i);
+        }
+    }
+    ASSERT_NE(notify, nullptr);
+    auto* selector = notify->findChild<CRuleConfigSelEventSubDlg*>();
+    ASSERT_NE(selector, nullptr);
+    // Another person's rules, read only in a view window.
+    EXPECT_EQ(selector->GetRulesKind(), 4);
+    EXPECT_EQ(selector->GetMode(), 2);
+    CNBString assigned("%DFUS_L% is assigned to user");
+    ExpandDocFieldLabels(&Doc(), assigned);
+    ASSERT_GT(selector->GetTriggerList()->GetCount(), 8);
+    EXPECT_STREQ(selector->GetTriggerList()->GetItemText(0).GetText(), assigned.GetText());
+    EXPECT_EQ(selector->GetTriggerList()->GetItemId(7),
+              CRuleConfigSelEventSubDlg::kAnyStateTrigger);
 }
 
 }  // namespace nb_rule_dialogs_loopback_test

@@ -22,10 +22,12 @@
 #include <QTabBar>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/inactivate_user_dialog.h"
 #include "client/shell/dialogs/promote_user_dialog.h"
@@ -241,6 +243,15 @@ TEST_F(UserWindowTest, ALocalUserAddedHereIsPromotedGlobal) {
 }
 
 TEST_F(UserWindowTest, TheUserWindowsOwnPagesScopeAndTexts) {
+    // The configuration library's entries another suite registered are put
+    // back afterwards.
+    auto& selector = NBGetDialogEntries().m_ruleEventSelector;
+    const auto registered = selector;
+    selector = nullptr;
+    struct Restore {
+        std::function<void()> back;
+        ~Restore() { back(); }
+    } restore{[&] { selector = registered; }};
     CUserViewWindow* window = Open(kItemModeAdd);
     ASSERT_NE(window, nullptr);
     CUserView& view = window->View();
