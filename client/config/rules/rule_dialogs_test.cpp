@@ -390,6 +390,56 @@ TEST_F(RuleDialogsTest, TheEditorRefusesEachProblemUnderTheHeading) {
     }
 }
 
+TEST_F(RuleDialogsTest, AStoredRuleNamingWhatTheProjectLostIsRefusedWhenEdited) {
+    struct Case {
+        const char* what;
+        int32_t filter;
+        int32_t event;  // of a last-event-users action, 0 none
+        bool workflow;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"filter gone", 99, 0, true, "This rule has an invalid filter specified."},
+        {"event gone", kMyOpen, 77, true, "This rule's action is referencing an invalid state."},
+        {"no workflow", kMyOpen, 0, false,
+         "The workflow configuration was unable to be retrieved."},
+    };
+    for (const Case& c : cases) {
+        CNotifyRuleList& list = NotifyList(kRuleTypeChanged, c.filter + c.event);
+        CNotifyRule* rule = AddRule(list, c.what, c.filter);
+        if (c.event != 0) {
+            rule->GetOrAddAction(kNotifyActionType, kRuleTargetEventUsers, c.event);
+        }
+        CWorkflow* held = m_project.Lookup().GetWorkflow();
+        if (!c.workflow) {
+            m_project.Lookup().SetWorkflow(nullptr);
+        }
+        const size_t shown = m_boxes.Boxes().size();
+        // Escape asks only where OK changed the rule (no event to select):
+        // the problem box answers OK, then No puts the rule back.
+        if (c.event != 0) {
+            m_boxes.QueueAnswer(kIdOk);
+            m_boxes.QueueAnswer(kIdNo);
+        }
+        const int32_t result =
+            RunEditor(kRulesSystemNotify, kConfigModeEdit, list, 1, [](QDialog& e) {
+                Click(&e, kIdOk);
+                EXPECT_TRUE(e.isVisible());
+                KeyClick(&e, Qt::Key_Escape);
+            });
+        m_project.Lookup().SetWorkflow(held);
+        EXPECT_EQ(result, kIdCancel) << c.what;
+        ASSERT_GT(m_boxes.Boxes().size(), shown) << c.what;
+        EXPECT_EQ(m_boxes.Boxes()[shown].text,
+                  std::string(Editor::kProblemsHeading) + "\r\n\r\n * " + c.problem)
+            << c.what;
+        EXPECT_EQ(rule->GetFilterId(), c.filter) << c.what;
+        const CRuleAction* event = rule->GetActions().FindByType(kRuleTargetEventUsers);
+        EXPECT_EQ(event != nullptr ? event->GetOption() : 0, c.event) << c.what;
+        EXPECT_EQ(m_boxes.Boxes().size(), shown + (c.event != 0 ? 2 : 1)) << c.what;
+    }
+}
+
 TEST_F(RuleDialogsTest, ANameStopsAtOneHundredBytes) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
     std::string typed;
