@@ -3,8 +3,7 @@
 #include <memory>
 
 #include <QEvent>
-#include <QKeySequence>
-#include <QShortcut>
+#include <QKeyEvent>
 
 #include "client/config/rules/config_auto_assign_rules_dlg.h"
 #include "client/config/rules/config_notify_rules_dlg.h"
@@ -104,11 +103,11 @@ bool CRuleConfigSelEventSubDlg::CreateOver(QWidget* placeholder, QWidget* parent
 
     const char* intro = m_nKind == kRulesAutoAssign ? kAutoAssignIntro : kNotifyIntro;
     m_pIntro->setText(NBConfigQText(m_pDocument, intro));
+    // F1 on the selector's own controls opens its topic, before a
+    // window-wide F1 of the embedding window takes the key.
     if (!m_strHelpTopic.IsEmpty()) {
-        auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-        help->setContext(Qt::WidgetWithChildrenShortcut);
-        const CNBString topic = m_strHelpTopic;
-        connect(help, &QShortcut::activated, this, [topic] { NBShowConfigHelp(topic.GetText()); });
+        m_pTriggers->installEventFilter(this);
+        m_pConfigure->installEventFilter(this);
     }
     LoadEvents();
     return true;
@@ -135,6 +134,17 @@ void CRuleConfigSelEventSubDlg::Resize(int32_t dx, int32_t dy) {
 }
 
 bool CRuleConfigSelEventSubDlg::eventFilter(QObject* watched, QEvent* event) {
+    const bool helpKey =
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        (watched == m_pTriggers || watched == m_pConfigure);
+    if (helpKey) {
+        event->accept();
+        if (event->type() == QEvent::KeyPress) {
+            NBShowConfigHelp(m_strHelpTopic.GetText());
+        }
+        return true;
+    }
     if (watched == m_pPlaceholder && m_bLayoutRecorded &&
         (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
         move(m_pPlaceholder->pos());

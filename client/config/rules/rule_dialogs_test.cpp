@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -705,7 +706,16 @@ TEST_F(RuleDialogsTest, TheNotifyPageEntryWordsOwnRulesInTheFirstPersonAndFollow
     }
     std::unique_ptr<QWidget> viewing(
         creator(m_project.Doc(), placeholder, m_notify, 2, 2, kConfigModeView));
-    EXPECT_EQ(dynamic_cast<Selector*>(viewing.get())->GetMode(), kConfigModeView);
+    auto* selector = dynamic_cast<Selector*>(viewing.get());
+    EXPECT_EQ(selector->GetMode(), kConfigModeView);
+    // F1 in the selector opens its own topic, though the page's window has
+    // an F1 of its own.
+    NBBindConfigHelp(page, "page.html");
+    QApplication::setActiveWindow(&page);
+    selector->GetTriggerList()->setFocus();
+    // Through the shortcut map, as a key from the window system goes.
+    QTest::keyClick(selector->GetTriggerList(), Qt::Key_F1);
+    EXPECT_EQ(m_app.m_helpPages, std::vector<std::string>{"Configure_user_notify.html"});
 }
 
 }  // namespace nb_rule_dialogs_test
