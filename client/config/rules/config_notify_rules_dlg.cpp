@@ -204,7 +204,8 @@ void CConfigNotifyRulesDlg::FillList(int32_t select) {
                 if (lookup != nullptr) {
                     lookup->DescribeRuleActions(&rule.GetActions(), text, kRecipientsTextLength);
                 }
-                cells.push_back(NBConfigQText(m_pDocument, text.GetText()));
+                // The description comes with the project's labels in it.
+                cells.push_back(NBToQString(text));
             }
             CNBStringList problems;
             return lookup != nullptr &&
