@@ -275,13 +275,14 @@ TEST_F(RuleDialogsTest, AnAutoAssignmentTriggerOpensItsStatesListWithItsDefaultR
         if (opened != nullptr) {
             EXPECT_TRUE(opened->HasKey(kRuleTypeStateChange, kOpen));
         }
-        shown.reject();
+        shown.done(QDialog::Rejected);
     });
     Click(selector, Selector::kIdConfigure);
     EXPECT_NE(opened, nullptr);
     EXPECT_TRUE(prepared);
     EXPECT_EQ(m_assign.GetListCount(), 0);
-    m_runner.Queue([](QDialog& shown) { shown.accept(); });
+    // The list dialog's own OK rules aside, its OK answer adds the list.
+    m_runner.Queue([](QDialog& shown) { shown.done(QDialog::Accepted); });
     Click(selector, Selector::kIdConfigure);
     EXPECT_EQ(m_assign.GetListCount(), 1);
 }
