@@ -93,21 +93,6 @@ std::string Bytes(const CFilterRuleList& list) {
     return std::string(reinterpret_cast<const char*>(buffer.GetData()), buffer.GetLength());
 }
 
-// A rule of the list mailing the entered-by user with the template.
-CNotifyRule* AddRule(CNotifyRuleList& list, const char* name, int32_t filter,
-                     int32_t mailTemplate = kNotice, bool disabled = false) {
-    auto* rule = new CNotifyRule;
-    rule->SetName(name);
-    rule->SetFilterId(filter);
-    rule->SetEmailTemplateId(mailTemplate);
-    rule->SetRuleType(list.GetRuleType());
-    rule->SetTypeOption(list.GetTypeOption());
-    rule->SetDisabled(disabled);
-    rule->GetOrAddAction(kNotifyActionType, kRuleTargetEnteredBy, 0);
-    list.InsertAtOrder(rule, list.CountLiveItems() + 1, true);
-    return rule;
-}
-
 class RuleDialogsTest : public ::testing::Test {
 protected:
     std::string Expanded(const char* text) {
@@ -289,7 +274,7 @@ TEST_F(RuleDialogsTest, AnAutoAssignmentTriggerOpensItsStatesListWithItsDefaultR
 
 TEST_F(RuleDialogsTest, AViewOnlySelectorOpensTheListToViewOnly) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
-    AddRule(list, "Everyone", kMyOpen);
+    AddNotifyRule(list, "Everyone", kMyOpen);
     const std::string before = Bytes(m_notify);
     Selector* selector = nullptr;
     auto parent = MakeSelector(kRulesOwnNotify, m_notify, selector, kConfigModeView);
@@ -324,10 +309,10 @@ TEST_F(RuleDialogsTest, AViewOnlySelectorOpensTheListToViewOnly) {
 
 TEST_F(RuleDialogsTest, TheEditorRefusesEachProblemUnderTheHeading) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
-    AddRule(list, "Taken", kMyOpen);
+    AddNotifyRule(list, "Taken", kMyOpen);
     // The same name in another trigger's list is no clash.
     CNotifyRuleList& other = NotifyList(kRuleTypeMerged, 0);
-    AddRule(other, "Elsewhere", kMyOpen);
+    AddNotifyRule(other, "Elsewhere", kMyOpen);
     struct Case {
         const char* what;
         std::string name;
@@ -408,7 +393,7 @@ TEST_F(RuleDialogsTest, AStoredRuleNamingWhatTheProjectLostIsRefusedWhenEdited) 
     };
     for (const Case& c : cases) {
         CNotifyRuleList& list = NotifyList(kRuleTypeChanged, c.filter + c.event);
-        CNotifyRule* rule = AddRule(list, c.what, c.filter);
+        CNotifyRule* rule = AddNotifyRule(list, c.what, c.filter);
         if (c.event != 0) {
             rule->GetOrAddAction(kNotifyActionType, kRuleTargetEventUsers, c.event);
         }
@@ -513,7 +498,7 @@ TEST_F(RuleDialogsTest, APersonsRulesHaveNoRecipientsAndMailTheirOwner) {
 
 TEST_F(RuleDialogsTest, EditingKeepsTheRuleUntilOkAndCancelNoPutsItBack) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
-    CNotifyRule* rule = AddRule(list, "Before", kMyOpen);
+    CNotifyRule* rule = AddNotifyRule(list, "Before", kMyOpen);
     rule->GetOrAddAction(kNotifyActionType, kRuleTargetFoundBy, 2);
     const std::string before = Bytes(list);
     std::string foundBy;
@@ -535,9 +520,9 @@ TEST_F(RuleDialogsTest, EditingKeepsTheRuleUntilOkAndCancelNoPutsItBack) {
 
 TEST_F(RuleDialogsTest, TheListMarksRulesItCannotUseAndDeletesWithoutAsking) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
-    AddRule(list, "Good", kMyOpen);
-    AddRule(list, "Filter gone", 99);
-    AddRule(list, "Resting", kAllClosed, kNotice, true);
+    AddNotifyRule(list, "Good", kMyOpen);
+    AddNotifyRule(list, "Filter gone", 99);
+    AddNotifyRule(list, "Resting", kAllClosed, kNotice, true);
     m_runner.Queue([&](QDialog& shown) {
         auto& dialog = dynamic_cast<ListDlg&>(shown);
         CRuleListCtrl* rules = dialog.GetListCtrl();
@@ -583,8 +568,8 @@ TEST_F(RuleDialogsTest, TheListMarksRulesItCannotUseAndDeletesWithoutAsking) {
 
 TEST_F(RuleDialogsTest, ARecordsListHasNoRecipientsColumnAndCancelNoRestoresIt) {
     CNotifyRuleList& list = NotifyList(kRuleTypeAssigned, 0);
-    AddRule(list, "First", kMyOpen);
-    AddRule(list, "Second", kMyOpen);
+    AddNotifyRule(list, "First", kMyOpen);
+    AddNotifyRule(list, "Second", kMyOpen);
     const std::string before = Bytes(list);
     m_boxes.QueueAnswer(kIdCancel);
     m_boxes.QueueAnswer(kIdNo);
@@ -619,7 +604,7 @@ TEST_F(RuleDialogsTest, AStatesListWhoseStateIsGoneShowsNothing) {
 
 TEST_F(RuleDialogsTest, MainDialogCancelNoLeavesTheManagerAsLoadedAndOkUnchangedCancels) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
-    AddRule(list, "Kept", kMyOpen);
+    AddNotifyRule(list, "Kept", kMyOpen);
     const std::string loaded = Bytes(m_notify);
     {
         m_runner.Queue([](QDialog& shown) { Click(&shown, kIdOk); });

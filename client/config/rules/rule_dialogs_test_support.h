@@ -15,9 +15,11 @@
 #include <memory>
 #include <string>
 
+#include "client/config/rules/rule_dialog_support.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/db_doc.h"
 #include "model/lookup/lookup_test_support.h"
+#include "model/rules/notify_rule.h"
 #include "model/workflow/workflow_test_fixture.h"
 
 namespace nb_rule_dialogs_test {
@@ -26,6 +28,22 @@ constexpr int32_t kOpen = 1, kFixed = 2, kClosed = 5, kRetired = 7;
 constexpr int32_t kAssign = 1, kFix = 2, kClose = 3;
 constexpr int32_t kMyOpen = 1, kAllClosed = 2, kNotice = 1;
 constexpr int32_t kFirstExtraUser = 100;
+
+// A rule at the end of the list mailing the entered-by user with the
+// template.
+inline CNotifyRule* AddNotifyRule(CNotifyRuleList& list, const char* name, int32_t filter,
+                                  int32_t mailTemplate = kNotice, bool disabled = false) {
+    auto* rule = new CNotifyRule;
+    rule->SetName(name);
+    rule->SetFilterId(filter);
+    rule->SetEmailTemplateId(mailTemplate);
+    rule->SetRuleType(list.GetRuleType());
+    rule->SetTypeOption(list.GetTypeOption());
+    rule->SetDisabled(disabled);
+    rule->GetOrAddAction(kNotifyActionType, kRuleTargetEnteredBy, 0);
+    list.InsertAtOrder(rule, list.CountLiveItems() + 1, true);
+    return rule;
+}
 
 class RulesProject {
 public:

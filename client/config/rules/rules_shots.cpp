@@ -24,36 +24,23 @@ RulesProject& ShotProject() {
     return *project;
 }
 
-CNotifyRule* ShotRule(CNotifyRuleList& list, const char* name, int32_t filter, bool disabled) {
-    auto* rule = new CNotifyRule;
-    rule->SetName(name);
-    rule->SetFilterId(filter);
-    rule->SetEmailTemplateId(kNotice);
-    rule->SetRuleType(list.GetRuleType());
-    rule->SetTypeOption(list.GetTypeOption());
-    rule->SetDisabled(disabled);
-    rule->GetOrAddAction(kNotifyActionType, kRuleTargetEnteredBy, 0);
-    list.InsertAtOrder(rule, list.CountLiveItems() + 1, true);
-    return rule;
-}
-
 // The project's rules: two on new issues (one switched off), one whose
 // filter was deleted on entering Closed.
 CNotifyRulesManager& ShotNotifyRules() {
     static auto* manager = [] {
         auto* made = new CNotifyRulesManager;
         auto created = std::make_unique<CNotifyRuleList>(kRuleTypeCreated, 0);
-        CNotifyRule* leads = ShotRule(*created, "Tell the leads", kMyOpen, false);
+        CNotifyRule* leads = AddNotifyRule(*created, "Tell the leads", kMyOpen);
         leads->GetOrAddAction(kNotifyActionType, kRuleTargetFoundBy, 3);
         CAdvDynamicArray ids(4);
         const int32_t bob = 2;
         ids.InsertItems(1, kArrayLastIndex, &bob, sizeof(bob));
         leads->GetOrAddAction(kNotifyActionType, kRuleTargetListedUsers, 0, &ids);
-        ShotRule(*created, "Weekend watch", kAllClosed, true);
+        AddNotifyRule(*created, "Weekend watch", kAllClosed, kNotice, true);
         made->AddRuleList(std::move(created));
         auto closed = std::make_unique<CNotifyRuleList>(kRuleTypeStateChange, kClosed);
-        ShotRule(*closed, "Closed by support", 99, false);
-        ShotRule(*closed, "Closed anywhere", 0, false)
+        AddNotifyRule(*closed, "Closed by support", 99);
+        AddNotifyRule(*closed, "Closed anywhere", 0)
             ->GetOrAddAction(kNotifyActionType, kRuleTargetAssignedUsers, 0);
         made->AddRuleList(std::move(closed));
         return made;
