@@ -10,6 +10,7 @@
 #include "client/config/rules/edit_notify_rule_dlg.h"
 #include "client/config/rules/rule_dialog_support.h"
 #include "client/config/rules/rule_dialogs_test_support.h"
+#include "client/config/rules/rule_list_ctrl.h"
 #include "client/gallery/shot_registry.h"
 #include "common/adv_dynamic_array.h"
 #include "model/rules/auto_assign_rule.h"
@@ -66,7 +67,14 @@ const NBShotRegistrar kInvalidRule("config", "CConfigNotifyRulesDlg", "invalid-r
     auto* list = dynamic_cast<CNotifyRuleList*>(
         ShotNotifyRules().FindRuleList(kRuleTypeStateChange, kClosed));
     dialog->Init(list, &ShotProject().Doc(), kConfigModeEdit, &ShotNotifyRules());
-    return NBShotWidget(std::move(dialog));
+    NBShotWidget shot(std::move(dialog));
+    // The good rule selected, so that the one in error shows its colour.
+    shot.afterShow = [](QWidget& shown) {
+        CRuleListCtrl* rules = static_cast<CConfigNotifyRulesDlg&>(shown).GetListCtrl();
+        rules->clearSelection();
+        rules->SelectItem(1);
+    };
+    return shot;
 });
 
 const NBShotRegistrar kEditSystem("config", "CEditNotifyRuleDlg", "system", [] {
