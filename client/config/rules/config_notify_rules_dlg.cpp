@@ -72,7 +72,13 @@ CConfigNotifyRulesDlg::CConfigNotifyRulesDlg(int32_t rulesKind, QWidget* parent)
     connect(m_pRules->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { UpdateButtons(); });
     connect(m_pRules, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid() && m_pEdit->isEnabled()) {
+        if (!index.isValid()) {
+            return;
+        }
+        // The row clicked is the one edited.
+        m_pRules->clearSelection();
+        m_pRules->SelectItem(index.row());
+        if (m_pEdit->isEnabled()) {
             OnEdit();
         }
     });

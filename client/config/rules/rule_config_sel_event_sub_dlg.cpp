@@ -48,7 +48,9 @@ CRuleConfigSelEventSubDlg::CRuleConfigSelEventSubDlg(int32_t rulesKind, QWidget*
     connect(m_pConfigure, &QPushButton::clicked, this,
             &CRuleConfigSelEventSubDlg::OnConfigureRules);
     connect(m_pTriggers, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
+        // The entry clicked is the one configured.
         if (index.isValid()) {
+            SelectRow(index.row());
             OnConfigureRules();
         }
     });

@@ -307,6 +307,30 @@ TEST_F(RuleDialogsTest, AViewOnlySelectorOpensTheListToViewOnly) {
     EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
+TEST_F(RuleDialogsTest, DoubleClicksOpenTheTriggersListAndTheRule) {
+    CNotifyRuleList& list = NotifyList(kRuleTypeMerged, 0);
+    AddNotifyRule(list, "Merged", kMyOpen);
+    Selector* selector = nullptr;
+    auto parent = MakeSelector(kRulesSystemNotify, m_notify, selector);
+    std::string opened;
+    m_runner.Queue([](QDialog& shown) {
+        CRuleListCtrl* rules = dynamic_cast<ListDlg&>(shown).GetListCtrl();
+        emit rules->doubleClicked(rules->Model().index(0, 0));
+        Click(&shown, kIdCancel);
+    });
+    m_runner.Queue([&](QDialog& editor) {
+        opened = Control<CNBEdit>(&editor, Editor::kIdName)->GetText().GetText();
+        // Enter is OK: the rule passes unchanged.
+        KeyClick(Control(&editor, Editor::kIdName), Qt::Key_Return);
+        EXPECT_FALSE(editor.isVisible());
+    });
+    CNBDropdownDataListBox* triggers = selector->GetTriggerList();
+    emit triggers->doubleClicked(triggers->model()->index(2, 0));
+    EXPECT_EQ(opened, "Merged");
+    EXPECT_EQ(m_runner.Titles(), (std::vector<std::string>{"Configure System Notification Rules",
+                                                           "Edit Notification Rule"}));
+}
+
 TEST_F(RuleDialogsTest, TheEditorRefusesEachProblemUnderTheHeading) {
     CNotifyRuleList& list = NotifyList(kRuleTypeCreated, 0);
     AddNotifyRule(list, "Taken", kMyOpen);
