@@ -16,6 +16,7 @@
 #include "client/config/labels/edit_field_labels_dlg.h"
 #include "client/config/options/db_options_sheet.h"
 #include "client/config/options/machine_options_sheet.h"
+#include "client/config/options/user_options_sheet.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
 #include "client/config/workflow/config_workflow_dlg.h"
@@ -209,5 +210,9 @@ void NBRegisterConfigDialogEntries() {
         }
         selector->InitLayout();
         return selector;
+    entries.m_userOptionsSheet = [](CDBDoc& document) {
+        CHVWinAppBase* app = NBGetAppBase();
+        CUserOptionsSheet sheet(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
+        sheet.DoModal();
     };
 }
