@@ -193,7 +193,12 @@ TEST_F(AutoAssignRulesTest, ADefaultActionAssignsTheIssueThatEntersTheState) {
         ASSERT_NE(action, nullptr);
         EXPECT_EQ(action->GetUserIds().GetCount(), 1u);
         EXPECT_EQ(list->GetDefaultRule().GetEventId(), assignEvent);
-        Doc().SaveCancelAutoAssignRulesManager(nullptr, text, false);
+        // Back to unassigned, for the other tests on this server.
+        list->GetDefaultRule().DeleteAllActions();
+        list->InitDefaultRule();
+        list->GetDefaultRule().SetEventId(0);
+        EXPECT_TRUE(Doc().SaveCancelAutoAssignRulesManager(saved.get(), text, true))
+            << text.GetText();
     }
     EXPECT_TRUE(stored->IsAssignedToUser(userB));
     EXPECT_EQ(BRowValue(id) & kIssueRowAssigned, kIssueRowAssigned) << "B's list";
