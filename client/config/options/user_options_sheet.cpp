@@ -33,7 +33,7 @@ constexpr int32_t kUserGeneralTemplate = 1500;
 constexpr int32_t kUserEmailTemplate = 1530;
 // The pages share the sheet's size, in dialog units; the spelling pages
 // keep theirs.
-constexpr QSize kUserPageSize(300, 262);
+constexpr QSize kUserPageSize(300, 270);
 
 bool UserOptionsGrants(const CDBDoc* document, int32_t right) {
     const CSecurity* security = document != nullptr ? document->GetSecurity() : nullptr;
@@ -117,37 +117,37 @@ void CGeneralUserOptionsPage::OnInitDialog() {
     names->addButton(m_pNameOrder[0]);
     names->addButton(m_pNameOrder[1]);
 
-    frame("%STAT_L% Options", QRect(7, 101, 286, 50));
+    frame("%STAT_L% Options", QRect(7, 101, 286, 58));
     text(
         "The following option controls whether the assignment information is displayed in the "
         "%STAT_LL% field:",
-        QRect(14, 112, 272, 10));
+        QRect(14, 112, 272, 18));
     auto* state = new QButtonGroup(this);
     m_pStateOption[0] =
-        radio(kIdStateOnly, "Display %STAT_LL% only (Open)", QRect(14, 124, 272, 10));
+        radio(kIdStateOnly, "Display %STAT_LL% only (Open)", QRect(14, 132, 272, 10));
     m_pStateOption[1] =
         radio(kIdStateAndAssignment, "Display %STAT_LL% and assignment (Open (Anna Berg))",
-              QRect(14, 137, 272, 10));
+              QRect(14, 145, 272, 10));
     state->addButton(m_pStateOption[0]);
     state->addButton(m_pStateOption[1]);
 
-    frame("Display Options", QRect(7, 154, 286, 38));
-    m_pGreyClosed = check(kIdGreyClosed, "Grey out closed %DFLP_L%", QRect(14, 165, 272, 10));
+    frame("Display Options", QRect(7, 162, 286, 38));
+    m_pGreyClosed = check(kIdGreyClosed, "Grey out closed %DFLP_L%", QRect(14, 173, 272, 10));
     m_pWarnRelations =
         check(kIdWarnRelations, "Warn me when values are changed due to field relationship rules",
-              QRect(14, 178, 272, 10));
+              QRect(14, 186, 272, 10));
 
-    frame("Adding Multiple %DFUP_L%", QRect(7, 195, 286, 62));
+    frame("Adding Multiple %DFUP_L%", QRect(7, 203, 286, 62));
     text("After adding a %DFLS_L%, take the following action on the Add %DFUS_L% window:",
-         QRect(14, 206, 272, 10));
+         QRect(14, 214, 272, 10));
     auto* afterAdd = new QButtonGroup(this);
     m_pAfterAdd[0] = radio(kIdAfterAddDefaults, "Set all fields to their default values",
-                           QRect(14, 218, 272, 10));
+                           QRect(14, 226, 272, 10));
     m_pAfterAdd[1] = radio(kIdAfterAddKeepPopups,
                            "Retain pop-up menu values but set other fields to their default values",
-                           QRect(14, 231, 272, 10));
+                           QRect(14, 239, 272, 10));
     m_pAfterAdd[2] =
-        radio(kIdAfterAddClose, "Close the Add %DFUS_L% window", QRect(14, 244, 272, 10));
+        radio(kIdAfterAddClose, "Close the Add %DFUS_L% window", QRect(14, 252, 272, 10));
     for (QRadioButton* button : m_pAfterAdd) {
         afterAdd->addButton(button);
     }
@@ -223,8 +223,8 @@ int32_t CUserOptionsEmailPage::GetSelectorMode() const {
 
 void CUserOptionsEmailPage::OnInitDialog() {
     CNBTemplatePlacer t(*this);
-    auto* placeholder = t.Place(new QWidget(this), kIdPlaceholder, QRect(7, 7, 286, 226));
-    m_pMailWarning = t.Place(new CNBWarnStatic(this), kIdMailWarning, QRect(7, 238, 286, 18));
+    auto* placeholder = t.Place(new QWidget(this), kIdPlaceholder, QRect(7, 7, 286, 232));
+    m_pMailWarning = t.Place(new CNBWarnStatic(this), kIdMailWarning, QRect(7, 244, 286, 18));
     m_pMailWarning->setWordWrap(true);
     m_pMailWarning->setTextFormat(Qt::PlainText);
     CDBDoc* document = GetDocument();

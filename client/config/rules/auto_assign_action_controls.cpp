@@ -59,7 +59,7 @@ void CAutoAssignActionControls::Create(QWidget& parent, QPoint origin, int32_t f
     m_pListedCheck = t.Check(firstId + kListedCheck,
                              "Assign to the following user(s):", QRect(x, y + 58, 118, 10));
     m_pListed = t.Place(new CMultiUserComboBox(&parent), firstId + kListed,
-                        QRect(x + 120, y + 56, 170, 12));
+                        QRect(x + 120, y + 56, 164, 12));
     m_pAssignEventLabel =
         t.Label(firstId + kAssignEventLabel, "Assign Event:", QRect(x, y + 76, 52, 8));
     m_pAssignEvent = t.Menu(firstId + kAssignEvent, QRect(x + 54, y + 74, 148, 12));
