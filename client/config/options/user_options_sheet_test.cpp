@@ -181,4 +181,17 @@ TEST_F(UserOptionsSheetTest, ViewModeOffersOnlyItsOk) {
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
+TEST_F(UserOptionsSheetTest, NoUserFetchedShowsWhyAndNoSheet) {
+    Sheet missing(nullptr);
+    EXPECT_EQ(missing.DoModal(), kConfigNotShown);
+    EXPECT_TRUE(m_boxes.Texts().empty());
+    // A project without a server hands no user back.
+    m_document = UserProject({}, false);
+    Sheet sheet(m_document.get());
+    EXPECT_EQ(sheet.DoModal(), kConfigNotShown);
+    ASSERT_FALSE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts().back(), Sheet::kNoUserText);
+    EXPECT_EQ(m_boxes.Boxes().back().style & kMbIconMask, kMbIconExclamation);
+}
+
 }  // namespace nb_user_options_sheet_test
