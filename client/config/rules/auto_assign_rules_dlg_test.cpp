@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 #include <memory>
@@ -485,6 +486,28 @@ TEST_F(AutoAssignRulesDlgTest, AddAndEditGoThroughTheEditorAndRefillTheList) {
     EXPECT_TRUE(m_runner.AllStepsTaken());
     dialog->accept();
     EXPECT_EQ(dialog->result(), kIdOk);
+}
+
+TEST_F(AutoAssignRulesDlgTest, EnterIsOkAndEscapeIsCancel) {
+    AddRule("Mine", kMyOpen);
+    auto editor = OpenEditor(kConfigModeEdit, 1);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(Button(*editor, kIdOk))->isDefault());
+    int32_t ends = 0;
+    QObject::connect(editor.get(), &QDialog::finished, [&] { ++ends; });
+    // Enter runs OK's checks: a cleared name is refused and the dialog stays.
+    editor->show();
+    editor->GetName()->clear();
+    QTest::keyClick(editor->GetName(), Qt::Key_Return);
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{std::string(kRuleHeading) +
+                                       "Rule names must be between 1 and 100 characters."});
+    EXPECT_EQ(ends, 0);
+    // Escape after the change asks; No closes.
+    m_boxes.QueueAnswer(kIdNo);
+    QTest::keyClick(editor.get(), Qt::Key_Escape);
+    EXPECT_EQ(m_boxes.Texts().back(), kConfigChangesQuestion);
+    EXPECT_EQ(ends, 1);
+    EXPECT_EQ(std::string(m_pList->GetRuleAt(1)->GetName().GetText()), "Mine");
 }
 
 }  // namespace nb_auto_assign_rules_dlg_test
