@@ -7,13 +7,6 @@
 //   same lookup and validator calls for the same rules and a hand-written
 //   loop putting the same texts into a QStandardItemModel behind a shown
 //   QTreeView (goal: within 2x).
-
-#include <benchmark/benchmark.h>
-
-#include <QStandardItemModel>
-#include <QTreeView>
-// The rule list dialogs filling 500 rules, each checked as it is listed, on
-// the offscreen platform, against the same work by hand in the same run.
 //
 // Auto-assignment (one state's list, 500 rules with their own filters and
 // a mix of actions):
@@ -29,19 +22,27 @@
 
 #include <QApplication>
 #include <QStandardItemModel>
+#include <QTreeView>
 
 #include <memory>
 #include <string>
 
 #include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
+#include "client/config/config_dialog.h"
+#include "client/config/options/mail_options_test_support.h"
+#include "client/config/rules/config_auto_assign_rules_dlg.h"
 #include "client/config/rules/config_notify_rules_dlg.h"
 #include "client/config/rules/rule_dialog_support.h"
 #include "client/config/rules/rule_dialogs_test_support.h"
 #include "client/config/rules/rule_list_ctrl.h"
 #include "client/widgets/control_text.h"
+#include "common/adv_dynamic_array.h"
 #include "common/string_list.h"
+#include "model/filters/filter.h"
+#include "model/rules/auto_assign_rule.h"
 #include "model/rules/notify_rule.h"
+#include "model/workflow/workflow_test_fixture.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/temp_folder.h"
 
@@ -143,15 +144,8 @@ void BM_Baseline_NotifyRulesStandardModel(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Baseline_NotifyRulesStandardModel)->Unit(benchmark::kMillisecond);
-#include "client/config/config_dialog.h"
-#include "client/config/options/mail_options_test_support.h"
-#include "client/config/rules/config_auto_assign_rules_dlg.h"
-#include "client/config/rules/rule_list_ctrl.h"
-#include "common/adv_dynamic_array.h"
-#include "common/string_list.h"
-#include "model/filters/filter.h"
-#include "model/rules/auto_assign_rule.h"
-#include "model/workflow/workflow_test_fixture.h"
+
+}  // namespace
 
 namespace {
 
@@ -285,15 +279,17 @@ BENCHMARK(BM_Baseline_AutoAssignModelFill)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
     CNBRunsKept runs;
     return NBRunOffscreenBenchmarks(
-        argc, argv, [] { (void)NotifyWorld(); },
+        argc, argv,
+        [] {
+            (void)NotifyWorld();
+            (void)AutoAssignProject();
+        },
         [&runs] {
             NotifyWorldSlot().reset();
+            AutoAssignSlot().reset();
             runs.Ratio("rule_dialogs_bench", "notify_rules_fill_500",
                        runs.RealSeconds("BM_NotifyRulesDialogFill"),
                        runs.RealSeconds("BM_Baseline_NotifyRulesStandardModel"), "<=", 2);
-        argc, argv, [] { (void)AutoAssignProject(); },
-        [&runs] {
-            AutoAssignSlot().reset();
             runs.Ratio("rule_dialogs_bench", "auto_assign_fill",
                        runs.RealSeconds("BM_AutoAssignRulesDlgFill"),
                        runs.RealSeconds("BM_Baseline_AutoAssignModelFill"), "<=", 2);

@@ -19,21 +19,21 @@
 #include "client/config/options/user_options_sheet.h"
 #include "client/config/relationships/field_relationships_dlg.h"
 #include "client/config/required/required_dlg.h"
-#include "client/config/workflow/config_workflow_dlg.h"
 #include "client/config/rules/config_rules_main_dlg.h"
 #include "client/config/rules/rule_config_sel_event_sub_dlg.h"
 #include "client/config/rules/rule_dialog_support.h"
+#include "client/config/workflow/config_workflow_dlg.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
-#include "model/workflow/defect_workflow_edit.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/rules/auto_assign_rule.h"
 #include "model/rules/notify_rule.h"
 #include "model/users/user_base.h"
+#include "model/workflow/defect_workflow_edit.h"
 
 void NBRegisterConfigDialogEntries() {
     CNBDialogEntries& entries = NBGetDialogEntries();
@@ -210,6 +210,7 @@ void NBRegisterConfigDialogEntries() {
         }
         selector->InitLayout();
         return selector;
+    };
     entries.m_userOptionsSheet = [](CDBDoc& document) {
         CHVWinAppBase* app = NBGetAppBase();
         CUserOptionsSheet sheet(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);

@@ -7,7 +7,6 @@
 #include <QLabel>
 
 #include "client/config/config_dialog.h"
-#include "client/config/rules/rule_texts.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/dropdowns/multi_user_combo_box.h"
 #include "client/widgets/template_placer.h"
@@ -70,7 +69,7 @@ void CAutoAssignActionControls::Create(QWidget& parent, QPoint origin, int32_t f
 void CAutoAssignActionControls::Fill(CDBDoc* document, int32_t stateId) {
     m_pDocument = document;
     m_foundByChoices.RemoveAll();
-    GetFoundByUserChoices(kAutoAssignRulesKind, m_foundByChoices);
+    CNBLookup::GetFoundByUserChoices(m_foundByChoices, kAutoAssignRulesKind);
     AssignControlsExpand(document, m_foundByChoices);
     m_pFoundBy->LoadDropdownData(&m_foundByChoices);
     m_pFoundBy->setCurrentIndex(0);

@@ -10,6 +10,7 @@
 #include "client/config/rules/rule_list_ctrl.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/controls/warn_static.h"
 #include "client/widgets/dialog_units.h"
@@ -170,32 +171,29 @@ bool ConfigAutoAssignRulesDlg::OnInitDialog() {
 }
 
 void ConfigAutoAssignRulesDlg::FillList(int32_t selectRow) {
-    m_pList->DeleteAllItems();
-    m_bInvalidRule = false;
     const CNBLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetLookup() : nullptr;
-    for (ArrayIndexT i = 1; m_pRules != nullptr && i <= m_pRules->GetCount(); ++i) {
-        CAutoAssignRule* rule = m_pRules->GetAutoAssignRuleAt(i);
-        if (rule == nullptr || rule->IsDeleted()) {
-            continue;
-        }
-        const int32_t row = m_pList->InsertItem(m_pList->GetItemCount(), rule->GetName().GetText());
-        CNBString filter;
-        CNBString actionText;
-        bool valid = false;
-        if (lookup != nullptr) {
-            lookup->GetFilterName(filter, rule->GetFilterId());
-            lookup->DescribeAutoAssignRule(rule, actionText, kRuleActionTextLength);
-            CNBStringList problems;
-            valid = lookup->ValidateAutoAssignRule(rule, m_pRules, m_pManager, problems, false);
-        } else {
-            filter = "Not Found";
-        }
-        m_pList->SetItemText(row, 1, filter.GetText());
-        m_pList->SetItemText(row, 2, NBConfigText(m_pDocument, actionText.GetText()).GetText());
-        m_pList->SetItemData(row, static_cast<ListValue>(i));
-        m_pList->SetRowState(row, rule->IsDisabled(), !valid);
-        m_bInvalidRule = m_bInvalidRule || !valid;
-    }
+    m_pList->SetRuleList(m_pRules);
+    const int32_t failed =
+        m_pList->FillRules(-1, [&](const CFilterRule& rule, CRuleListCtrl::Cells& cells) {
+            CNBString filter;
+            CNBString actionText;
+            bool valid = false;
+            if (lookup != nullptr) {
+                lookup->GetFilterName(filter, rule.GetFilterId());
+                lookup->DescribeAutoAssignRule(static_cast<const CAutoAssignRule*>(&rule),
+                                               actionText, kRuleActionTextLength);
+                CNBStringList problems;
+                valid =
+                    lookup->ValidateAutoAssignRule(&rule, m_pRules, m_pManager, problems, false);
+            } else {
+                filter = "Not Found";
+            }
+            cells.push_back(NBToQString(rule.GetName()));
+            cells.push_back(NBToQString(filter));
+            cells.push_back(NBToQString(NBConfigText(m_pDocument, actionText.GetText())));
+            return valid;
+        });
+    m_bInvalidRule = failed > 0;
     if (m_bInvalidRule && lookup != nullptr) {
         m_pWarning->setText(QString::fromLatin1(kProblemText));
         m_pWarning->show();

@@ -69,6 +69,7 @@ public:
     int32_t DoModal();
     // Fills the dialog; false (after its message) when it cannot open.
     bool OnInitDialog();
+    CAutoAssignRuleList* GetRuleList() const { return m_pRules; }
 
     // One row per live rule in list order; the row of the 1-based list
     // position selected (-2: the last row).
