@@ -33,11 +33,13 @@ class CConfigWorkflowDlg : public QDialog {
     Q_OBJECT
 
 public:
+    // Above the pages' own ids: a search of the dialog's children by id
+    // must not find a page's control first.
     enum : int32_t {
-        kIdTabs = 1001,
-        kIdEvaluate = 1002,
-        kIdDiagram = 1003,
-        kIdReset = 1004,
+        kIdTabs = 1101,
+        kIdEvaluate = 1102,
+        kIdDiagram = 1103,
+        kIdReset = 1104,
     };
     // The pages in tab order.
     enum : int32_t { kPageStates, kPageEvents, kPageTransitions, kPageAssignRules, kPageCount };

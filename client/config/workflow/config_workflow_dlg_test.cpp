@@ -14,8 +14,10 @@
 
 #include "client/config/config_dialog.h"
 #include "client/config/workflow/config_workflow_dlg.h"
+#include "client/config/workflow/config_workflow_transitions_pages.h"
 #include "client/issues/defect_links_test_support.h"
 #include "client/shell/db_doc.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
@@ -123,7 +125,9 @@ TEST_F(ConfigWorkflowDlgTest, CancelYesRunsOksChecksAndAFailingOneKeepsTheDialog
     Dlg dialog;
     dialog.Init(kConfigModeEdit, &m_workflow, m_document.get());
     nb_widget_input::ShowNow(&dialog);
-    m_workflow.SetDefaultState(0);
+    // The Transitions page's choice is what OK and Cancel compare.
+    CNBDropdownDataMenu* initial = dialog.GetTransitionsPage()->GetInitialStateMenu();
+    initial->setCurrentIndex(-1);
     m_boxes.QueueAnswer(kIdYes);
     Button(&dialog, kIdCancel)->click();
     EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{
@@ -132,7 +136,7 @@ TEST_F(ConfigWorkflowDlgTest, CancelYesRunsOksChecksAndAFailingOneKeepsTheDialog
     EXPECT_TRUE(dialog.isVisible());
 
     // Put right, the same Yes saves.
-    m_workflow.SetDefaultState(m_workflow.GetStateList()->GetAt(1)->GetKey());
+    ASSERT_TRUE(initial->SelectId(m_workflow.GetStateList()->GetAt(1)->GetKey()));
     m_workflow.GetStateList()->GetAt(2)->SetDescription("Done with.");
     m_boxes.Clear();
     m_boxes.QueueAnswer(kIdYes);
