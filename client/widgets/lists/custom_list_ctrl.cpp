@@ -128,12 +128,11 @@ void CCustomListDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 }
 
 CCustomListCtrl::CCustomListCtrl(QWidget* parent)
-    : CNBReportView(parent),
-      m_pHeader(new CCustomHdrCtrl(this)),
+    : CNBReportView(parent, new CCustomHdrCtrl(nullptr)),
+      m_pHeader(static_cast<CCustomHdrCtrl*>(header())),
       m_pDelegate(new CCustomListDelegate(*this)),
       m_disabledTextColour(palette().color(QPalette::Disabled, QPalette::Text)),
       m_warningTextColour(255, 0, 0) {
-    setHeader(m_pHeader);
     m_pHeader->setStretchLastSection(false);
     m_pHeader->setMinimumSectionSize(0);
     // The tree view makes its header clickable only while it sorts itself.

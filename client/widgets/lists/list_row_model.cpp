@@ -208,7 +208,12 @@ void CNBListRowModel::StableSortRows(const std::function<bool(int32_t, int32_t)>
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
-CNBReportView::CNBReportView(QWidget* parent) : QTreeView(parent) {
+CNBReportView::CNBReportView(QWidget* parent) : CNBReportView(parent, nullptr) {}
+
+CNBReportView::CNBReportView(QWidget* parent, QHeaderView* ownHeader) : QTreeView(parent) {
+    if (ownHeader != nullptr) {
+        setHeader(ownHeader);
+    }
     setModel(&m_model);
     setRootIsDecorated(false);
     setItemsExpandable(false);

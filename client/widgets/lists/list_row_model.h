@@ -85,6 +85,9 @@ class CNBReportView : public QTreeView {
 
 public:
     explicit CNBReportView(QWidget* parent = nullptr);
+    // Installs the header before the model, so the model is bound once and
+    // not first to the tree view's own header.
+    CNBReportView(QWidget* parent, QHeaderView* ownHeader);
 
     // The index the column got; -1 when it could not be inserted.
     virtual int32_t InsertColumn(int32_t column, const char* heading,
