@@ -1,6 +1,7 @@
 #include "client/config/workflow/config_workflow_transitions_pages.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include <QItemSelectionModel>
@@ -279,11 +280,20 @@ void CConfigWorkflowTransitionsPage::FillStates(int32_t keepKey) {
         m_pWorkflow != nullptr ? m_pWorkflow->GetStateList() : nullptr;
     if (list != nullptr) {
         list->FillDropdownFromList(states, false, nullptr, false, false);
+        // One pass over the list, not a search of it for each row.
+        std::unordered_map<int32_t, bool> onlyAssigned;
+        onlyAssigned.reserve(static_cast<size_t>(list->GetCount()));
+        for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+            if (const CStateDefinition* state = list->GetAt(static_cast<int32_t>(i))) {
+                onlyAssigned.try_emplace(state->GetRecordID(), state->IsOnlyAssignedUsers());
+            }
+        }
+        const QString yes = QStringLiteral("Yes");
+        const QString no = QStringLiteral("No");
+        assignedOnly.reserve(static_cast<size_t>(states.GetCount()));
         for (int32_t i = 1; i <= states.GetCount(); ++i) {
-            const CStateDefinition* state = list->FindState(states.GetItemId(i));
-            assignedOnly.push_back(state != nullptr && state->IsOnlyAssignedUsers()
-                                       ? QStringLiteral("Yes")
-                                       : QStringLiteral("No"));
+            const auto found = onlyAssigned.find(states.GetItemId(i));
+            assignedOnly.push_back(found != onlyAssigned.end() && found->second ? yes : no);
         }
     }
     m_bFilling = true;
@@ -382,6 +392,9 @@ void CConfigWorkflowAssignRulesPage::Init(int32_t mode, CWorkflowEditObj* workfl
 }
 
 void CConfigWorkflowAssignRulesPage::LoadControls() {
+    m_ruleTexts.clear();
+    m_stateTextWidths.clear();
+    m_nMeasuredInner = -1;
     m_pIntro->setText(NBConfigQText(m_pDocument, kAssignRulesIntro));
     m_pExplanation->setText(NBConfigQText(m_pDocument, kExplanation));
     PlaceControls();
@@ -415,27 +428,37 @@ void CConfigWorkflowAssignRulesPage::PlaceControls() {
     const int32_t buttonH = units.ToPixelsY(14);
     const int32_t line = units.ToPixelsY(8) + 2;
     int32_t y = top;
-    const int32_t introH = std::max(line, WrappedTextHeight(*this, m_pIntro->text(), inner));
+    const int32_t statesW = (inner - gap) * 40 / 100;
+    const int32_t w = std::max(0, inner - statesW - gap);
+    // Shaping the wrapped texts is the cost of a placement: measured again
+    // only when a width changed.
+    if (inner != m_nMeasuredInner || w != m_nMeasuredWidth) {
+        m_nMeasuredInner = inner;
+        m_nMeasuredWidth = w;
+        // Room for the longest text of each rule, so the lists stay put while
+        // the selection moves.
+        CStateDefinition longest;
+        longest.SetOnlyAssignedUsers(true);
+        longest.SetMultiAssignRule(kMultiAssignTopPriority);
+        const auto tall = [&](const QString& text) { return WrappedTextHeight(*this, text, w); };
+        m_nIntroHeight = std::max(line, WrappedTextHeight(*this, m_pIntro->text(), inner));
+        m_nAssignHeight = tall(RuleText(longest.GetAssignRuleText()));
+        m_nMultiHeight = tall(RuleText(longest.GetMultiAssignRuleText()));
+        m_nExplanationHeight = tall(m_pExplanation->text());
+    }
+    const int32_t introH = m_nIntroHeight;
     m_pIntro->setGeometry(left, y, inner, introH);
     y += introH + units.ToPixelsY(4);
     const int32_t body = y;
-    const int32_t statesW = (inner - gap) * 40 / 100;
     const int32_t bottom = height() - top;
     const int32_t statesH = std::max(buttonH, bottom - body - buttonH - units.ToPixelsY(4));
     m_pStates->setGeometry(left, body, statesW, statesH);
     m_pEdit->setGeometry(left, body + statesH + units.ToPixelsY(4), buttonW, buttonH);
 
     const int32_t x = left + statesW + gap;
-    const int32_t w = std::max(0, inner - statesW - gap);
-    // Room for the longest text of each rule, so the lists stay put while
-    // the selection moves.
-    CStateDefinition longest;
-    longest.SetOnlyAssignedUsers(true);
-    longest.SetMultiAssignRule(kMultiAssignTopPriority);
-    const auto tall = [&](const QString& text) { return WrappedTextHeight(*this, text, w); };
-    const int32_t assignH = tall(NBConfigQText(m_pDocument, longest.GetAssignRuleText()));
-    const int32_t multiH = tall(NBConfigQText(m_pDocument, longest.GetMultiAssignRuleText()));
-    const int32_t explanationH = tall(m_pExplanation->text());
+    const int32_t assignH = m_nAssignHeight;
+    const int32_t multiH = m_nMultiHeight;
+    const int32_t explanationH = m_nExplanationHeight;
     y = body;
     m_pAssignHeading->setGeometry(x, y, w, line);
     y += line;
@@ -467,22 +490,38 @@ void CConfigWorkflowAssignRulesPage::FillStates(int32_t keepKey) {
     }
     const QSignalBlocker quiet(m_pStates->selectionModel());
     FillWorkflowRows(*m_pStates, states, WorkflowRowOfKey(states, keepKey));
-    // The last column as wide as its widest text.
+    // The last column as wide as its widest text. Shaping is the cost: a
+    // name is shaped once while the page lives, and none whose every
+    // character at the font's widest could not pass the widest so far.
     int32_t widest = ListClientWidth(*m_pStates);
+    const int64_t widestChar = std::max(1, m_pStates->fontMetrics().maxWidth());
     for (int32_t row = 0; row < m_pStates->GetItemCount(); ++row) {
-        widest = std::max(
-            widest,
-            m_pStates->GetStringWidth(NBToQString(m_pStates->GetItemText(row, 0).GetText())) + 12);
+        const QString& text = m_pStates->Model().CellText(row, 0);
+        if (text.size() * widestChar + 12 <= widest) {
+            continue;
+        }
+        auto [at, added] = m_stateTextWidths.try_emplace(text, 0);
+        if (added) {
+            at->second = m_pStates->GetStringWidth(text);
+        }
+        widest = std::max(widest, at->second + 12);
     }
     m_pStates->SetColumnWidth(0, widest);
 }
 
+const QString& CConfigWorkflowAssignRulesPage::RuleText(const char* text) {
+    auto [at, added] = m_ruleTexts.try_emplace(std::string(text != nullptr ? text : ""));
+    if (added) {
+        at->second = NBConfigQText(m_pDocument, at->first.c_str());
+    }
+    return at->second;
+}
+
 void CConfigWorkflowAssignRulesPage::ShowSelectedState(int32_t selectPriority) {
     const CStateDefinition* state = SelectedState();
-    m_pAssignRule->setText(state != nullptr ? NBConfigQText(m_pDocument, state->GetAssignRuleText())
-                                            : QString());
-    m_pMultiAssignRule->setText(
-        state != nullptr ? NBConfigQText(m_pDocument, state->GetMultiAssignRuleText()) : QString());
+    m_pAssignRule->setText(state != nullptr ? RuleText(state->GetAssignRuleText()) : QString());
+    m_pMultiAssignRule->setText(state != nullptr ? RuleText(state->GetMultiAssignRuleText())
+                                                 : QString());
     CNBDropdownData priorities;
     const CTransition* transition =
         state != nullptr ? LiveTransition(m_pWorkflow, state->GetKey()) : nullptr;

@@ -11,6 +11,10 @@
 //     m_transitionsPage.CommitInitialState();   // before OK and Cancel compare
 
 #include <cstdint>
+#include <map>
+#include <string>
+
+#include <QString>
 
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
@@ -148,11 +152,23 @@ private:
     void ShowSelectedState(int32_t selectPriority);
     void UpdateButtons();
     CStateDefinition* SelectedState() const;
+    // A rule text with the labels put in, each distinct text expanded once.
+    const QString& RuleText(const char* text);
 
     int32_t m_nMode = 1;
     CWorkflowEditObj* m_pWorkflow = nullptr;
     CDBDoc* m_pDocument = nullptr;
     CConfigWorkflowDlg* m_pOwner = nullptr;
+
+    std::map<std::string, QString> m_ruleTexts;
+    std::map<QString, int32_t> m_stateTextWidths;
+    // The wrapped heights of the fixed texts, for the widths last placed.
+    int32_t m_nMeasuredInner = -1;
+    int32_t m_nMeasuredWidth = -1;
+    int32_t m_nIntroHeight = 0;
+    int32_t m_nAssignHeight = 0;
+    int32_t m_nMultiHeight = 0;
+    int32_t m_nExplanationHeight = 0;
 
     CNBStatic* m_pIntro = nullptr;
     CCustomListCtrl* m_pStates = nullptr;
