@@ -13,11 +13,14 @@
 #include "client/config/workflow/config_workflow_dlg.h"
 #include "client/config/workflow/edit_event_definition_dlg.h"
 #include "client/config/workflow/edit_state_definition_dlg.h"
+#include "client/shell/db_doc.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/message_box.h"
+#include "common/dropdown_data.h"
+#include "model/fields/hv_lookup.h"
 #include "model/workflow/workflow_edit.h"
 
 namespace {
@@ -192,14 +195,22 @@ CWorkflowDefinition* CConfigWorkflowListPage::GetSelectedEntry() const {
 void CConfigWorkflowListPage::FillList(int32_t select) {
     const CWorkflowDefinitionList* list = GetWorkflowList();
     int32_t top = std::max(0, m_pList->GetTopIndex());
-    std::vector<CNBListRowModel::Row> rows;
+    std::vector<const CWorkflowDefinition*> entries;
     for (ArrayIndexT i = 1; list != nullptr && i <= list->GetCount(); ++i) {
         const CWorkflowDefinition* entry = list->GetDefinitionAt(static_cast<int32_t>(i));
-        if (entry == nullptr || entry->IsDeleted()) {
-            continue;
+        if (entry != nullptr && !entry->IsDeleted()) {
+            entries.push_back(entry);
         }
-        rows.push_back({static_cast<ListValue>(entry->GetKey()),
-                        {NBToQString(entry->GetName()), NBToQString(SecondColumnText(*entry))}});
+    }
+    std::vector<QString> seconds;
+    seconds.reserve(entries.size());
+    SecondColumnTexts(entries, seconds);
+    std::vector<CNBListRowModel::Row> rows;
+    rows.reserve(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        rows.push_back(
+            {static_cast<ListValue>(entries[i]->GetKey()),
+             {NBToQString(entries[i]->GetName()), i < seconds.size() ? seconds[i] : QString()}});
     }
     const int32_t count = static_cast<int32_t>(rows.size());
     m_pList->Model().AssignRows(std::move(rows));
@@ -223,6 +234,13 @@ void CConfigWorkflowListPage::FillList(int32_t select) {
         m_pList->scrollTo(index);
     }
     UpdateButtons();
+}
+
+void CConfigWorkflowListPage::SecondColumnTexts(
+    const std::vector<const CWorkflowDefinition*>& entries, std::vector<QString>& texts) const {
+    for (const CWorkflowDefinition* entry : entries) {
+        texts.push_back(NBToQString(SecondColumnText(*entry)));
+    }
 }
 
 void CConfigWorkflowListPage::Refresh() {
@@ -513,6 +531,25 @@ void CConfigWorkflowEventsPage::BindList() {
 
 CNBString CConfigWorkflowEventsPage::SecondColumnText(const CWorkflowDefinition& entry) const {
     return NBConfigText(m_pDocument, entry.GetDescription().GetText());
+}
+
+void CConfigWorkflowEventsPage::SecondColumnTexts(
+    const std::vector<const CWorkflowDefinition*>& entries, std::vector<QString>& texts) const {
+    // The label tokens are built once for the whole list, not for each row.
+    const CHVLookup* lookup = m_pDocument != nullptr ? m_pDocument->GetProjectLookup() : nullptr;
+    if (lookup == nullptr) {
+        CConfigWorkflowListPage::SecondColumnTexts(entries, texts);
+        return;
+    }
+    CNBDropdownData descriptions;
+    for (const CWorkflowDefinition* entry : entries) {
+        descriptions.InsertItem(-1, 0, entry->GetDescription().GetText());
+    }
+    lookup->ReplaceLabelMacrosInDropdown(descriptions);
+    for (int32_t i = 1; i <= descriptions.GetCount(); ++i) {
+        const CNBString* text = descriptions.GetItemTextPtr(i);
+        texts.push_back(NBToQString(text != nullptr ? text->GetText() : ""));
+    }
 }
 
 int32_t CConfigWorkflowEventsPage::RunEditor(CWorkflowDefinition* entry, int32_t mode) {

@@ -14,6 +14,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
+
+#include <QString>
 
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
@@ -129,6 +132,10 @@ protected:
     virtual CWorkflowDefinitionList* GetWorkflowList() const { return nullptr; }
     virtual void BindList() = 0;
     virtual CNBString SecondColumnText(const CWorkflowDefinition& entry) const = 0;
+    // The second column of every row, in order; a page whose texts carry
+    // labels expands them all in one go.
+    virtual void SecondColumnTexts(const std::vector<const CWorkflowDefinition*>& entries,
+                                   std::vector<QString>& texts) const;
     // Null entry: add mode. The editor's answer.
     virtual int32_t RunEditor(CWorkflowDefinition* entry, int32_t mode) = 0;
     virtual bool ConfirmDelete(CNBString& warning, const CWorkflowDefinition& entry) const = 0;
@@ -197,6 +204,8 @@ protected:
     CWorkflowDefinitionList* GetWorkflowList() const override;
     void BindList() override;
     CNBString SecondColumnText(const CWorkflowDefinition& entry) const override;
+    void SecondColumnTexts(const std::vector<const CWorkflowDefinition*>& entries,
+                           std::vector<QString>& texts) const override;
     int32_t RunEditor(CWorkflowDefinition* entry, int32_t mode) override;
     bool ConfirmDelete(CNBString& warning, const CWorkflowDefinition& entry) const override;
     bool DeleteEntry(CWorkflowDefinition& entry, CNBString& message) override;
