@@ -9,6 +9,10 @@
 //   CNBReqBuffer twice around the same edit with a memcmp, and a
 //   QStandardItemModel filled with the rows the four pages show
 //   (goal: within 2x).
+// - BM_WorkflowDialogRefillEditOk: the same rounds in a dialog built and
+//   shown once, the four pages refilled as their first show fills them,
+//   against the same baseline (goal: within 2x). The first pair also pays
+//   for making and showing the widgets, which the baseline cannot have.
 //
 // The workflow dialog's editors offscreen, each against a baseline doing
 // the same model work in the same run.
@@ -36,6 +40,7 @@
 #include "bench/offscreen_bench_main.h"
 #include "client/config/config_dialog.h"
 #include "client/config/workflow/config_workflow_dlg.h"
+#include "client/config/workflow/config_workflow_states_pages.h"
 #include "client/config/workflow/config_workflow_transitions_pages.h"
 #include "client/config/workflow/edit_transition_dlg.h"
 #include "client/issues/defect_links_test_support.h"
@@ -144,6 +149,41 @@ void BM_WorkflowDialogOpenEditOk(benchmark::State& state) {
 }
 BENCHMARK(BM_WorkflowDialogOpenEditOk)->Unit(benchmark::kMillisecond);
 
+// The same rounds in a dialog built and shown once: the four pages refilled
+// (what their first show fills), the edit, the refresh chain and OK's
+// commit and compare, without the widgets' construction, which the
+// baseline has no counterpart of.
+void BM_WorkflowDialogRefillEditOk(benchmark::State& state) {
+    CDialogBenchWorld& world = DialogWorld();
+    CConfigWorkflowDlg dialog;
+    dialog.Init(kConfigModeEdit, &world.workflow, world.document.get());
+    dialog.show();
+    QTabBar* tabs = dialog.GetTabCtrl()->GetTabBar();
+    for (int32_t page = 1; page < CConfigWorkflowDlg::kPageCount; ++page) {
+        tabs->setCurrentIndex(page);
+    }
+    bool changed = false;
+    int64_t round = 0;
+    for (auto _ : state) {
+        dialog.GetStatesPage()->Refresh();
+        dialog.GetEventsPage()->Refresh();
+        dialog.GetTransitionsPage()->Refresh();
+        dialog.GetAssignRulesPage()->Refresh();
+        // Never back to the state of the snapshot, which Init took once.
+        world.workflow.GetStateList()->GetAt(2)->SetDescription(
+            ("Checked " + std::to_string(++round) + ".").c_str());
+        dialog.OnStatesOrEventsChanged();
+        dialog.GetTransitionsPage()->CommitInitialState();
+        changed = dialog.IsChanged();
+        benchmark::DoNotOptimize(changed);
+    }
+    dialog.hide();
+    if (!changed) {
+        state.SkipWithError("the edit was not seen");
+    }
+}
+BENCHMARK(BM_WorkflowDialogRefillEditOk)->Unit(benchmark::kMillisecond);
+
 void AppendRow(QStandardItemModel& model, const CNBString& first, const char* second) {
     QList<QStandardItem*> row;
     row.append(new QStandardItem(QString::fromLatin1(first.GetText())));
@@ -206,6 +246,9 @@ BENCHMARK(BM_Baseline_WorkflowBytesAndModel)->Unit(benchmark::kMillisecond);
 void WorkflowDialogBenchRatios(CNBRunsKept& runs) {
     runs.Ratio("workflow_dialog_bench", "dialog_open_edit_ok",
                runs.RealSeconds("BM_WorkflowDialogOpenEditOk"),
+               runs.RealSeconds("BM_Baseline_WorkflowBytesAndModel"), "<=", 2);
+    runs.Ratio("workflow_dialog_bench", "dialog_refill_edit_ok",
+               runs.RealSeconds("BM_WorkflowDialogRefillEditOk"),
                runs.RealSeconds("BM_Baseline_WorkflowBytesAndModel"), "<=", 2);
 }
 

@@ -224,9 +224,12 @@ void CConfigWorkflowListPage::FillList(int32_t select) {
     if (select >= 0 && select < top) {
         top = select;
     }
-    // The refill leaves the rows where they were on the screen.
-    m_pList->scrollTo(m_pList->Model().index(std::min(top, count - 1), 0),
-                      QAbstractItemView::PositionAtTop);
+    // The refill leaves the rows where they were on the screen (a reset
+    // model starts at the top: no layout forced for that).
+    if (top > 0) {
+        m_pList->scrollTo(m_pList->Model().index(std::min(top, count - 1), 0),
+                          QAbstractItemView::PositionAtTop);
+    }
     if (select >= 0) {
         const QModelIndex index = m_pList->Model().index(select, 0);
         m_pList->SelectItem(select);
