@@ -23,6 +23,7 @@
 #include "client/config/rules/edit_notify_rule_dlg.h"
 #include "client/config/rules/rule_config_sel_event_sub_dlg.h"
 #include "client/shell/base/field_labels.h"
+#include "client/shell/commands/dialog_entries.h"
 #include "client/shell/locked_dlg.h"
 #include "client/views/users/user_list_window.h"
 #include "client/views/users/user_view.h"
@@ -69,6 +70,17 @@ protected:
         s_bSmtpOn = NBSetOptionRow(options, kSmtpEnabledOption, "Y") &&
                     NBSetOptionRow(options, kSmtpHostOption, "mail.example.org");
         Servers().Restart();
+    }
+
+    // The entries this suite registers go back as they were, so a later
+    // suite's windows do not grow pages it did not ask for.
+    void SetUp() override {
+        m_entries = NBGetDialogEntries();
+        NBTwoClientWindowSuite::SetUp();
+    }
+    void TearDown() override {
+        NBTwoClientWindowSuite::TearDown();
+        NBGetDialogEntries() = m_entries;
     }
 
     CNBMessageBoxRecorder& Boxes() { return m_client->m_boxes; }
@@ -150,6 +162,7 @@ protected:
     }
 
     static inline bool s_bSmtpOn = false;
+    CNBDialogEntries m_entries;
 };
 
 TEST_F(RuleDialogsLoopbackTest, ARuleOnNewIssuesQueuesTheTemplatesMailForTheListedUser) {

@@ -353,7 +353,10 @@ void CEditNotifyRuleDlg::accept() {
     }
     if (m_pNewRule != nullptr) {
         const int32_t live = m_pList->CountLiveItems();
-        m_pList->InsertAtOrder(m_pNewRule.get(), live + 1, true);
+        // A refused rule stays the dialog's, and so does the dialog.
+        if (m_pList->InsertAtOrder(m_pNewRule.get(), live + 1, true) == 0) {
+            return;
+        }
         m_pNewRule.release();
     }
     QDialog::accept();
