@@ -3,15 +3,12 @@
 // answers cut short and members refused, and a refused member failing the
 // receive on a real socket.
 
-#include <cxxabi.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +18,7 @@
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
 #include "common/wire_test_builder.h"
+#include "messages/factory_tables_test_support.h"
 #include "messages/message_headers.inc"
 #include "messages/message_registry.h"
 #include "messages/message_wire_test_support.h"
@@ -29,14 +27,9 @@
 namespace {
 namespace client_factory_test {
 
-struct NBRow {
-    int16_t id;
-    const std::type_info* type;
-    const char* name;
-};
+using NBRow = NBFactoryRow;
 
-#define NB_ROW(id, name) \
-    { id, &typeid(name), #name }
+#define NB_ROW(id, name) NB_FACTORY_ROW(id, name)
 
 // The responses with a class of their own.
 const NBRow kResponseRows[] = {
@@ -395,63 +388,19 @@ const NBRow kRequestRows[] = {
 
 constexpr int32_t kSession = 31;
 
-std::string ClassName(const CNBRequest& message) {
-    int status = 0;
-    char* demangled = abi::__cxa_demangle(typeid(message).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 ? demangled : typeid(message).name();
-    std::free(demangled);
-    return name;
-}
-
 // Header, session id and, for a response, the common body.
 std::unique_ptr<CNBRequest> Read(int16_t type, bool response, int32_t* answer = nullptr) {
-    NBWireBuilder wire = response ? NBResponseHead(type, kMsgFlagResponse, 9, kSession, 5, "busy")
-                                  : NBMessageHead(type, 0x44, 9, kSession);
-    CNBReqBuffer buffer;
-    buffer.LoadReceived(wire.Bytes().data(), static_cast<int32_t>(wire.Bytes().size()));
-    return CreateClientMessage(buffer, answer);
+    return NBReadHeadThrough(&CreateClientMessage, type, response, kSession, answer);
 }
 
 TEST(ClientMessageFactory, BuildsTheClientsTablesAndNothingElse) {
     ASSERT_EQ(std::size(kResponseRows), 120u);
     ASSERT_EQ(std::size(kPlainResponseIds), 18u);
     ASSERT_EQ(std::size(kRequestRows), 223u);
-    std::map<int16_t, const NBRow*> responses;
-    std::map<int16_t, const NBRow*> requests;
-    const NBRow plainRow = NB_ROW(0, CNBRequestResponse);
-    const NBRow undefinedRow = NB_ROW(0, CNBRequestUndefined);
-    for (const NBRow& row : kResponseRows) {
-        EXPECT_TRUE(responses.emplace(row.id, &row).second) << row.id;
-    }
-    for (int16_t id : kPlainResponseIds) {
-        EXPECT_TRUE(responses.emplace(id, &plainRow).second) << id;
-    }
-    for (const NBRow& row : kRequestRows) {
-        EXPECT_TRUE(requests.emplace(row.id, &row).second) << row.id;
-    }
     // Every id in both directions: a class of the tables, else the plain
     // response or the undefined request.
-    for (int32_t id = INT16_MIN; id <= INT16_MAX; ++id) {
-        const auto type = static_cast<int16_t>(id);
-        for (bool response : {true, false}) {
-            const std::map<int16_t, const NBRow*>& table = response ? responses : requests;
-            const auto found = table.find(type);
-            const NBRow* row = found != table.end() ? found->second
-                               : response           ? &plainRow
-                                                    : &undefinedRow;
-            std::unique_ptr<CNBRequest> message = Read(type, response);
-            ASSERT_NE(message, nullptr) << id;
-            ASSERT_TRUE(typeid(*message) == *row->type)
-                << id << (response ? " response: " : " request: ") << ClassName(*message)
-                << " where the table has " << row->name;
-            if (found == table.end()) {
-                continue;
-            }
-            // The header's id stands, also where two ids share a class.
-            EXPECT_EQ(message->GetType(), type);
-            EXPECT_EQ(message->GetSequence(), 9);
-        }
-    }
+    NBExpectFactoryTables(&CreateClientMessage, kResponseRows, kPlainResponseIds, kRequestRows,
+                          kSession);
 }
 
 TEST(ClientMessageFactory, UnknownAnswersKeepStatusSessionAndText) {
@@ -469,7 +418,7 @@ TEST(ClientMessageFactory, UnknownAnswersKeepStatusSessionAndText) {
     }
     // 0xDDDD on the wire is the testing id.
     std::unique_ptr<CNBRequest> testing = Read(static_cast<int16_t>(0xDDDD), true);
-    EXPECT_EQ(ClassName(*testing), "CNBRequestTestingResp");
+    EXPECT_EQ(NBMessageClassName(*testing), "CNBRequestTestingResp");
 }
 
 TEST(ClientMessageFactory, UnknownRequestsAndShortBuffersAreUndefined) {

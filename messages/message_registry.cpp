@@ -23,11 +23,36 @@ void RegisterRow(CNBMessageFactory& factory, int16_t type) {
     }
 }
 
-// The client's factory, built once.
-class CNBClientMessageFactory : public CNBMessageFactory {
+// The catalogue's columns that have a factory of their own.
+enum class NBCatalogueColumn { kClient, kAdmin };
+
+constexpr NBCatalogueSide SideIn(NBCatalogueColumn column, NBCatalogueSide client,
+                                 NBCatalogueSide admin) {
+    return column == NBCatalogueColumn::kClient ? client : admin;
+}
+
+// Every built row, each as its column says.
+template <NBCatalogueColumn Column>
+void RegisterColumn(CNBMessageFactory& factory) {
+#define NB_MESSAGE(id, request, response, client, addin, admin) \
+    RegisterRow<request, response, SideIn(Column, client, admin)>(factory, id);
+#define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
+#define NB_SEND_ONLY(id, response)
+#include "messages/message_catalogue.inc"
+}
+
+// A program's factory, built once from its column.
+template <NBCatalogueColumn Column>
+class CNBColumnMessageFactory : public CNBMessageFactory {
 public:
-    CNBClientMessageFactory() { RegisterClientMessages(*this); }
+    CNBColumnMessageFactory() { RegisterColumn<Column>(*this); }
 };
+
+template <NBCatalogueColumn Column>
+const CNBMessageFactory& ColumnFactory() {
+    static const CNBColumnMessageFactory<Column> factory;
+    return factory;
+}
 
 }  // namespace
 
@@ -40,18 +65,25 @@ void RegisterServerMessages(CNBMessageFactory& factory) {
 }
 
 void RegisterClientMessages(CNBMessageFactory& factory) {
-#define NB_MESSAGE(id, request, response, client, addin, admin) \
-    RegisterRow<request, response, client>(factory, id);
-#define NB_MESSAGE_PENDING(id, request, response, client, addin, admin)
-#define NB_SEND_ONLY(id, response)
-#include "messages/message_catalogue.inc"
+    RegisterColumn<NBCatalogueColumn::kClient>(factory);
 }
 
 const CNBMessageFactory& GetClientMessageFactory() {
-    static const CNBClientMessageFactory factory;
-    return factory;
+    return ColumnFactory<NBCatalogueColumn::kClient>();
 }
 
 std::unique_ptr<CNBRequest> CreateClientMessage(CNBReqBuffer& buffer, int32_t* readAnswer) {
     return GetClientMessageFactory().CreateServerMessage(buffer, readAnswer);
+}
+
+void RegisterAdminMessages(CNBMessageFactory& factory) {
+    RegisterColumn<NBCatalogueColumn::kAdmin>(factory);
+}
+
+const CNBMessageFactory& GetAdminMessageFactory() {
+    return ColumnFactory<NBCatalogueColumn::kAdmin>();
+}
+
+std::unique_ptr<CNBRequest> CreateAdminMessage(CNBReqBuffer& buffer, int32_t* readAnswer) {
+    return GetAdminMessageFactory().CreateServerMessage(buffer, readAnswer);
 }

@@ -6,6 +6,7 @@
 //     RegisterServerMessages(factory);
 //
 //     std::unique_ptr<CNBRequest> answer = CreateClientMessage(received);
+//     std::unique_ptr<CNBRequest> reply = CreateAdminMessage(received);
 
 #include <cstdint>
 #include <memory>
@@ -34,3 +35,16 @@ const CNBMessageFactory& GetClientMessageFactory();
 // reading goes to readAnswer when given: not 0 when a member was refused.
 std::unique_ptr<CNBRequest> CreateClientMessage(CNBReqBuffer& buffer,
                                                 int32_t* readAnswer = nullptr);
+
+// The rows of the catalogue's administration column: the connection messages
+// and the server administration messages.
+void RegisterAdminMessages(CNBMessageFactory& factory);
+
+// The server administration program's one factory, made by
+// RegisterAdminMessages at first use.
+const CNBMessageFactory& GetAdminMessageFactory();
+
+// The administration program's message for a received buffer, with the
+// client's fallbacks: an unknown response reads as a plain CNBRequestResponse,
+// an unknown request as a CNBRequestUndefined holding only the session id.
+std::unique_ptr<CNBRequest> CreateAdminMessage(CNBReqBuffer& buffer, int32_t* readAnswer = nullptr);
