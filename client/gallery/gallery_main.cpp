@@ -1,4 +1,5 @@
-// nimbra-gallery: every registered shot, shown and written as a PNG file.
+// The main() of every program's gallery (nimbra_gallery_base): every shot
+// the program registered, shown and written as a PNG file.
 //
 //     nimbra-gallery [--font-scale 1.25] <folder> [area-or-class-filter]
 //

@@ -2,7 +2,8 @@
 // The shots that show a real project log on to the gallery's server
 // (NIMBRA_TEST_SERVER_PORT, NIMBRA_TEST_ADMIN_PASSWORD) as the desktop client
 // does, as the Administrator, once for the whole gallery: the server takes
-// one session of a user from one program.
+// one session of a user from one program. Only the client's shots include
+// it: nimbra_gallery_base does not link client/shell.
 //
 //     CDBDoc* document = NBShotProject();     // null without a server
 //     NBShotApp().m_pArea = area;             // the MDI client record windows open in

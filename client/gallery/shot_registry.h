@@ -1,9 +1,10 @@
 #pragma once
 // The screenshots of the desktop programs' windows, for a person to look at.
 // A *_shots.cpp file beside the code it shows registers each shot: its area,
-// the class shown, the state and a builder that makes the widget; the gallery
-// (nimbra-gallery) shows each one and writes
-// <folder>/<area>/<Class>-<state>.png.
+// the class shown, the state and a builder that makes the widget. A program's
+// gallery is its shots linked with nimbra_gallery_base (this registry and the
+// main() in gallery_main.cpp; nimbra-gallery is the client's), which shows
+// each one and writes <folder>/<area>/<Class>-<state>.png.
 //
 //     const NBShotRegistrar kNormal("widgets", "CNBButton", "normal", [] {
 //         auto button = std::make_unique<CNBButton>();
@@ -11,7 +12,8 @@
 //         return NBShotWidget(std::move(button));
 //     });
 //
-// Shot files are compiled into the gallery alone, never into a library.
+// Shot files are compiled into their program's gallery alone, never into a
+// library.
 
 #include <functional>
 #include <memory>
