@@ -86,6 +86,11 @@ bool CNBDesktopServices::OpenUrl(const QUrl& url) {
     return NBIsBrowserUrl(url) && QDesktopServices::openUrl(url);
 }
 
+bool CNBDesktopServices::OpenMailTo(const QString& address) {
+    const QUrl url = NBMailToUrl(address);
+    return url.isValid() && QDesktopServices::openUrl(url);
+}
+
 bool CNBDesktopServices::OpenFile(const QString& path) {
     if (path.isEmpty()) {
         return false;
@@ -178,6 +183,64 @@ bool NBShowHelpTopic(const QString& topic) {
 bool NBIsBrowserUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+namespace {
+
+constexpr qsizetype kMailLocalMax = 64;
+constexpr qsizetype kMailAddressMax = 254;
+constexpr qsizetype kMailLabelMax = 63;
+
+bool IsMailAsciiAlnum(QChar c) {
+    return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+           (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+}
+
+// Dot-separated words of letters, digits and the marks that stand in a URL
+// path as they are (no percent-encoding, nothing that starts a header).
+bool IsPlainMailLocal(QStringView local) {
+    if (local.isEmpty() || local.size() > kMailLocalMax || local.front() == QLatin1Char('.') ||
+        local.back() == QLatin1Char('.') || local.contains(QLatin1String(".."))) {
+        return false;
+    }
+    for (const QChar c : local) {
+        if (!IsMailAsciiAlnum(c) && !QLatin1String(".-_~!$'*+=").contains(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A host name: labels of letters, digits and inner hyphens.
+bool IsPlainMailDomain(QStringView domain) {
+    if (domain.isEmpty()) {
+        return false;
+    }
+    for (const QStringView label : domain.split(QLatin1Char('.'))) {
+        if (label.isEmpty() || label.size() > kMailLabelMax || label.front() == QLatin1Char('-') ||
+            label.back() == QLatin1Char('-')) {
+            return false;
+        }
+        for (const QChar c : label) {
+            if (!IsMailAsciiAlnum(c) && c != QLatin1Char('-')) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+QUrl NBMailToUrl(const QString& address) {
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at < 0 || address.size() > kMailAddressMax ||
+        !IsPlainMailLocal(QStringView(address).left(at)) ||
+        !IsPlainMailDomain(QStringView(address).mid(at + 1))) {
+        return {};
+    }
+    return QUrl(QStringLiteral("mailto:") + address, QUrl::StrictMode);
 }
 
 QUrl NBHelpTopicUrl(const QString& topic) {

@@ -1,8 +1,8 @@
 #pragma once
 // What controls ask of the desktop outside the program: file dialogs, the
-// clipboard, the browser, help topics, opening a file with its program and
-// the default printer. One seam for all; the default answers through Qt and
-// tests install a recorder (desktop_services_recorder.h).
+// clipboard, the browser, a new mail, help topics, opening a file with its
+// program and the default printer. One seam for all; the default answers
+// through Qt and tests install a recorder (desktop_services_recorder.h).
 //
 //     QString path = NBDesktop().GetSaveFileName(this, "Save As", "", "All Files (*)");
 //     if (!path.isEmpty()) { ... }                      // empty: cancelled
@@ -46,6 +46,9 @@ public:
     virtual void SetClipboardText(const QString& text);
     // Only http and https open; false for any other scheme.
     virtual bool OpenUrl(const QUrl& url);
+    // A new mail to the address, in the desktop's mail program; false for
+    // an address NBMailToUrl refuses.
+    virtual bool OpenMailTo(const QString& address);
     // The file with the desktop's program for it, as an argument, never
     // through a shell.
     virtual bool OpenFile(const QString& path);
@@ -73,6 +76,11 @@ CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services);
 QUrl NBHelpTopicUrl(const QString& topic);
 // Whether a link may go to the desktop's browser.
 bool NBIsBrowserUrl(const QUrl& url);
+// "mailto:" and the address, for a plain address only (local@domain, ASCII
+// letters, digits and a few marks, no blanks, no '?', '&', '%' or ','), so
+// what comes from a setting cannot add headers, recipients or a body;
+// invalid otherwise.
+QUrl NBMailToUrl(const QString& address);
 // The help topic through the installed seam; where it does not open (no
 // browser, no page), a message box names the page, so the person can open
 // it by hand. False when it did not open.

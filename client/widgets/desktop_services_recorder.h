@@ -1,7 +1,7 @@
 #pragma once
 // Test support: installs itself as the desktop seam while it lives, answers
 // file dialogs from a queue (empty: cancelled), keeps its own clipboard and
-// records what the program opened, asked for help on or printed to.
+// records what the program opened, mailed to, asked for help on or printed to.
 
 #include <deque>
 #include <memory>
@@ -62,6 +62,15 @@ public:
         m_openedUrls.push_back(url);
         return true;
     }
+    // Recorded as the address the mail program would get.
+    bool OpenMailTo(const QString& address) override {
+        const QUrl url = NBMailToUrl(address);
+        if (!url.isValid()) {
+            return false;
+        }
+        m_mailToUrls.push_back(url);
+        return true;
+    }
     bool OpenFile(const QString& path) override {
         m_openedFiles.push_back(path);
         return true;
@@ -95,6 +104,7 @@ public:
     QString m_strPrinter;
     QString m_strPdfPath;
     std::vector<QUrl> m_openedUrls;
+    std::vector<QUrl> m_mailToUrls;
     std::vector<QString> m_openedFiles;
     std::vector<QString> m_helpTopics;
     ENBOpenFileResult m_openResult = ENBOpenFileResult::kOpened;

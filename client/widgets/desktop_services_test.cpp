@@ -1,5 +1,6 @@
 // Opening a file with the desktop's program, against a fake xdg-open first
-// on PATH that records its arguments and answers with a chosen status.
+// on PATH that records its arguments and answers with a chosen status; a new
+// mail, against a stand-in for the desktop's mail program.
 #include "client/widgets/desktop_services.h"
 
 #include <gtest/gtest.h>
@@ -8,12 +9,15 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QThread>
+#include <QUrl>
 
 #include "tests/support/temp_folder.h"
 
@@ -102,4 +106,35 @@ TEST_F(OpenFileWithResultTest, AnOpenerStillRunningCountsAsOpenedAndIsReaped) {
     EXPECT_FALSE(PathExists(proc));
 }
 
+// Stands for the desktop's mail program: Qt hands it every mailto: address
+// the real seam opens.
+class CMailHandler : public QObject {
+    Q_OBJECT
+public:
+    CMailHandler() { QDesktopServices::setUrlHandler(QStringLiteral("mailto"), this, "Open"); }
+    ~CMailHandler() override { QDesktopServices::unsetUrlHandler(QStringLiteral("mailto")); }
+    CMailHandler(const CMailHandler&) = delete;
+    CMailHandler& operator=(const CMailHandler&) = delete;
+
+    std::vector<QUrl> m_urls;
+
+public slots:
+    void Open(const QUrl& url) { m_urls.push_back(url); }
+};
+
+TEST(DesktopServicesMailTest, TheDesktopGetsOnlyAPlainAddressAsANewMail) {
+    CMailHandler handler;
+    CNBDesktopServices services;
+    EXPECT_FALSE(services.OpenMailTo(QStringLiteral("a@example.org?cc=b@example.org")));
+    EXPECT_FALSE(services.OpenMailTo(QStringLiteral("https://example.org")));
+    EXPECT_FALSE(services.OpenMailTo(QStringLiteral("a@example.org\nBcc: b@example.org")));
+    EXPECT_TRUE(handler.m_urls.empty());
+    EXPECT_TRUE(services.OpenMailTo(QStringLiteral("support@example.org")));
+    ASSERT_EQ(handler.m_urls.size(), 1u);
+    EXPECT_EQ(handler.m_urls[0].toString(QUrl::FullyEncoded).toStdString(),
+              "mailto:support@example.org");
+}
+
 }  // namespace nb_desktop_services_test
+
+#include "desktop_services_test.moc"

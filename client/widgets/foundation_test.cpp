@@ -123,6 +123,98 @@ TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {
     EXPECT_EQ(desktop.m_openedUrls.size(), 2u);
 }
 
+// Only a plain address becomes a new mail: nothing in it may pick another
+// scheme or add headers, recipients or a body.
+TEST(DesktopServicesTest, OnlyAPlainAddressOpensANewMail) {
+    const struct {
+        const char* address;
+        bool opens;
+    } kCases[] = {
+        {"support@example.org", true},
+        {"First.Last+nimbra@mail.example-host.co.uk", true},
+        {"o'neil_~!$*=-x@example.org", true},
+        {"root@localhost", true},
+        {"support@example.org?subject=x", false},
+        {"support@example.org?cc=other@example.org", false},
+        {"a@example.org&body=x", false},
+        {"a%3Fcc=b@example.org", false},
+        {"a@example.org,b@example.org", false},
+        {"a@example.org;b@example.org", false},
+        {"a@example.org#x", false},
+        {"mailto:a@example.org", false},
+        {"https://example.org/a@b", false},
+        {"javascript:alert(1)//@example.org", false},
+        {"file:///etc/passwd@x", false},
+        {"a@example.org\r\nBcc: b@example.org", false},
+        {"a\tb@example.org", false},
+        {"a@example.org\n", false},
+        {" a@example.org", false},
+        {"a b@example.org", false},
+        {"\"a b\"@example.org", false},
+        {"<a@example.org>", false},
+        {"Support <a@example.org>", false},
+        {"a@[127.0.0.1]", false},
+        {"a@@example.org", false},
+        {"a@b@example.org", false},
+        {"@example.org", false},
+        {"a@", false},
+        {"a", false},
+        {"", false},
+        {".a@example.org", false},
+        {"a.@example.org", false},
+        {"a..b@example.org", false},
+        {"a@.example.org", false},
+        {"a@example..org", false},
+        {"a@example.org.", false},
+        {"a@-example.org", false},
+        {"a@example-.org", false},
+        {"a@exa_mple.org", false},
+        {"a/b@example.org", false},
+        {"caf\xc3\xa9@example.org", false},
+        {"a@b\xc3\xbc"
+         "cher.example",
+         false},
+    };
+    CNBDesktopServicesRecorder desktop;
+    size_t opened = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.address);
+        const QString address = QString::fromUtf8(c.address);
+        const QUrl url = NBMailToUrl(address);
+        EXPECT_EQ(url.isValid(), c.opens);
+        EXPECT_EQ(NBDesktop().OpenMailTo(address), c.opens);
+        if (!c.opens) {
+            continue;
+        }
+        // The mail program gets the address as it stands, nothing encoded.
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded), "mailto:" + address);
+        EXPECT_EQ(url.path(), address);
+        EXPECT_TRUE(url.query().isEmpty());
+        ASSERT_EQ(desktop.m_mailToUrls.size(), ++opened);
+        EXPECT_EQ(desktop.m_mailToUrls.back(), url);
+    }
+    EXPECT_TRUE(desktop.m_openedUrls.empty());
+}
+
+// The limits of RFC 5321: 64 before the '@', 63 a label, 254 in all.
+TEST(DesktopServicesTest, AMailAddressKeepsToTheLengthLimits) {
+    const QString label63(63, QLatin1Char('d'));
+    const QString host189 = label63 + "." + label63 + "." + QString(61, QLatin1Char('e'));
+    const QString local64(64, QLatin1Char('a'));
+    const struct {
+        QString address;
+        bool opens;
+    } kCases[] = {
+        {local64 + "@example.org", true}, {local64 + "a@example.org", false},
+        {"a@" + label63 + ".org", true},  {"a@" + label63 + "d.org", false},
+        {local64 + "@" + host189, true},  {local64 + "@e" + host189, false},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.address.size());
+        EXPECT_EQ(NBMailToUrl(c.address).isValid(), c.opens);
+    }
+}
+
 TEST(DesktopServicesTest, HelpTopicsArePagesOfTheHelpFolderWithTheirAnchor) {
     const struct {
         const char* topic;
