@@ -1,0 +1,96 @@
+#pragma once
+// CNimbraAdminApp: the server administration program's application. It owns
+// the one connection to an issue server (built with the program's own message
+// factory), the logon state and the server-database state the logon found.
+// Every window sends through Transact, so that the frame's keep-alive sees
+// that a request went out in its period.
+//
+//     std::unique_ptr<CNBRequest> answer;
+//     if (!NBAdminApp().Transact(&request, answer)) {
+//         NBAdminApp().ShowRequestFailure(answer.get());
+//     }
+//
+// Everything runs on the user-interface thread except a Test Connection
+// worker, which sets connection-in-use around its one request: the flags are
+// atomic, and every timer skips its tick while that flag is set.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "client/shell/base/app_base.h"
+#include "common/wire/socket_ind.h"
+
+class CAdminMainFrame;
+class CNBRequest;
+class QWidget;
+
+class CNimbraAdminApp : public CHVWinAppBase {
+public:
+    static constexpr int16_t kAdminClientKind = 4;
+    // The key value the connect request carries; the socket layer puts its
+    // own there, as for the client.
+    static constexpr int32_t kConnectKeyValue = 5002;
+    static constexpr char kLogoffLost[] =
+        "The server went down before the Logout request could be received.";
+    static constexpr char kTitle[] = "Nimbra Pro Server Admin Utility";
+
+    CNimbraAdminApp();
+    // Preferences and the server list under a given store and key (tests).
+    CNimbraAdminApp(CNBKeyStore store, std::string keyPath);
+    ~CNimbraAdminApp() override;
+
+    // The one road to the server: marks the request sent, stamps the session
+    // id, shows the wait cursor meanwhile and takes the session id of an
+    // answer that carries one. True when the answer is a success.
+    bool Transact(CNBRequest* request, std::unique_ptr<CNBRequest>& response,
+                  const NBProgressCallback& callback = {});
+    // The answer's own text when it has one, else the connection's status
+    // text, in a warning box.
+    void ShowRequestFailure(const CNBRequest* response);
+    void GetFailureText(const CNBRequest* response, CNBString& text);
+
+    // Logs off (sending the do-not-warn flag) when logged on, then closes the
+    // connection in every case.
+    void LogoffAndDisconnect();
+    bool IsLocalAdminPasswordDefault();
+    // False only when the issue server answers that it cannot reach the
+    // account server (or there is no connection).
+    bool VerifyAccountServerConnection();
+
+    // The logon loop (its own file): true when an administrator or the local
+    // administrator is logged on at its end.
+    bool RunLoginLoop(QWidget* parent);
+
+    void WinHelp(const char* topic) override;
+
+    CAdminMainFrame* GetMainFrame() const { return m_pFrame; }
+    void SetMainFrame(CAdminMainFrame* frame) { m_pFrame = frame; }
+
+    // Set just before any window sends; the frame's timer clears it.
+    std::atomic<bool> m_bRequestSent{false};
+    std::atomic<bool> m_bLoggedOn{false};
+    // Logged on with the local administrator password (the restricted mode).
+    std::atomic<bool> m_bLocalAdministrator{false};
+    // The issue server reaches its account server.
+    std::atomic<bool> m_bKeyholm{false};
+    // "Don't ask me about this again", sent with the logoff.
+    std::atomic<bool> m_bDoNotWarn{false};
+    // A worker thread uses the connection; no timer may touch it.
+    std::atomic<bool> m_bConnectionInUse{false};
+
+    // What the logon's server-database check found.
+    int32_t m_nDbBeingUpgraded = 0;
+    int32_t m_nDbStateBit4 = 0;
+    int32_t m_nDbStateBit2 = 0;
+    int32_t m_nDbMajorUpgrade = 0;
+    int32_t m_nDbLocationProblem = 0;
+
+private:
+    void Construct();
+
+    CAdminMainFrame* m_pFrame = nullptr;
+};
+
+// The process's administration application; it must exist.
+CNimbraAdminApp& NBAdminApp();
