@@ -6,8 +6,12 @@ JOBS ?= $(shell nproc)
 # Many test entries wait on the servers they start: CTest runs three times as
 # many as there are cores (on two cores, twice as many left a quarter of the
 # CPU idle), twice as many past four cores, where that many sanitized servers
-# at once are enough; an entry that only computes counts as two.
-TEST_JOBS ?= $(shell j=$(JOBS); if [ $$j -le 4 ]; then echo $$((3 * j)); else echo $$((2 * j)); fi)
+# at once are enough; an entry that only computes counts as two. A test that
+# runs both sanitized servers and a client holds up to 1 GiB: never more
+# entries than GiB of memory free, or the kernel kills a server mid-test.
+TEST_JOBS ?= $(shell j=$(JOBS); if [ $$j -le 4 ]; then n=$$((3 * j)); else n=$$((2 * j)); fi; \
+  m=$$(awk '/^MemAvailable:/ {print int($$2 / 1048576)}' /proc/meminfo); \
+  if [ -n "$$m" ] && [ "$$m" -lt "$$n" ]; then n=$$((m > 2 ? m : 2)); fi; echo $$n)
 # Line tables are what profiles and backtraces need; full debug info made
 # the optimised build a third slower.
 RELEASE_FLAGS ?= -O2 -g1 -DNDEBUG

@@ -71,8 +71,9 @@ public:
         }
         m_bStarted = true;
         const auto deadline = std::chrono::steady_clock::now() + kRunHelperStartBound;
+        // A helper that gave up has said why in its output.
         while (Output().find("Stop with Ctrl-C here") == std::string::npos &&
-               std::chrono::steady_clock::now() < deadline) {
+               std::chrono::steady_clock::now() < deadline && !m_helper.HasEnded()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         const std::string said = Output();

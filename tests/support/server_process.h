@@ -64,16 +64,26 @@ public:
     // The exit code, or -1 when it did not end within the bound.
     int Wait(std::chrono::seconds bound) {
         const auto deadline = std::chrono::steady_clock::now() + bound;
-        while (std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            const pid_t done = waitpid(m_nPid, &status, WNOHANG);
-            if (done == m_nPid) {
-                m_nPid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        while (!HasEnded()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return -1;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        return -1;
+        return m_nExitCode;
+    }
+    // Reaps the program once it has ended; Wait then gives its exit code.
+    bool HasEnded() {
+        if (m_nPid <= 0) {
+            return true;
+        }
+        int status = 0;
+        if (waitpid(m_nPid, &status, WNOHANG) != m_nPid) {
+            return false;
+        }
+        m_nPid = -1;
+        m_nExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return true;
     }
     void Signal(int number) {
         if (m_nPid > 0) {
@@ -92,6 +102,7 @@ public:
 private:
     std::string m_strProgram;
     pid_t m_nPid = -1;
+    int m_nExitCode = -1;
 };
 
 // A TCP port on 127.0.0.1 held for a server the test starts later: bound,
