@@ -183,6 +183,7 @@ int main(int argc, char** argv) {
     QTimer strayBoxes;
     QObject::connect(&strayBoxes, &QTimer::timeout, &nb_gallery::CloseStrayBox);
     strayBoxes.start(nb_gallery::kStrayBoxMs);
+    NBRunShotStartUps();
     int failures = 0;
     for (const NBShot& shot : NBShots()) {
         if (!filter.empty() && shot.area != filter && shot.className != filter) {

@@ -12,6 +12,25 @@ NBShotRegistrar::NBShotRegistrar(const char* area, const char* className, const 
     NBShots().push_back({area, className, state, std::move(build)});
 }
 
+namespace {
+
+std::vector<std::function<void()>>& StartUps() {
+    static std::vector<std::function<void()>> startUps;
+    return startUps;
+}
+
+}  // namespace
+
+NBShotStartUp::NBShotStartUp(std::function<void()> startUp) {
+    StartUps().push_back(std::move(startUp));
+}
+
+void NBRunShotStartUps() {
+    for (const std::function<void()>& startUp : StartUps()) {
+        startUp();
+    }
+}
+
 NBShotWidget NBShotPanel(QWidget* control, QSize size, bool stretch) {
     auto panel = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(panel.get());

@@ -48,6 +48,15 @@ struct NBShot {
 // In registration order.
 std::vector<NBShot>& NBShots();
 
+// Run by main() once the QApplication and the seams exist, before the first
+// shot: a program's gallery makes its application object there, so that
+// every shot finds it whatever the order the shots registered in.
+class NBShotStartUp {
+public:
+    explicit NBShotStartUp(std::function<void()> startUp);
+};
+void NBRunShotStartUps();
+
 class NBShotRegistrar {
 public:
     NBShotRegistrar(const char* area, const char* className, const char* state,
