@@ -41,7 +41,7 @@ TEST_ENV = scripts/in-test-tmpdir "$(TEST_TMPDIR)"
 SERVER_PORT ?= 5150
 KEYHOLM_PORT ?= 5100
 
-.PHONY: all build run stop client test test-tsan bench screenshots clean
+.PHONY: all build run stop client admin test test-tsan bench screenshots clean
 
 all: build
 
@@ -58,6 +58,10 @@ stop:
 # The desktop client against the servers of make run (in another shell).
 client: build
 	SERVER_PORT=$(SERVER_PORT) scripts/run-client $(BUILD_RELEASE)
+
+# The server administration program against the servers of make run.
+admin: build
+	SERVER_PORT=$(SERVER_PORT) scripts/run-admin $(BUILD_RELEASE)
 
 # Tests run with AddressSanitizer and UndefinedBehaviorSanitizer (the gallery
 # is left to the release tree, which builds it for make screenshots). First a
