@@ -85,12 +85,17 @@ void CAboutDlg::SetVersionText(const CNBString& text) {
     m_pVersion->setText(NBToQString(text));
 }
 
+void CAboutDlg::SetPicture(int32_t bitmapId, int32_t versionId) {
+    m_nBitmapId = bitmapId;
+    NBSetControlId(m_pVersion, versionId);
+}
+
 void CAboutDlg::InitDialog() {
     if (QWidget* hidden = NBFindControl(this, kIdHidden)) {
         hidden->hide();
     }
     m_pOk->setVisible(m_bWithOkButton);
-    m_bitmap = NBLoadBitmap(kBitmapId);
+    m_bitmap = NBLoadBitmap(m_nBitmapId);
     if (!m_bitmap.isNull()) {
         const int32_t width = m_bitmap.width();
         const int32_t height = m_bitmap.height();

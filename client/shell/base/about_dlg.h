@@ -65,6 +65,9 @@ public:
     void SetVersionText(const CNBString& text);
     const CNBString& GetVersionText() const { return m_strVersion; }
     void SetWithOkButton(bool withOk) { m_bWithOkButton = withOk; }
+    // Another program's picture and version label (the client's are
+    // kBitmapId and kIdVersion).
+    void SetPicture(int32_t bitmapId, int32_t versionId);
 
     // Shows the splash, paints it, holds it half a second and destroys it.
     // Input waits meanwhile. The caller shows it once per process.
@@ -85,6 +88,7 @@ private:
     CNBString m_strVersion;
     CTransparentText* m_pVersion;
     CNBButton* m_pOk;
+    int32_t m_nBitmapId = kBitmapId;
     bool m_bWithOkButton = false;
     bool m_bInitialised = false;
 };
