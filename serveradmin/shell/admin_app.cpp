@@ -7,6 +7,7 @@
 #include "messages/admin/admin_user_messages.h"
 #include "messages/lists/server_check_messages.h"
 #include "messages/message_registry.h"
+#include "serveradmin/shell/admin_frame.h"
 
 namespace {
 

@@ -34,6 +34,13 @@ public:
     static constexpr char kLogoffLost[] =
         "The server went down before the Logout request could be received.";
     static constexpr char kTitle[] = "Nimbra Pro Server Admin Utility";
+    static constexpr char kDisconnectQuestion[] =
+        "Are you sure you want to disconnect from the current Nimbra Pro Server?";
+    // The options sheet's page with the local administrator password.
+    static constexpr int32_t kServerOptionsPage = 2;
+    // The about box's picture and version label.
+    static constexpr int32_t kAboutBitmapId = 161;
+    static constexpr int32_t kAboutVersionId = 1159;
 
     CNimbraAdminApp();
     // Preferences and the server list under a given store and key (tests).
@@ -64,6 +71,27 @@ public:
 
     void WinHelp(const char* topic) override;
 
+    // Start-up: the main window, the short-date check and the logon loop;
+    // true whether or not a logon succeeded (Connect to Server tries again).
+    bool InitInstance();
+    // Logs off (with the do-not-warn answer) and disconnects.
+    int32_t ExitInstance();
+
+    // The commands, each from its menu item or its button of the main view.
+    void OnServerLog();
+    void OnMailQueue();
+    void OnServerUsers();
+    // The server options sheet; OK checks the account-server link again.
+    void OnServerOptions();
+    // Asks before it logs an administrator off, then runs the logon loop.
+    void OnConnect();
+    void OnAbout();
+    // Closing the main window: true when the program may end. While an
+    // administrator is logged on and the local administrator password is
+    // the default, asks whether to change it now (the program stays) or
+    // not (its "Don't ask" goes with the logoff).
+    bool OnExitCheck();
+
     CAdminMainFrame* GetMainFrame() const { return m_pFrame; }
     void SetMainFrame(CAdminMainFrame* frame) { m_pFrame = frame; }
 
@@ -88,8 +116,12 @@ public:
 
 private:
     void Construct();
+    QWidget* MainWindow() const;
+    void AfterLogonChange();
 
     CAdminMainFrame* m_pFrame = nullptr;
+    // The frame InitInstance made.
+    std::unique_ptr<CAdminMainFrame> m_pOwnedFrame;
 };
 
 // The process's administration application; it must exist.
