@@ -166,8 +166,10 @@ void CNBButton::PaintPushButton(QPainter& painter) {
             at = pushed ? QPoint(6, 4) : QPoint(5, 3);
         }
         const QIcon::Mode mode = isEnabled() ? QIcon::Normal : QIcon::Disabled;
-        painter.drawPixmap(at, m_icon.pixmap(QSize(nb_button::kIconSize, nb_button::kIconSize),
-                                             devicePixelRatio(), mode));
+        // The administration program's large icons have 32 pixels; a
+        // smaller icon keeps its own size.
+        const int32_t size = adminLook ? 32 : nb_button::kIconSize;
+        painter.drawPixmap(at, m_icon.pixmap(QSize(size, size), devicePixelRatio(), mode));
     }
 
     const QString caption = text();
