@@ -34,6 +34,8 @@ CAdminMainFrame::CAdminMainFrame(CNimbraAdminApp& app, int32_t keepAliveMs, QWid
     m_pCommands->BuildMenus(menuBar());
     auto* bar = new QStatusBar(this);
     NBSetControlId(bar, kStatusBarId);
+    // The frame keeps its size: nothing to grip.
+    bar->setSizeGripEnabled(false);
     // The lock-key panes are left out: the desktop offers no portable
     // lock-key state.
     bar->addWidget(new QLabel(QString::fromLatin1(kIdleText), bar), 1);

@@ -27,7 +27,7 @@ public:
         "the same.  It is recommended that you change the local NBPro admin password to prevent "
         "unwanted users from accessing your project(s).";
     static constexpr char kQuestion[] = "Do you want to change the local NBPro admin password now?";
-    static constexpr char kHelpPage[] = "server_options.html";
+    static constexpr char kHelpPage[] = "Default_password.html";
 
     explicit CChangePassword(QWidget* parent);
 
