@@ -21,6 +21,7 @@
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/shell/admin_frame.h"
 #include "serveradmin/shell/main_view.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -191,6 +192,28 @@ TEST_F(AdminFrameUnitTest, EnterRunsTheFocusedButtonsCommandAndEscapeNothing) {
     EXPECT_EQ(asked.count(), 0);
     EXPECT_TRUE(m_pFrame->isVisible());
     EXPECT_TRUE(view->isVisible());
+}
+
+// The menu's keys work while their command is enabled, and only then.
+TEST_F(AdminFrameUnitTest, TheKeysFollowTheirCommandsState) {
+    m_pFrame->show();
+    QApplication::setActiveWindow(m_pFrame.get());
+    m_pFrame->GetView()->setFocus();
+    QSignalSpy users(m_pFrame->FindAction(kCmdServerUsers), &QAction::triggered);
+    QSignalSpy bar(m_pFrame->FindAction(kCmdStatusBar), &QAction::triggered);
+    m_pFrame->GetCommands().UpdateCommands();
+    QTest::keyClick(m_pFrame.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(users.count(), 0) << "not logged on";
+
+    // Logged on without a connection: the window opens, or its load fails
+    // and says so.
+    CNBScriptedModalRunner runner;
+    m_pApp->m_bLoggedOn = true;
+    m_pApp->m_bKeyholm = true;
+    m_pFrame->GetCommands().UpdateCommands();
+    QTest::keyClick(m_pFrame.get(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(users.count(), 1);
+    EXPECT_EQ(bar.count(), 0);
 }
 
 // A setting with an https address opens it; an empty one, or anything but
