@@ -73,7 +73,7 @@ void CAdminMainFrame::UpdateMainButtons() {
 }
 
 void CAdminMainFrame::FocusView() {
-    m_pView->setFocus();
+    m_pView->TakeFocus();
 }
 
 void CAdminMainFrame::RunCommand(int32_t id) {

@@ -174,6 +174,9 @@ TEST_F(AdminFrameUnitTest, EnterRunsTheFocusedButtonsCommandAndEscapeNothing) {
     m_pFrame->show();
     QApplication::setActiveWindow(m_pFrame.get());
     CMainView* view = m_pFrame->GetView();
+    // The view takes the focus onto its first enabled button.
+    m_pFrame->FocusView();
+    EXPECT_TRUE(view->GetButton(1163)->hasFocus());
     // Spy on the view alone: the frame would open the windows.
     QObject::disconnect(view, &CMainView::commandRequested, m_pFrame.get(), nullptr);
     QSignalSpy asked(view, &CMainView::commandRequested);

@@ -120,6 +120,17 @@ void CMainView::UpdateMainButtons(const NBAdminLogonState& state) {
     }
 }
 
+void CMainView::TakeFocus() {
+    for (CNBButton* button :
+         {m_pProjects, m_pMailQueue, m_pServerLog, m_pServerOptions, m_pServerUsers}) {
+        if (button->isEnabled()) {
+            button->setFocus();
+            return;
+        }
+    }
+    setFocus();
+}
+
 void CMainView::RunButton(CNBButton* button) {
     emit commandRequested(CommandOfButton(NBGetControlId(button)));
     if (button->isEnabled()) {

@@ -40,6 +40,9 @@ public:
     // From NBAdminApp()'s flags.
     void UpdateMainButtons();
     void UpdateMainButtons(const NBAdminLogonState& state);
+    // The view takes the focus as a dialog does: onto its first enabled
+    // button, or itself when none is.
+    void TakeFocus();
     // The line above the status bar is grey while the bar shows, else white.
     void SetStatusBarShown(bool shown);
     // The height of that line in the view.
