@@ -17,6 +17,7 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
+#include "client/widgets/message_box.h"
 #include "messages/admin/admin_user_messages.h"
 #include "model/users/hv_user.h"
 #include "serveradmin/shell/admin_frame.h"
@@ -138,6 +139,17 @@ TEST_F(AdminFrameTest, AHandshakeGoesOutOnlyAfterAPeriodWithoutARequest) {
     EXPECT_GE(frame.GetHandshakesSent(), before + 2);
     EXPECT_TRUE(App().m_bLoggedOn.load());
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+
+    // A handshake that fails says why; only a request that could not be
+    // sent ends the logon.
+    App().GetBackend().Disconnect();
+    frame.OnKeepAliveTimer();
+    ASSERT_EQ(m_boxes.Boxes().size(), 1u);
+    EXPECT_FALSE(m_boxes.Boxes()[0].text.empty());
+    EXPECT_EQ(m_boxes.Boxes()[0].style, kMbOk | kMbIconExclamation);
+    EXPECT_NE(App().GetBackend().GetStatus(), kBackendStatusSendFailed);
+    EXPECT_TRUE(App().m_bLoggedOn.load());
+    EXPECT_FALSE(App().m_bRequestSent.load());
 }
 
 TEST_F(AdminFrameTest, TheProgramStartsWithItsFrameAndEndsLoggedOff) {
