@@ -219,6 +219,25 @@ TEST_F(AdminFrameUnitTest, TheKeysFollowTheirCommandsState) {
     EXPECT_EQ(bar.count(), 0);
 }
 
+// After a conversion the program ends without the question at exit: no
+// request goes out, where the exit check would ask the server.
+TEST_F(AdminFrameUnitTest, AClosePostedAfterAConversionSkipsTheExitCheck) {
+    m_pApp->m_bLoggedOn = true;
+    m_pFrame->show();
+    m_pFrame->PostCloseWithoutExitCheck();
+    EXPECT_TRUE(m_pFrame->isVisible()) << "at the next turn";
+    QApplication::processEvents();
+    EXPECT_FALSE(m_pFrame->isVisible());
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // The exit check itself asks, and a failed question lets the program end.
+    m_pApp->m_bRequestSent = false;
+    CAdminMainFrame asked(*m_pApp);
+    asked.show();
+    EXPECT_TRUE(asked.close());
+    EXPECT_TRUE(m_pApp->m_bRequestSent.load());
+}
+
 // A setting with an https address opens it; an empty one, or anything but
 // https, opens the command's section of our own resources page.
 TEST_F(AdminFrameUnitTest, WebCommandsOpenTheirSettingElseOurResourcesPage) {
