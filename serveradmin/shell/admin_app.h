@@ -65,9 +65,23 @@ public:
     // account server (or there is no connection).
     bool VerifyAccountServerConnection();
 
-    // The logon loop (its own file): true when an administrator or the local
-    // administrator is logged on at its end.
+    // The logon loop (its own file): shows the logon dialog until it logs on
+    // or is cancelled; false only when an upgrade question or a server
+    // database that cannot be found ended the logon (then disconnected).
     bool RunLoginLoop(QWidget* parent);
+    // Asks whether the server database is ready and keeps the five values
+    // below; false when the logon cannot go on. answered, when given, says
+    // whether any answer came.
+    bool VerifyServerDbInited(bool* answered = nullptr);
+    // The five values from an answer to the check (null: none came); its
+    // answer is VerifyServerDbInited's.
+    bool TakeServerDbState(bool succeeded, const CNBRequest* answer);
+    // Asks about a pending major upgrade: proceed, and whether the answer
+    // was Yes.
+    bool ConfirmServerDbUpgrade(bool& answeredYes);
+    // The connection's status text, the server's own message after it, in
+    // a warning box.
+    void ShowStatusText();
 
     void WinHelp(const char* topic) override;
 
