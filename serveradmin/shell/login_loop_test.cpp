@@ -12,11 +12,15 @@
 
 #include "client/shell/base/server_list.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "common/wire/backend.h"
 #include "messages/lists/server_check_messages.h"
 #include "serveradmin/shell/admin_app.h"
+#include "serveradmin/shell/change_user_password_dlg.h"
 #include "serveradmin/shell/login_dlg.h"
+#include "serveradmin/shell/login_su_dlg.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -201,6 +205,22 @@ TEST_F(LoginLoopTest, WithoutServersConnectDoesNothingAndWithoutAListNothingShow
     EXPECT_EQ(login.DoModal(), 2);
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_FALSE(App().GetBackend().IsConnected());
+}
+
+TEST_F(LoginLoopTest, F1AndTheHelpButtonOpenTheLogonsPage) {
+    CNBDesktopServicesRecorder desktop;
+    CLoginDlg login(nullptr);
+    CLoginSUDlg local(nullptr, CLoginSUDlg::kStatusNoKeyholm);
+    CChangeUserPasswordDlg change(nullptr);
+    for (QDialog* dialog : std::vector<QDialog*>{&login, &local, &change}) {
+        nb_widget_input::ShowNow(dialog);
+        nb_widget_input::KeyClick(dialog->focusWidget() != nullptr ? dialog->focusWidget() : dialog,
+                                  Qt::Key_F1);
+    }
+    qobject_cast<QPushButton*>(NBFindControl(&login, CLoginDlg::kIdHelp))->click();
+    const QString page = QString::fromLatin1(CLoginDlg::kHelpPage);
+    EXPECT_EQ(desktop.m_helpTopics, (std::vector<QString>{page, page, page, page}));
+    EXPECT_EQ(local.windowTitle().toStdString(), CLoginSUDlg::kKeyholmCaption);
 }
 
 }  // namespace nb_login_loop_test
