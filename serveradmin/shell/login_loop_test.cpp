@@ -207,6 +207,43 @@ TEST_F(LoginLoopTest, WithoutServersConnectDoesNothingAndWithoutAListNothingShow
     EXPECT_FALSE(App().GetBackend().IsConnected());
 }
 
+TEST_F(LoginLoopTest, SetupKeepsTheChosenServerByNameOrFallsBackToTheFirst) {
+    CServerList servers(CNBKeyStore(NBRegHive::kUser, m_folder.Root()),
+                        CServerList::GetClientServersKey());
+    for (const char* name : {"Alpha", "Beta", "Gamma"}) {
+        auto entry = std::make_unique<CServerEntry>();
+        entry->m_strServerName = name;
+        entry->m_strAddress = "127.0.0.1";
+        entry->m_nPort = 1;
+        ASSERT_TRUE(servers.Add(std::move(entry)));
+    }
+    CLoginDlg login(nullptr);
+    login.SetServerList(&servers);
+    nb_widget_input::ShowNow(&login);
+    auto* combo = qobject_cast<QComboBox*>(NBFindControl(&login, CLoginDlg::kIdServer));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Alpha")) << "the first at the start";
+    combo->setCurrentIndex(2);
+    CNBScriptedModalRunner runner;
+    // Moved up in the list: still chosen, at its new place.
+    runner.Queue([&servers](QDialog& setup) {
+        servers.Swap(1, 2);
+        setup.reject();
+    });
+    // Deleted: the first is chosen.
+    runner.Queue([&servers](QDialog& setup) {
+        servers.RemoveAt(1);
+        setup.reject();
+    });
+    login.OnSetup();
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Gamma"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    login.OnSetup();
+    EXPECT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Alpha"));
+    EXPECT_EQ(runner.Titles().size(), 2u);
+}
+
 TEST_F(LoginLoopTest, F1AndTheHelpButtonOpenTheLogonsPage) {
     CNBDesktopServicesRecorder desktop;
     CLoginDlg login(nullptr);
