@@ -131,13 +131,21 @@ TEST_F(AdminLogonTest, WithoutAdministratorsANamedLogonAsksForTheLocalPassword) 
         EXPECT_EQ(Text(local, CLoginSUDlg::kIdReason), CLoginSUDlg::kNoUsers);
         EXPECT_EQ(Text(local, CLoginSUDlg::kIdAdvice), CLoginSUDlg::kSetUpUsers);
         EXPECT_EQ(FocusId(), CLoginSUDlg::kIdPassword);
+        // A wrong password keeps the dialog, the focus back on the password.
+        Type(local, CLoginSUDlg::kIdPassword, "not " + LocalPassword());
+        NBFindControl(&local, kIdOk)->setFocus();
+        Click(local, kIdOk);
+        EXPECT_TRUE(local.isVisible());
+        EXPECT_EQ(m_boxes.Texts().size(), 1u);
+        EXPECT_EQ(FocusId(), CLoginSUDlg::kIdPassword);
         Type(local, CLoginSUDlg::kIdPassword, LocalPassword());
         Click(local, kIdOk);
     });
     EXPECT_TRUE(App().RunLoginLoop(nullptr));
     EXPECT_EQ(runner.Titles(),
               (std::vector<std::string>{"Halvorn Nimbra Pro Admin Login", "Error Logging In"}));
-    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_FALSE(m_boxes.Texts()[0].empty());
     ExpectFlags(true, true, true);
     EXPECT_GT(App().GetBackend().GetSessionId(), 0);
 
@@ -148,7 +156,7 @@ TEST_F(AdminLogonTest, WithoutAdministratorsANamedLogonAsksForTheLocalPassword) 
     EXPECT_TRUE(App().RunLoginLoop(nullptr));
     EXPECT_EQ(runner.Titles().size(), 3u);
     ExpectFlags(true, true, true);
-    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    EXPECT_EQ(m_boxes.Texts().size(), 1u) << m_boxes.Texts().back();
 }
 
 TEST_F(AdminLogonTest, AnAdministratorLogsOnAfterAWrongPasswordKeptTheDialogOpen) {
