@@ -111,6 +111,10 @@ public:
     // when the server found profiles; a failed request says nothing.
     bool FetchMAPIOptions();
 
+    // The server's platform offers RDBMS storage (Windows, Mac OS X, Linux),
+    // so the sheet has its server database and connection pages.
+    bool OffersStoragePages() const;
+
     int32_t GetPageCount() const { return static_cast<int32_t>(m_pages.size()); }
     COptionDlgPropertyPage* GetPage(int32_t index) const;
     int32_t GetActiveIndex() const;
@@ -152,6 +156,9 @@ private:
     void AddPages();
     void AddPage(COptionDlgPropertyPage* page);
     void LayOut();
+    // Makes the page current without asking the one left (its own check
+    // failed on OK, or the sheet starts).
+    void ShowPage(int32_t index);
     void OnTabChanged(int index);
     void OnHelp();
     bool AskRestartIfLocationChanged();
