@@ -189,7 +189,12 @@ int32_t COptionDlg::DoModal() {
 
 void COptionDlg::LayOut() {
     const CNBDialogUnits units(font());
-    const QSize page(units.ToPixelsX(kPageWidth), units.ToPixelsY(kPageHeight));
+    // Every page gets the room of the largest, so the sheet keeps its size
+    // whichever tab is shown; a page may ask for more than the common area.
+    QSize page(units.ToPixelsX(kPageWidth), units.ToPixelsY(kPageHeight));
+    for (const COptionDlgPropertyPage* each : m_pages) {
+        page = page.expandedTo(each->sizeHint());
+    }
     for (COptionDlgPropertyPage* each : m_pages) {
         each->setFixedSize(page);
     }

@@ -66,8 +66,8 @@ public:
 
 protected:
     // Builds the controls on this widget (in dialog units of its font, inside
-    // COptionDlg::kPageWidth x kPageHeight) and fills them from the sheet's
-    // members.
+    // COptionDlg::kPageWidth x kPageHeight, or inside a sizeHint() the page
+    // gives before it is built) and fills them from the sheet's members.
     virtual void CreateControls() = 0;
 
     COptionDlg& m_sheet;
