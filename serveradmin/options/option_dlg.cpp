@@ -44,6 +44,14 @@ COptionDlgPropertyPage::COptionDlgPropertyPage(COptionDlg& sheet, const char* ti
 
 COptionDlgPropertyPage::~COptionDlgPropertyPage() = default;
 
+QSize COptionDlgPropertyPage::sizeHint() const {
+    if (minimumWidth() > 0 && minimumHeight() > 0) {
+        return minimumSize();
+    }
+    const CNBDialogUnits units(font());
+    return QSize(units.ToPixelsX(COptionDlg::kPageWidth), units.ToPixelsY(COptionDlg::kPageHeight));
+}
+
 void COptionDlgPropertyPage::EnsureCreated() {
     if (m_bCreated || m_bInCreate) {
         return;
@@ -137,6 +145,8 @@ bool COptionDlg::LoadOptions() {
     m_loadedLocation.Reset();
     m_nextLocation.WriteMembersToReqBuffer(m_loadedLocation);
     AddPages();
+    LayOut();
+    ShowPage(std::clamp(m_nFirstPage, 0, std::max(GetPageCount() - 1, 0)));
     return true;
 }
 
@@ -167,17 +177,7 @@ bool COptionDlg::OffersStoragePages() const {
 }
 
 bool COptionDlg::Prepare() {
-    if (!LoadOptions()) {
-        return false;
-    }
-    if (m_bPrepared) {
-        return true;
-    }
-    m_bPrepared = true;
-    LayOut();
-    const int32_t first = std::clamp(m_nFirstPage, 0, std::max(GetPageCount() - 1, 0));
-    ShowPage(first);
-    return true;
+    return LoadOptions();
 }
 
 int32_t COptionDlg::DoModal() {
@@ -191,7 +191,7 @@ void COptionDlg::LayOut() {
     const CNBDialogUnits units(font());
     // Every page gets the room of the largest, so the sheet keeps its size
     // whichever tab is shown; a page may ask for more than the common area.
-    QSize page(units.ToPixelsX(kPageWidth), units.ToPixelsY(kPageHeight));
+    QSize page(0, 0);
     for (const COptionDlgPropertyPage* each : m_pages) {
         page = page.expandedTo(each->sizeHint());
     }

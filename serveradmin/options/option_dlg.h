@@ -47,6 +47,10 @@ public:
     COptionDlgPropertyPage(COptionDlg& sheet, const char* title, const char* helpPage);
     ~COptionDlgPropertyPage() override;
 
+    // The sheet's common page area in this page's dialog units, or the room
+    // the sheet gave it; a page that needs more says so here.
+    QSize sizeHint() const override;
+
     const char* GetTitle() const { return m_strTitle.GetText(); }
     const char* GetHelpPage() const { return m_strHelpPage.GetText(); }
 
@@ -98,11 +102,11 @@ public:
     explicit COptionDlg(QWidget* parent, int32_t firstPage = 0);
     ~COptionDlg() override;
 
-    // The load request and the pages; false (the status text shown) leaves
-    // m_bLoaded false and adds no page. Runs once.
+    // The load request, then the pages, the layout and the first page
+    // built; false (the status text shown) leaves m_bLoaded false and adds
+    // no page. Runs once.
     bool LoadOptions();
-    // Loads, adds the pages and builds the first one without running
-    // (screenshots, tests); DoModal calls it.
+    // Ready to show without running (screenshots, tests); DoModal calls it.
     bool Prepare();
     // 3 when the load failed (nothing shown), else 1 OK, 2 Cancel, 102.
     int32_t DoModal();
@@ -177,7 +181,6 @@ private:
     // sends none rather than an empty record).
     bool m_bOptionsCame = false;
     bool m_bLoadTried = false;
-    bool m_bPrepared = false;
     int32_t m_nActive = -1;
     bool m_bRevertingTab = false;
 };
