@@ -11,6 +11,7 @@
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "messages/admin/admin_user_messages.h"
+#include "messages/admin/server_options_messages.h"
 #include "model/users/hv_user.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_server_page.h"
@@ -304,6 +305,50 @@ TEST_F(OptionDlgTest, HelpAndF1OpenTheActivePagesTopic) {
     EXPECT_EQ(desktop.m_helpTopics,
               (std::vector<QString>{"server_options.html", "server_options.html",
                                     "Set_keyholm.html", "log_options.html"}));
+}
+
+TEST_F(OptionDlgTest, EnterSavesAndEscapeCancels) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    const QString stored = StoredField(COptionServer::kIdSoapLogout);
+    const QString changed = stored == "21" ? "22" : "21";
+    CNBScriptedModalRunner runner;
+    bool sent = true;
+    runner.Queue([&](QDialog& dialog) {
+        App().m_bRequestSent.store(false);
+        Field(dialog, COptionServer::kIdSoapLogout)->setText(changed);
+        nb_widget_input::KeyClick(Field(dialog, COptionServer::kIdSoapLogout), Qt::Key_Escape);
+        sent = App().m_bRequestSent.load();
+    });
+    runner.Queue([&](QDialog& dialog) {
+        EXPECT_EQ(Sheet(dialog).GetOkButton(), NBFindControl(&dialog, kIdOk));
+        EXPECT_TRUE(Sheet(dialog).GetOkButton()->isDefault());
+        Field(dialog, COptionServer::kIdSoapLogout)->setText(changed);
+        nb_widget_input::KeyClick(Field(dialog, COptionServer::kIdSoapLogout), Qt::Key_Return);
+    });
+    COptionDlg escaped(nullptr, COptionDlg::kPageServer);
+    EXPECT_EQ(escaped.DoModal(), kIdCancel);
+    EXPECT_FALSE(sent);
+    COptionDlg entered(nullptr, COptionDlg::kPageServer);
+    EXPECT_EQ(entered.DoModal(), kIdOk);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_EQ(StoredField(COptionServer::kIdSoapLogout), changed);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}
+
+TEST_F(OptionDlgTest, FetchingTheMAPIProfilesReplacesTheLoadedOnes) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    COptionDlg sheet(nullptr);
+    ASSERT_TRUE(sheet.LoadOptions());
+    App().m_bRequestSent.store(false);
+    const bool found = sheet.FetchMAPIOptions();
+    EXPECT_TRUE(App().m_bRequestSent.load());
+    EXPECT_EQ(found, sheet.m_nMapiStatus == kMapiProfilesFound);
+    EXPECT_EQ(sheet.m_pProfiles != nullptr, found) << "a list only with profiles";
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+    // Without a connection the fetch fails and says nothing.
+    App().GetBackend().Disconnect();
+    EXPECT_FALSE(sheet.FetchMAPIOptions());
+    EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
 TEST_F(OptionDlgTest, ASheetThatCannotLoadIsNotShown) {
