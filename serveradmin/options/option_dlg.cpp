@@ -264,24 +264,25 @@ void COptionDlg::ShowPage(int32_t index) {
 }
 
 void COptionDlg::PressOk() {
+    if (Save()) {
+        done(kIdOk);
+    }
+}
+
+bool COptionDlg::Save() {
     if (m_pServerPage != nullptr && !m_pServerPage->Validate()) {
         ShowPage(m_pTabs->indexOf(m_pServerPage));
-        return;
+        return false;
     }
     for (int32_t i = 0; i < GetPageCount(); ++i) {
         // A page whose own check fails keeps the sheet open on it, so its
         // edits are neither lost nor sent unchecked.
         if (!m_pages[static_cast<size_t>(i)]->SaveIfCreated()) {
             ShowPage(i);
-            return;
+            return false;
         }
     }
-    if (!AskRestartIfLocationChanged()) {
-        return;
-    }
-    if (SaveOptions()) {
-        done(kIdOk);
-    }
+    return AskRestartIfLocationChanged() && SaveOptions();
 }
 
 bool COptionDlg::AskRestartIfLocationChanged() {

@@ -130,10 +130,12 @@ public:
     QTabWidget* GetTabs() const { return m_pTabs; }
     QPushButton* GetOkButton() const { return m_pOk; }
 
-    // OK (1, and Enter): the server page's validation, every opened page
-    // into the records, the restart question, then 90; a failure keeps the
-    // sheet and every page's edits.
+    // OK (1, and Enter): Save, then the sheet ends with OK.
     void PressOk();
+    // The server page's validation, every opened page into the records, the
+    // restart question, then 90; false keeps the sheet and every page's
+    // edits (what failed has been said).
+    bool Save();
     void accept() override { PressOk(); }
 
     // What the 87 answer brought, as the pages read and write it.
