@@ -132,7 +132,8 @@ bool COptionDlg::LoadOptions() {
     m_pOptions = loaded->m_options.Release();
     m_bOptionsCame = m_pOptions != nullptr;
     if (!m_bOptionsCame) {
-        // The pages always have a record to show; without one nothing is saved.
+        // The pages always have a record to show; a save then sends none,
+        // which the server refuses, rather than an empty record.
         m_pOptions = std::make_unique<CServerDbOptions>();
     }
     m_pProfiles = loaded->m_mapiProfiles.Release();
