@@ -222,6 +222,19 @@ TEST_F(OptionServerPageTest, ALoginTextLongerThan65CharactersIsRefused) {
     EXPECT_EQ(Field(COptionServer::kIdWelcome)->text().size(), 65);
 }
 
+TEST_F(OptionServerPageTest, TabGoesThroughTheFieldsInTheirOrder) {
+    std::vector<int32_t> order;
+    QWidget* first = NBFindControl(&Page(), COptionServer::kIdEncrypt);
+    QWidget* at = first;
+    do {
+        if ((at->focusPolicy() & Qt::TabFocus) != 0 && NBGetControlId(at) != 0) {
+            order.push_back(NBGetControlId(at));
+        }
+        at = at->nextInFocusChain();
+    } while (at != first && order.size() < 20);
+    EXPECT_EQ(order, (std::vector<int32_t>{1179, 1097, 1102, 1105, 1106, 1186, 1187}));
+}
+
 TEST_F(OptionServerPageTest, AnUnopenedPageIsNeitherCheckedNorRead) {
     COptionServer page(m_sheet);
     page.SaveControls();
