@@ -52,32 +52,32 @@ int32_t COptionLog::AddressTypeIndex(int16_t stored) {
 
 void COptionLog::CreateControls() {
     CNBTemplatePlacer t(*this);
-    t.Place(new CNBGroupBox(this), 0, QRect(7, 7, 258, 176))->setTitle("Log Options");
+    t.Place(new CNBGroupBox(this), 0, QRect(4, 4, 254, 176))->setTitle("Log Options");
 
-    t.Label(kIdDbLevelLabel, "Write to server database:", QRect(14, 24, 92, 8));
-    m_pDbLevel = t.Menu(kIdDbLevel, QRect(108, 22, 84, 12));
-    t.Label(kIdDbLevelTail, " level and more.", QRect(196, 24, 64, 8));
-    QLabel* systemLabel = t.Label(kIdSystemLevelLabel, kNTEventLogLabel, QRect(14, 42, 92, 8));
-    m_pSystemLevel = t.Menu(kIdSystemLevel, QRect(108, 40, 84, 12));
-    QLabel* systemTail = t.Label(kIdSystemLevelTail, " level and more.", QRect(196, 42, 64, 8));
-    t.Label(kIdMailLevelLabel, "Send Email notification:", QRect(14, 60, 92, 8));
-    m_pMailLevel = t.Menu(kIdMailLevel, QRect(108, 58, 84, 12));
-    t.Label(kIdMailLevelTail, " level and more.", QRect(196, 60, 64, 8));
+    t.Label(kIdDbLevelLabel, "Write to server database:", QRect(11, 24, 92, 8));
+    m_pDbLevel = t.Menu(kIdDbLevel, QRect(105, 22, 84, 12));
+    t.Label(kIdDbLevelTail, " level and more.", QRect(193, 24, 60, 8));
+    QLabel* systemLabel = t.Label(kIdSystemLevelLabel, kNTEventLogLabel, QRect(11, 42, 92, 8));
+    m_pSystemLevel = t.Menu(kIdSystemLevel, QRect(105, 40, 84, 12));
+    QLabel* systemTail = t.Label(kIdSystemLevelTail, " level and more.", QRect(193, 42, 60, 8));
+    t.Label(kIdMailLevelLabel, "Send Email notification:", QRect(11, 60, 92, 8));
+    m_pMailLevel = t.Menu(kIdMailLevel, QRect(105, 58, 84, 12));
+    t.Label(kIdMailLevelTail, " level and more.", QRect(193, 60, 60, 8));
 
-    m_pAddressLabel = t.Label(kIdAddressLabel, "Email send to address:", QRect(14, 82, 92, 8));
-    m_pAddress = t.NBEdit(kIdAddress, QRect(108, 80, 150, 12));
+    m_pAddressLabel = t.Label(kIdAddressLabel, "Email send to address:", QRect(11, 82, 92, 8));
+    m_pAddress = t.NBEdit(kIdAddress, QRect(105, 80, 146, 12));
     m_pAddressTypeLabel =
-        t.Label(kIdAddressTypeLabel, "Email address type:", QRect(14, 100, 92, 8));
-    m_pAddressType = t.Menu(kIdAddressType, QRect(108, 98, 84, 12));
+        t.Label(kIdAddressTypeLabel, "Email address type:", QRect(11, 100, 92, 8));
+    m_pAddressType = t.Menu(kIdAddressType, QRect(105, 98, 84, 12));
     m_pReturnAddressLabel =
-        t.Label(kIdReturnAddressLabel, "Email return address:", QRect(14, 118, 92, 8));
-    m_pReturnAddress = t.NBEdit(kIdReturnAddress, QRect(108, 116, 150, 12));
+        t.Label(kIdReturnAddressLabel, "Email return address:", QRect(11, 118, 92, 8));
+    m_pReturnAddress = t.NBEdit(kIdReturnAddress, QRect(105, 116, 146, 12));
 
     m_pStartupLog =
-        t.Check(kIdStartupLog, "Write all log messages to Startup.log", QRect(14, 140, 244, 10));
+        t.Check(kIdStartupLog, "Write all log messages to Startup.log", QRect(11, 140, 240, 10));
     m_pServiceWarning = t.Check(kIdServiceWarning,
                                 "Log warning if Nimbra Pro server is not started as an NT service",
-                                QRect(14, 156, 244, 10));
+                                QRect(11, 156, 240, 10));
 
     // 1. Limits, lists and the stored choices.
     NBLimitTextBytes(m_pAddress, kAddressBytes);

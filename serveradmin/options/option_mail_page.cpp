@@ -58,35 +58,35 @@ const char* COptionMail::GetMAPIStatusText(int16_t status) {
 
 void COptionMail::CreateControls() {
     CNBTemplatePlacer t(*this);
-    t.Place(new CNBGroupBox(this), kIdGroup, QRect(7, 7, 258, 226))
+    t.Place(new CNBGroupBox(this), kIdGroup, QRect(4, 4, 254, 210))
         ->setTitle("Server Send Mail Settings");
     m_pMAPIEnable = t.Check(kIdMAPIEnable, "Enable sending mail via MS Mail/Exchange (MAPI)",
-                            QRect(14, 20, 244, 10));
-    m_pMAPIPause = t.Check(kIdMAPIPause, "Pause sending via MAPI", QRect(26, 34, 150, 10));
-    m_pProfileLabel = OptMailLabel(t, kIdProfileLabel, "Profile Name:", QRect(26, 50, 56, 8));
-    m_pProfile = t.Menu(kIdProfile, QRect(84, 48, 150, 12));
+                            QRect(11, 16, 240, 10));
+    m_pMAPIPause = t.Check(kIdMAPIPause, "Pause sending via MAPI", QRect(21, 28, 150, 10));
+    m_pProfileLabel = OptMailLabel(t, kIdProfileLabel, "Profile Name:", QRect(21, 43, 56, 8));
+    m_pProfile = t.Menu(kIdProfile, QRect(79, 41, 150, 12));
     m_pMAPIPasswordLabel =
-        OptMailLabel(t, kIdMAPIPasswordLabel, "Password: ", QRect(26, 66, 56, 8));
-    m_pMAPIPassword = OptMailEdit(t, kIdMAPIPassword, QRect(84, 64, 150, 12), kTextBytes, true);
-    m_pMAPIReason = OptMailLabel(t, kIdMAPIReason, "", QRect(26, 80, 232, 26));
+        OptMailLabel(t, kIdMAPIPasswordLabel, "Password: ", QRect(21, 58, 56, 8));
+    m_pMAPIPassword = OptMailEdit(t, kIdMAPIPassword, QRect(79, 56, 150, 12), kTextBytes, true);
+    m_pMAPIReason = OptMailLabel(t, kIdMAPIReason, "", QRect(21, 71, 230, 32));
     m_pMAPIReason->setWordWrap(true);
     m_pMAPIReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     m_pSMTPEnable =
         t.Check(kIdSMTPEnable, "Enable sending mail via Simple Mail Transport Protocol (SMTP)",
-                QRect(14, 110, 244, 10));
-    m_pSMTPPause = t.Check(kIdSMTPPause, "Pause sending via SMTP", QRect(26, 124, 150, 10));
+                QRect(11, 104, 240, 10));
+    m_pSMTPPause = t.Check(kIdSMTPPause, "Pause sending via SMTP", QRect(21, 116, 150, 10));
     m_pOneMessage = t.Check(kIdOneMessage, "Only send one message per SMTP connection",
-                            QRect(26, 137, 200, 10));
-    m_pHostLabel = OptMailLabel(t, kIdHostLabel, "SMTP Host:", QRect(26, 154, 56, 8));
-    m_pHost = OptMailEdit(t, kIdHost, QRect(84, 152, 150, 12), kTextBytes, false);
-    m_pUserNameLabel = OptMailLabel(t, kIdUserNameLabel, "Username:", QRect(26, 170, 56, 8));
-    m_pUserName = OptMailEdit(t, kIdUserName, QRect(84, 168, 150, 12), kTextBytes, false);
+                            QRect(21, 128, 200, 10));
+    m_pHostLabel = OptMailLabel(t, kIdHostLabel, "SMTP Host:", QRect(21, 142, 56, 8));
+    m_pHost = OptMailEdit(t, kIdHost, QRect(79, 140, 150, 12), kTextBytes, false);
+    m_pUserNameLabel = OptMailLabel(t, kIdUserNameLabel, "Username:", QRect(21, 157, 56, 8));
+    m_pUserName = OptMailEdit(t, kIdUserName, QRect(79, 155, 150, 12), kTextBytes, false);
     m_pSMTPPasswordLabel =
-        OptMailLabel(t, kIdSMTPPasswordLabel, "Password:", QRect(26, 186, 56, 8));
+        OptMailLabel(t, kIdSMTPPasswordLabel, "Password:", QRect(21, 172, 56, 8));
     m_pSMTPPassword =
-        OptMailEdit(t, kIdSMTPPassword, QRect(84, 184, 150, 12), kSMTPPasswordBytes, true);
-    m_pSMTPNote = t.Place(new CNBWarnStatic(this), kIdSMTPNote, QRect(26, 202, 232, 26));
+        OptMailEdit(t, kIdSMTPPassword, QRect(79, 170, 150, 12), kSMTPPasswordBytes, true);
+    m_pSMTPNote = t.Place(new CNBWarnStatic(this), kIdSMTPNote, QRect(21, 186, 230, 24));
     m_pSMTPNote->setWordWrap(true);
     m_pSMTPNote->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
