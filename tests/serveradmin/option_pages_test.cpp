@@ -14,10 +14,12 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "common/dropdown_data.h"
+#include "common/registry/program_keys.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "model/serverdb/server_db_options.h"
 #include "model/users/hv_user.h"
+#include "platform/registry/key_store.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_log_page.h"
 #include "serveradmin/options/option_mail_page.h"
@@ -453,6 +455,54 @@ TEST_F(OptionPagesTest, TurningMAPIOnAsksTheServerAndATurnDownDisablesIt) {
     EXPECT_FALSE(Enabled(page, COptionMail::kIdProfile));
     EXPECT_EQ(Text(page, COptionMail::kIdMAPIReason), "");
     EXPECT_TRUE(m_boxes.Texts().empty()) << "a fetch that finds nothing says nothing";
+}
+
+TEST_F(OptionPagesTest, ProfilesThatAnotherSessionMadeAvailableComeWhenMAPIIsTurnedOn) {
+    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    // The server's submission program, which it lists as its one profile.
+    const NBProgramKey& key = GetProgramKey(NBProgram::kIssueServer);
+    CNBKeyStore store(key.m_hive, Servers().Home().Root() + "/registry");
+    ASSERT_TRUE(store.SetText(key.m_pszPath, "SendmailPath", "/bin/true")) << store.GetErrorText();
+    // The server reads its settings as it starts.
+    App().LogoffAndDisconnect();
+    Servers().Restart();
+    ASSERT_TRUE(Servers().IsRunning()) << Servers().Output();
+    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    auto sheet = LoadedSheet(COptionDlg::kPageMail);
+    COptionDlgPropertyPage& page = *sheet->GetPage(COptionDlg::kPageMail);
+    ASSERT_EQ(sheet->m_pProfiles, nullptr);
+    {
+        // Meanwhile another administrator stores MAPI on.
+        auto other = LoadedSheet(COptionDlg::kPageLog);
+        other->m_pOptions->m_bMapiEnabled = true;
+        other->PressOk();
+        ASSERT_EQ(other->result(), 1);
+    }
+    auto* enable = Control<QCheckBox>(page, COptionMail::kIdMAPIEnable);
+    enable->click();
+    EXPECT_TRUE(enable->isChecked());
+    EXPECT_TRUE(enable->isEnabled());
+    for (int32_t id :
+         {COptionMail::kIdMAPIPause, COptionMail::kIdProfile, COptionMail::kIdMAPIPassword}) {
+        EXPECT_TRUE(Enabled(page, id)) << id;
+    }
+    auto* profile = Control<QComboBox>(page, COptionMail::kIdProfile);
+    ASSERT_EQ(profile->count(), 1);
+    // The stored name was empty: the server's default one is chosen.
+    EXPECT_EQ(profile->currentText(), "sendmail");
+    EXPECT_EQ(sheet->m_pOptions->m_strMapiProfile, "sendmail");
+    // A second turn on asks nothing more.
+    enable->click();
+    App().m_bRequestSent.store(false);
+    enable->click();
+    EXPECT_FALSE(App().m_bRequestSent.load());
+
+    // Saved off again, for the other cases.
+    enable->click();
+    sheet->PressOk();
+    EXPECT_EQ(sheet->result(), 1);
+    EXPECT_TRUE(store.DeleteValue(key.m_pszPath, "SendmailPath"));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
 }
 
 }  // namespace
