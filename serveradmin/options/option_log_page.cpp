@@ -7,6 +7,7 @@
 
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/template_placer.h"
 #include "common/dropdown_data.h"
 #include "messages/message_texts.h"
@@ -37,6 +38,11 @@ void OptLogStoreChoice(const CNBDropdownDataMenu& menu, int32_t shownIndex, int1
 }  // namespace
 
 COptionLog::COptionLog(COptionDlg& sheet) : COptionDlgPropertyPage(sheet, kTitle, kHelpPage) {}
+
+QSize COptionLog::sizeHint() const {
+    const CNBDialogUnits units(font());
+    return QSize(units.ToPixelsX(COptionDlg::kPageWidth), units.ToPixelsY(COptionDlg::kPageHeight));
+}
 
 int32_t COptionLog::LevelIndex(int16_t stored, int32_t lastIndex) {
     return std::clamp<int32_t>(stored, 0, lastIndex);

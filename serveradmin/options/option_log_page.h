@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include <QObject>
+#include <QSize>
 
 #include "serveradmin/options/option_dlg.h"
 
@@ -52,6 +53,8 @@ public:
     explicit COptionLog(COptionDlg& sheet);
 
     void SaveControls() override;
+    // The sheet's page area, which the page's controls fill.
+    QSize sizeHint() const override;
     // Any level but "No Logging" offers the addresses again, as stored.
     void OnNotificationLevelChange();
 

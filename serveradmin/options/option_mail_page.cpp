@@ -7,6 +7,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/anchored_controls.h"
 #include "client/widgets/controls/warn_static.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/template_placer.h"
 #include "common/dropdown_data.h"
 #include "model/serverdb/server_db_options.h"
@@ -35,6 +36,11 @@ CNBEdit* OptMailEdit(CNBTemplatePlacer& t, int32_t id, QRect rect, int32_t bytes
 }  // namespace
 
 COptionMail::COptionMail(COptionDlg& sheet) : COptionDlgPropertyPage(sheet, kTitle, kHelpPage) {}
+
+QSize COptionMail::sizeHint() const {
+    const CNBDialogUnits units(font());
+    return QSize(units.ToPixelsX(COptionDlg::kPageWidth), units.ToPixelsY(COptionDlg::kPageHeight));
+}
 
 const char* COptionMail::GetMAPIStatusText(int16_t status) {
     switch (status) {

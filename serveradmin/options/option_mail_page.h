@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include <QObject>
+#include <QSize>
 
 #include "serveradmin/options/option_dlg.h"
 
@@ -55,6 +56,8 @@ public:
     explicit COptionMail(COptionDlg& sheet);
 
     void SaveControls() override;
+    // The sheet's page area, which the page's controls fill.
+    QSize sizeHint() const override;
     void OnMAPIEnable();
     void OnSMTPEnable();
 
