@@ -355,6 +355,34 @@ TEST_F(OptionPagesTest, TheSMTPBoxEnablesItsControlsAndShowsTheLoginNote) {
     EXPECT_FALSE(Enabled(page, COptionMail::kIdHost));
 }
 
+TEST_F(OptionPagesTest, EditsTakeAtMostTheirBytesWhateverIsPasted) {
+    auto sheet = HandSheet();
+    COptionLog log(*sheet);
+    log.EnsureCreated();
+    COptionMail mail(*sheet);
+    mail.EnsureCreated();
+    struct Case {
+        const QWidget* page;
+        int32_t id;
+        int32_t bytes;
+    };
+    const Case cases[] = {
+        {&log, COptionLog::kIdAddress, 255},        {&log, COptionLog::kIdReturnAddress, 255},
+        {&mail, COptionMail::kIdMAPIPassword, 255}, {&mail, COptionMail::kIdHost, 255},
+        {&mail, COptionMail::kIdUserName, 255},     {&mail, COptionMail::kIdSMTPPassword, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        auto* edit = Control<QLineEdit>(*c.page, c.id);
+        edit->setEnabled(true);
+        edit->insert(QString(c.bytes, QChar(0x00e9)));
+        EXPECT_EQ(NBCp1252Length(edit->text()), c.bytes);
+        // One more refused whole, not cut short.
+        edit->insert(QStringLiteral("x"));
+        EXPECT_EQ(NBCp1252Length(edit->text()), c.bytes);
+    }
+}
+
 // ---- Against the real server ----------------------------------------------
 
 TEST_F(OptionPagesTest, LogChoicesSurviveOkAndAReopenOnTheUnixServer) {
