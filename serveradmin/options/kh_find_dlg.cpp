@@ -65,7 +65,7 @@ bool CKHFindDlg::FindKeyholms() {
 
 void CKHFindDlg::FillList(const CKHRespondingServerList& servers) {
     try {
-        for (uint32_t i = 1; i <= servers.GetCount(); ++i) {
+        for (ArrayIndexT i = 1; i <= servers.GetCount(); ++i) {
             const CKHRespondingServer* server = servers.GetAt(i);
             if (server == nullptr) {
                 break;
