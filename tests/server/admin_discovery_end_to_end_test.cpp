@@ -4,84 +4,21 @@
 // elsewhere on the network would (answers from 127.0.0.1 are this
 // computer's own and dropped).
 
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
-#include "accountserver/protocol/keyholm_server_probe.h"
 #include "accountserver/protocol/responding_servers.h"
-#include "common/registry/program_keys.h"
 #include "messages/admin/server_options_messages.h"
-#include "platform/registry/key_store.h"
 #include "tests/server/admin_client.h"
-#include "tests/support/server_process.h"
-#include "tests/support/temp_folder.h"
+#include "tests/support/account_server_elsewhere.h"
 
 namespace nb_admin_discovery_end_to_end_test {
 
 using namespace nb_admin_client;
 
-constexpr char kElsewhere[] = "127.0.0.2";
-constexpr auto kStartBound = std::chrono::seconds(90);
-
-bool SetSettings(const std::string& registry, NBProgram program,
-                 const std::vector<std::pair<const char*, std::string>>& values) {
-    CNBKeyStore store(NBRegHive::kMachine, registry);
-    for (const auto& [name, value] : values) {
-        if (!store.SetValue(GetProgramKeyPath(program), name, CNBRegValue::Text(value))) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A second account server, on 127.0.0.2 with a home and ports of its own.
-class CAccountServerElsewhere {
-public:
-    bool Start() {
-        m_nPort = NBFreeLoopbackPort();
-        m_nDiscoveryPort = NBFreeLoopbackPort(SOCK_DGRAM);
-        if (!m_home.Ok() || m_nPort <= 0 || m_nDiscoveryPort <= 0 ||
-            !SetSettings(m_home.Path("registry"), NBProgram::kAccountServer,
-                         {{"ServerPort", std::to_string(m_nPort)},
-                          {"DiscoveryPort", std::to_string(m_nDiscoveryPort)},
-                          {"ServerListenAddress", kElsewhere}}) ||
-            !m_process.Start(m_home.Root(), {}, {}, m_home.Path("account-server.out"))) {
-            return false;
-        }
-        const auto deadline = std::chrono::steady_clock::now() + kStartBound;
-        // Up once its discovery answers.
-        CKeyholmServerProbe probe;
-        probe.SetTarget(kElsewhere, m_nDiscoveryPort);
-        probe.SetReplyWaitMs(200);
-        while (std::chrono::steady_clock::now() < deadline) {
-            CKHRespondingServerList found;
-            probe.FindServers(found, 1);
-            if (found.GetCount() == 1) {
-                return true;
-            }
-        }
-        return false;
-    }
-    std::string Output() const {
-        return ReadWholeFile(m_home.Path("account-server.out")) +
-               ReadWholeFile(m_home.Path("log/KHStartup.log"));
-    }
-    int32_t GetPort() const { return m_nPort; }
-    int32_t GetDiscoveryPort() const { return m_nDiscoveryPort; }
-
-private:
-    NBTempFolder m_home;
-    NBServerProcess m_process{KEYHOLM_SERVER_PROGRAM};
-    int32_t m_nPort = 0;
-    int32_t m_nDiscoveryPort = 0;
-};
+constexpr const char* kElsewhere = CAccountServerElsewhere::kAddress;
 
 // The suite's issue server probes the second account server's address and
 // port, set before it starts.
@@ -92,9 +29,10 @@ protected:
         s_bElsewhereRunning = s_pElsewhere->Start();
         s_pServers = new NBRunHelperServers();
         if (s_bElsewhereRunning &&
-            SetSettings(s_pServers->Home().Path("registry"), NBProgram::kIssueServer,
-                        {{"DiscoveryAddress", kElsewhere},
-                         {"DiscoveryPort", std::to_string(s_pElsewhere->GetDiscoveryPort())}})) {
+            NBSetProgramSettings(
+                s_pServers->Home().Path("registry"), NBProgram::kIssueServer,
+                {{"DiscoveryAddress", kElsewhere},
+                 {"DiscoveryPort", std::to_string(s_pElsewhere->GetDiscoveryPort())}})) {
             s_pServers->Start();
         }
     }
