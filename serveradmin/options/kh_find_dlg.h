@@ -17,6 +17,8 @@ class CKHRespondingServerList;
 class CNBButton;
 
 class CKHFindDlg : public QDialog {
+    Q_OBJECT
+
 public:
     enum : int32_t { kIdList = 1197 };
     static constexpr char kHelpPage[] = "Set_keyholm.html";

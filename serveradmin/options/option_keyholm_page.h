@@ -18,6 +18,8 @@ class CNBEdit;
 class CNBButton;
 
 class COptionKeyholm : public COptionDlgPropertyPage {
+    Q_OBJECT
+
 public:
     enum : int32_t {
         kIdPassword = 1180,
