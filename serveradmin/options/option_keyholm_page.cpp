@@ -96,6 +96,11 @@ void COptionKeyholm::CreateControls() {
     m_pRefresh->setEnabled(options != nullptr);
 }
 
+QSize COptionKeyholm::sizeHint() const {
+    const CNBDialogUnits units(font());
+    return QSize(units.ToPixelsX(260), units.ToPixelsY(212));
+}
+
 int32_t COptionKeyholm::ParsePort(const QString& text) {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty() || trimmed.size() > kMaxPortChars) {

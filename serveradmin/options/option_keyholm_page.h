@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include <QSize>
+
 #include "serveradmin/options/option_dlg.h"
 
 class CNBDropdownDataMenu;
@@ -56,6 +58,10 @@ public:
     // The search: a chosen account server's address and port replace the
     // typed ones.
     void OnFindKeyholms();
+
+    // The template's size in the page's dialog units, before the controls
+    // are built, so the sheet can make room for it.
+    QSize sizeHint() const override;
 
     // The port text as a port: 1 to 65535, decimal digits only; else 0.
     static int32_t ParsePort(const QString& text);
