@@ -18,6 +18,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "serveradmin/options/kh_find_dlg.h"
 
 namespace nb_option_keyholm_page_test {
@@ -200,6 +201,31 @@ TEST(KHFindDlgTest, SelectIsEnabledExactlyWhileARowIsSelected) {
     EXPECT_EQ(find.result(), 1);
     EXPECT_STREQ(find.m_strAddress.GetText(), "10.0.0.9");
     EXPECT_STREQ(find.m_strPort.GetText(), "40000");
+}
+
+TEST(KHFindDlgTest, EnterSelectsOnlyWithARowAndEscapeCancels) {
+    CKHRespondingServerList servers;
+    servers.Append(std::make_unique<CKHRespondingServer>("192.168.7.20", 5100));
+    {
+        CKHFindDlg find(nullptr);
+        find.FillList(servers);
+        nb_widget_input::ShowNow(&find);
+        nb_widget_input::KeyClick(&find, Qt::Key_Return);
+        EXPECT_TRUE(find.isVisible()) << "Select is disabled";
+        find.GetList().SelectItem(0);
+        nb_widget_input::KeyClick(&find, Qt::Key_Return);
+        EXPECT_FALSE(find.isVisible());
+        EXPECT_EQ(find.result(), 1);
+        EXPECT_STREQ(find.m_strAddress.GetText(), "192.168.7.20");
+    }
+    CKHFindDlg find(nullptr);
+    find.FillList(servers);
+    find.GetList().SelectItem(0);
+    nb_widget_input::ShowNow(&find);
+    nb_widget_input::KeyClick(&find, Qt::Key_Escape);
+    EXPECT_FALSE(find.isVisible());
+    EXPECT_EQ(find.result(), 0) << "rejected";
+    EXPECT_TRUE(find.m_strAddress.IsEmpty());
 }
 
 }  // namespace nb_option_keyholm_page_test
