@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -66,7 +67,7 @@ protected:
     // The sheet loaded in the local administrator's mode, its Keyholm page
     // shown and active.
     COptionKeyholm* OpenPage(COptionDlg& sheet) {
-        if (!LogOnAsLocalAdministrator() || !sheet.LoadOptions()) {
+        if ((!App().m_bLoggedOn.load() && !LogOnAsLocalAdministrator()) || !sheet.LoadOptions()) {
             return nullptr;
         }
         auto* page = sheet.findChild<COptionKeyholm*>();
@@ -150,6 +151,41 @@ TEST_F(KeyholmPageTest, FindKeyholmsListsTheServerElsewhereAndSelectFillsAddress
     EXPECT_EQ(Text(*page, 1185), elsewherePort);
     EXPECT_EQ(Text(*page, 1180), "typed secret") << "the password stays";
     EXPECT_EQ(desktop.m_helpTopics, std::vector<QString>{QStringLiteral("Set_keyholm.html")});
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
+}
+
+TEST_F(KeyholmPageTest, OkSavesThePagesValuesAndAReopenShowsThem) {
+    std::string address;
+    std::string port;
+    int32_t refresh = -1;
+    {
+        COptionDlg sheet(nullptr);
+        COptionKeyholm* page = OpenPage(sheet);
+        ASSERT_NE(page, nullptr) << m_boxes.Texts().size();
+        address = Text(*page, 1184);
+        port = Text(*page, 1185);
+        refresh = qobject_cast<QComboBox*>(NBFindControl(page, 1183))->currentIndex();
+        // A port above the int16 range crosses the wire as its bit pattern.
+        Edit(*page, 1184)->setText(QStringLiteral("kh.example.net"));
+        Edit(*page, 1185)->setText(QStringLiteral("40000"));
+        qobject_cast<QComboBox*>(NBFindControl(page, 1183))->setCurrentIndex(3);
+        sheet.PressOk();
+        ASSERT_EQ(sheet.result(), 1) << (m_boxes.Texts().empty() ? "" : m_boxes.Texts().front());
+    }
+    COptionDlg again(nullptr);
+    COptionKeyholm* page = OpenPage(again);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Text(*page, 1184), "kh.example.net");
+    EXPECT_EQ(Text(*page, 1185), "40000");
+    EXPECT_EQ(qobject_cast<QComboBox*>(NBFindControl(page, 1183))->currentIndex(), 3);
+    EXPECT_EQ(again.m_pOptions->m_nUserCacheRefresh, 4);
+
+    // Back as they were, for the server's next start.
+    Edit(*page, 1184)->setText(QString::fromStdString(address));
+    Edit(*page, 1185)->setText(QString::fromStdString(port));
+    qobject_cast<QComboBox*>(NBFindControl(page, 1183))->setCurrentIndex(refresh);
+    again.PressOk();
+    EXPECT_EQ(again.result(), 1);
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
 }
 
