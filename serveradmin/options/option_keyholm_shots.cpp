@@ -21,7 +21,7 @@ NBShotWidget KeyholmSheetShot() {
         return NBShotWidget(nullptr);
     }
     auto sheet = std::make_unique<COptionDlg>(nullptr);
-    if (!sheet->LoadOptions()) {
+    if (!sheet->Prepare()) {
         return NBShotWidget(nullptr);
     }
     NBShotWidget shot(std::move(sheet));

@@ -67,7 +67,7 @@ protected:
     // The sheet loaded in the local administrator's mode, its Keyholm page
     // shown and active.
     COptionKeyholm* OpenPage(COptionDlg& sheet) {
-        if ((!App().m_bLoggedOn.load() && !LogOnAsLocalAdministrator()) || !sheet.LoadOptions()) {
+        if ((!App().m_bLoggedOn.load() && !LogOnAsLocalAdministrator()) || !sheet.Prepare()) {
             return nullptr;
         }
         auto* page = sheet.findChild<COptionKeyholm*>();
@@ -112,7 +112,7 @@ TEST_F(KeyholmPageTest, TestConnectionTriesTheTypedValuesAndSavesNothing) {
 
     EXPECT_EQ(sheet.m_nAccountServerPort, loadedPort) << "the sheet keeps what it loaded";
     COptionDlg again(nullptr);
-    ASSERT_TRUE(again.LoadOptions());
+    ASSERT_TRUE(again.Prepare());
     EXPECT_EQ(again.m_nAccountServerPort, loadedPort) << "the server kept its settings";
 }
 
