@@ -442,10 +442,19 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminTestConnection(
     if (test == nullptr) {
         return nullptr;
     }
+    // The program shows a stored password as the placeholder: trying it
+    // tries the stored one.
+    CNBString password(test->m_strConnectionPassword);
+    if (password.Equals(PasswordPlaceholder)) {
+        CServerDbOptions stored;
+        if (GetServerDB() == nullptr || !GetServerDB()->ReadServerDbOptions(stored)) {
+            return Answer(request, 255);
+        }
+        password.AssignString(stored.m_strAccountServerPassword);
+    }
     CNBKeyholmConnection connection;
     if (connection.HandleSendRequestToServer(test->m_strAddress.GetText(),
-                                             PortFromWire(test->m_nPort),
-                                             &test->m_strConnectionPassword)) {
+                                             PortFromWire(test->m_nPort), &password)) {
         return Answer(request, 0);
     }
     uint8_t status = connection.GetLastStatus();

@@ -94,20 +94,32 @@ TEST_F(KeyholmPageTest, TestConnectionTriesTheTypedValuesAndSavesNothing) {
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{kSucceeded});
     EXPECT_EQ(m_boxes.Boxes()[0].style & kMbIconMask, kMbIconExclamation);
 
+    // The placeholder stands for the stored password (none here), not for
+    // the eight characters.
+    Edit(*page, 1180)->setText(QStringLiteral("********"));
+    Button(*page, 1195)->click();
+    ASSERT_EQ(m_boxes.Texts(), (std::vector<std::string>{kSucceeded, kSucceeded}));
+    Edit(*page, 1180)->setText(QStringLiteral("not the password"));
+    Button(*page, 1195)->click();
+    ASSERT_EQ(m_boxes.Texts().size(), 3u);
+    EXPECT_EQ(m_boxes.Texts()[2], "The specified connection password is incorrect.");
+    m_boxes.Clear();
+    Edit(*page, 1180)->clear();
+
     Edit(*page, 1185)->setText(QString::number(NBFreeLoopbackPort()));
     Edit(*page, 1184)->setFocus(Qt::OtherFocusReason);
     Button(*page, 1195)->click();
-    ASSERT_EQ(m_boxes.Texts().size(), 2u);
-    EXPECT_NE(m_boxes.Texts()[1], kSucceeded);
-    EXPECT_FALSE(m_boxes.Texts()[1].empty());
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0], kSucceeded);
+    EXPECT_FALSE(m_boxes.Texts()[0].empty());
     EXPECT_EQ(NBGetControlId(QApplication::focusWidget()), 1195);
 
     // A port that is none sends nothing.
     App().m_bRequestSent.store(false);
     Edit(*page, 1185)->setText(QStringLiteral("abc"));
     Button(*page, 1195)->click();
-    ASSERT_EQ(m_boxes.Texts().size(), 3u);
-    EXPECT_EQ(m_boxes.Texts()[2], kPortText);
+    ASSERT_EQ(m_boxes.Texts().size(), 2u);
+    EXPECT_EQ(m_boxes.Texts()[1], kPortText);
     EXPECT_FALSE(App().m_bRequestSent.load());
 
     EXPECT_EQ(sheet.m_nAccountServerPort, loadedPort) << "the sheet keeps what it loaded";
