@@ -1,12 +1,16 @@
 #include "serveradmin/viewers/log_dlg.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QResizeEvent>
 #include <QSaveFile>
 #include <QShortcut>
 #include <QShowEvent>
+#include <QStyle>
 
 #include "client/shell/base/wait_cursor.h"
 #include "client/widgets/control_id.h"
@@ -164,6 +168,8 @@ void CLogListCtrl::SelectRow(int32_t row) {
 CLogDlg::CLogDlg(QWidget* parent) : QDialog(parent), m_model(m_view) {
     setWindowTitle(QString::fromLatin1(kTitle));
     setSizeGripEnabled(true);
+    // Oldest first until a column is clicked.
+    m_view.SetSortColumn(CNBLogMessageFilteredList::kSortLogDate, true);
     CreateControls();
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [] { NBAdminApp().WinHelp(kHelpPage); });
@@ -215,9 +221,7 @@ void CLogDlg::CreateControls() {
     NBSetControlId(m_pList, kIdList);
     m_pList->setGeometry(units.ToPixels(QRect(7, 24, 386, 128)));
     m_pList->setModel(&m_model);
-    for (int32_t column = 0; column < CLogListModel::kColumnCount; ++column) {
-        m_pList->Header().resizeSection(column, kColumnWidths[column]);
-    }
+    FitColumns();
 
     m_pNote = label(kIdNote, "* The date is displayed in the local time of this computer.",
                     QRect(7, 155, 250, 8));
@@ -265,11 +269,37 @@ void CLogDlg::CreateControls() {
     connect(m_pClose, &QPushButton::clicked, this, &QDialog::accept);
 }
 
+void CLogDlg::FitColumns() {
+    // The widths given are the least: a wider font still shows every level
+    // name and a date of the widest form whole, and the message takes the
+    // rest of the list.
+    const QFontMetrics metrics(m_pList->font());
+    constexpr int32_t kMargin = 12;
+    CHVDateTime widest;
+    widest.SetDateTime(2024, 12, 28, 12, 59, 58);
+    CNBString date;
+    NBLogDateText(widest, date);
+    int32_t widths[CLogListModel::kColumnCount];
+    std::copy(std::begin(kColumnWidths), std::end(kColumnWidths), widths);
+    widths[0] = std::max(widths[0], metrics.horizontalAdvance(NBToQString(date)) + kMargin);
+    for (int32_t level = kLogKindSevereError; level <= kLogKindInformation; ++level) {
+        widths[1] = std::max(
+            widths[1],
+            metrics.horizontalAdvance(QString::fromLatin1(NBLogLevelName(level))) + kMargin);
+    }
+    const int32_t room = m_pList->width() - 2 * m_pList->frameWidth() -
+                         m_pList->style()->pixelMetric(QStyle::PM_ScrollBarExtent) - widths[0] -
+                         widths[1] - widths[2];
+    widths[kMessageColumn] = std::max(widths[kMessageColumn], room);
+    for (int32_t column = 0; column < CLogListModel::kColumnCount; ++column) {
+        m_pList->Header().resizeSection(column, widths[column]);
+    }
+}
+
 int32_t CLogDlg::DoModal() {
     if (!LoadLog()) {
         return kIdCancel;
     }
-    m_view.SetSortColumn(CNBLogMessageFilteredList::kSortLogDate, true);
     FillList();
     return NBRunModal(*this);
 }

@@ -150,6 +150,7 @@ protected:
 
 private:
     void CreateControls();
+    void FitColumns();
     // Sends a deletion; a success fetches the log again, closing the viewer
     // when that fails.
     void SendDeletion(bool all, const CHVDateTime& limit);
