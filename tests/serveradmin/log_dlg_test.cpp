@@ -328,6 +328,24 @@ TEST_F(LogDlgTest, DeleteByDateRefusesANonDateAndDeletesThroughTheDaysLastLocalS
                                                "seeded information", "seeded kind nine"}));
 }
 
+TEST_F(LogDlgTest, ADeletionThatFailsShowsTheStatusTextAndKeepsTheList) {
+    LogOnAsAdministrator();
+    RunViewer([&](CLogDlg& dlg) {
+        const uint32_t count = dlg.GetLog()->GetCount();
+        const std::string shown = Count(dlg);
+        App().GetBackend().Disconnect();
+        m_boxes.QueueAnswer(kIdYes);
+        Click(dlg, CLogDlg::kIdDeleteAll);
+        EXPECT_TRUE(dlg.isVisible());
+        EXPECT_EQ(dlg.GetLog()->GetCount(), count);
+        EXPECT_EQ(Count(dlg), shown);
+    });
+    ASSERT_EQ(m_boxes.Boxes().size(), 2u);
+    EXPECT_EQ(m_boxes.Boxes()[0].text, "Are you sure you want to delete ALL entries?");
+    EXPECT_FALSE(m_boxes.Boxes()[1].text.empty());
+    EXPECT_EQ(m_boxes.Boxes()[1].style & kMbIconMask, kMbIconExclamation);
+}
+
 TEST_F(LogDlgTest, DeleteAllAsksFirstAndThenLeavesAnEmptyList) {
     LogOnAsAdministrator();
     RunViewer([&](CLogDlg& dlg) {
