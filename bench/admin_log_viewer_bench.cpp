@@ -5,7 +5,8 @@
 //   entries made and filled by hand;
 // - the first fill and paint of a 1,000-row viewport (the view filtered and
 //   sorted by date, the list painted), against a table model over a
-//   std::vector<int> reset and painted at the same size;
+//   std::vector<int> reset and painted at the same size, its cells the
+//   texts the viewer shows, made before the run;
 // - a sort by "Message", against std::sort of the 100,000 folded message
 //   keys made before the run;
 // - "Message" again (the view reversed), against std::reverse of 100,000
@@ -14,7 +15,8 @@
 //   std::vector<int16_t> of the levels;
 // - 1,000 selection changes (the details shown), against the same changes
 //   on the plain model with the six fields set from texts made before;
-// - the export of the whole log, against fwrite of the same bytes.
+// - the export of the whole log, against fwrite of the same bytes over the
+//   file before, synced to disk as QSaveFile syncs the export.
 // Goal: each within 2x of its baseline.
 
 #include <benchmark/benchmark.h>
@@ -27,7 +29,9 @@
 #include <QTemporaryDir>
 #include <QTreeView>
 
+#include <unistd.h>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -36,6 +40,7 @@
 #include "bench/bench_ratio.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "common/codepage.h"
 #include "common/req_buffer.h"
@@ -58,6 +63,8 @@ struct SFixture {
     std::vector<CNBLogMessage*> pointers;
     std::vector<int16_t> levels;
     std::string exported;
+    // The texts the viewer's first rows show (the log is in date order).
+    std::vector<std::array<QString, 4>> shownCells;
     QTemporaryDir folder;
     int32_t rowHeight = 0;
 };
@@ -82,6 +89,16 @@ void BuildFixture() {
         f.pointers.push_back(entry);
         f.levels.push_back(entry->m_nLogLevel);
         NBAppendLogExportLine(*entry, f.exported);
+        if (f.shownCells.size() < static_cast<size_t>(kViewportRows)) {
+            CNBString date;
+            NBLogDateText(entry->m_logDate, date);
+            QString message = NBToQString(entry->m_strMessage).left(128);
+            message.replace(QLatin1Char('\r'), QLatin1Char(' '));
+            message.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            f.shownCells.push_back({NBToQString(date),
+                                    QString::fromLatin1(NBLogLevelName(entry->m_nLogLevel)),
+                                    QString::number(entry->m_nErrorNumber), message});
+        }
     }
     QTreeView probe;
     f.rowHeight = std::max(1, probe.fontMetrics().height() + 2);
@@ -150,7 +167,10 @@ BENCHMARK(BM_FirstFillAndPaint)->Unit(benchmark::kMillisecond);
 
 class CIntModel : public QAbstractTableModel {
 public:
-    explicit CIntModel(const std::vector<int>& rows) : m_rows(rows) {}
+    // Cells of the first rows may be given as texts, made before the run.
+    explicit CIntModel(const std::vector<int>& rows,
+                       const std::vector<std::array<QString, 4>>* texts = nullptr)
+        : m_rows(rows), m_pTexts(texts) {}
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
     }
@@ -161,7 +181,11 @@ public:
         if (role != Qt::DisplayRole) {
             return {};
         }
-        return QString::number(m_rows[static_cast<size_t>(index.row())] * 4 + index.column());
+        const auto row = static_cast<size_t>(m_rows[static_cast<size_t>(index.row())]);
+        if (m_pTexts != nullptr && row < m_pTexts->size()) {
+            return (*m_pTexts)[row][static_cast<size_t>(index.column())];
+        }
+        return QString::number(static_cast<int>(row) * 4 + index.column());
     }
     void Reset() {
         beginResetModel();
@@ -170,6 +194,7 @@ public:
 
 private:
     const std::vector<int>& m_rows;
+    const std::vector<std::array<QString, 4>>* m_pTexts;
 };
 
 void BM_Baseline_IntModelResetAndPaint(benchmark::State& state) {
@@ -180,7 +205,7 @@ void BM_Baseline_IntModelResetAndPaint(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto view = std::make_unique<QTreeView>();
-        CIntModel model(rows);
+        CIntModel model(rows, &g_pFixture->shownCells);
         view->setRootIsDecorated(false);
         view->setUniformRowHeights(true);
         view->setModel(&model);
@@ -296,13 +321,18 @@ BENCHMARK(BM_SelectionChanges)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_PlainSelectionChanges(benchmark::State& state) {
     std::vector<int> rows(kEntries);
-    std::vector<QString> texts;
     for (int i = 0; i < kEntries; ++i) {
         rows[static_cast<size_t>(i)] = i;
     }
+    // The six texts of each entry selected, made before the run.
+    std::vector<std::array<QString, 6>> texts;
     for (int32_t i = 0; i < kSelections; ++i) {
         const CNBLogMessage* entry = g_pFixture->pointers[static_cast<size_t>(i * 97)];
-        texts.push_back(QString::number(entry->m_nErrorNumber));
+        CNBString date;
+        NBLogDateText(entry->m_logDate, date);
+        texts.push_back({NBToQString(date), QString::fromLatin1(NBLogLevelName(entry->m_nLogLevel)),
+                         QString::number(entry->m_nErrorNumber), NBToQString(entry->m_strMessage),
+                         NBToQString(entry->m_strDatabaseName), NBToQString(entry->m_strUserName)});
     }
     QWidget window;
     QTreeView view(&window);
@@ -317,13 +347,15 @@ void BM_Baseline_PlainSelectionChanges(benchmark::State& state) {
         fields.push_back(new QLineEdit(&window));
     }
     auto* message = new QPlainTextEdit(&window);
-    const QString sample = QString::fromLatin1(g_pFixture->pointers[0]->m_strMessage.GetText());
     int32_t at = 0;
     QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &window, [&] {
-        for (QLineEdit* field : fields) {
-            field->setText(texts[static_cast<size_t>(at)]);
-        }
-        message->setPlainText(sample);
+        const std::array<QString, 6>& shown = texts[static_cast<size_t>(at)];
+        fields[0]->setText(shown[0]);
+        fields[1]->setText(shown[1]);
+        fields[2]->setText(shown[2]);
+        message->setPlainText(shown[3]);
+        fields[3]->setText(shown[4]);
+        fields[4]->setText(shown[5]);
     });
     for (auto _ : state) {
         for (at = 0; at < kSelections; ++at) {

@@ -41,9 +41,17 @@ constexpr const char* kModeNames[] = {"and More Severe", "and Less Severe", "Onl
 // The export goes out in pieces of about this size.
 constexpr size_t kExportChunk = size_t{1} << 20;
 
+// What a cell shows of a message, as the record lists cut theirs: the rest
+// is in the details.
+constexpr int32_t kMaxCellText = 128;
+
 // A message is drawn on one line.
 QString OneLine(const CNBString& text) {
     QString shown = NBToQString(text);
+    if (shown.size() > kMaxCellText) {
+        shown.truncate(kMaxCellText);
+        shown += QStringLiteral("...");
+    }
     for (QChar& c : shown) {
         if (c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t')) {
             c = QLatin1Char(' ');
@@ -343,7 +351,11 @@ void CLogDlg::FillList() {
 }
 
 void CLogDlg::ShowSelectedEntry() {
+    if (m_bDetailsEmpty && m_pList->GetSelectedRow() < 0) {
+        return;
+    }
     const CNBLogMessage* entry = m_view.EntryAt(m_pList->GetSelectedRow());
+    m_bDetailsEmpty = entry == nullptr;
     if (entry == nullptr) {
         for (CNBEdit* edit : {m_pDate, m_pLevelText, m_pErrorNumber, m_pProject, m_pUser}) {
             edit->SetText(CNBString());
@@ -435,8 +447,10 @@ bool CLogDlg::WriteExport(const QString& path) const {
     std::string lines;
     lines.reserve(kExportChunk + 4096);
     const uint32_t count = m_pLog->GetCount();
+    // The texts of every day and minute met: on the heap, it is large.
+    auto dates = std::make_unique<CLogDateTexts>();
     for (ArrayIndexT i = 1; i <= count; ++i) {
-        NBAppendLogExportLine(*m_pLog->GetMessageAt(i), lines);
+        NBAppendLogExportLine(*m_pLog->GetMessageAt(i), *dates, lines);
         if (lines.size() >= kExportChunk || i == count) {
             if (file.write(lines.data(), static_cast<qint64>(lines.size())) !=
                 static_cast<qint64>(lines.size())) {

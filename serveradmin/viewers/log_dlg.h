@@ -163,6 +163,8 @@ private:
     QSize m_initialSize;
     QSize m_initialClientSize;
     bool m_bShown = false;
+    // Nothing to empty while no entry has been shown since the last clear.
+    bool m_bDetailsEmpty = true;
 
     QComboBox* m_pLevel = nullptr;
     QComboBox* m_pMode = nullptr;

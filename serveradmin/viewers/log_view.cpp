@@ -1,8 +1,10 @@
 #include "serveradmin/viewers/log_view.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
+#include <string_view>
 
 #include "common/codepage.h"
 #include "common/nb_string.h"
@@ -10,14 +12,15 @@
 
 namespace {
 
-// One entry's sort key: a number whose order is the column's, for texts
-// their first eight folded bytes, so most comparisons never touch a text.
+// One entry's sort key: a number whose order is the column's; for texts
+// their first eight folded bytes, then the rest of the folded text, made
+// once per sort, so no comparison folds a character.
 struct SLogSortKey {
     uint64_t m_nPrimary = 0;
     uint32_t m_nRecordId = 0;
-    // The text for the comparison past the prefix; null when the text ended
-    // within it (or the column is not a text).
-    const char* m_pRest = nullptr;
+    // The folded text past the prefix; empty for a text that ended within
+    // it (or a column that is not a text).
+    std::string_view m_rest;
     CNBLogMessage* m_pEntry = nullptr;
 };
 
@@ -25,17 +28,16 @@ uint64_t SignedKey(int32_t value) {
     return static_cast<uint64_t>(static_cast<int64_t>(value) + INT64_C(0x80000000));
 }
 
-void SetTextKey(SLogSortKey& key, const char* text) {
-    uint64_t prefix = 0;
-    int32_t taken = 0;
-    if (text != nullptr) {
-        for (; taken < 8 && text[taken] != 0; ++taken) {
-            prefix = (prefix << 8) | Cp1252ToLower(static_cast<unsigned char>(text[taken]));
+// Windows-1252 lower case, as CompareTextICmp folds.
+const std::array<unsigned char, 256>& FoldTable() {
+    static const std::array<unsigned char, 256> table = [] {
+        std::array<unsigned char, 256> made{};
+        for (int c = 0; c < 256; ++c) {
+            made[static_cast<size_t>(c)] = Cp1252ToLower(static_cast<unsigned char>(c));
         }
-    }
-    // Shorter texts are padded with zero bytes, which sort first.
-    key.m_nPrimary = taken == 0 ? 0 : prefix << (8 * (8 - taken));
-    key.m_pRest = taken == 8 ? text + 8 : nullptr;
+        return made;
+    }();
+    return table;
 }
 
 const char* TextOfColumn(const CNBLogMessage& entry, int32_t column) {
@@ -46,6 +48,34 @@ const char* TextOfColumn(const CNBLogMessage& entry, int32_t column) {
             return CNBLogMessage::TextOrNull(entry.m_strDatabaseName);
         default:
             return entry.GetUserNameText();
+    }
+}
+
+bool IsTextColumn(int32_t column) {
+    return column == CNBLogMessageFilteredList::kSortMessage ||
+           column == CNBLogMessageFilteredList::kSortDatabaseName ||
+           column == CNBLogMessageFilteredList::kSortUserName;
+}
+
+// The folded text: its first eight bytes into the key, the rest into the
+// arena, which has room for all of it.
+void SetTextKey(SLogSortKey& key, const char* text, std::vector<char>& arena, size_t& used) {
+    const std::array<unsigned char, 256>& fold = FoldTable();
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    uint64_t prefix = 0;
+    const size_t taken = std::min<size_t>(length, 8);
+    for (size_t i = 0; i < taken; ++i) {
+        prefix = (prefix << 8) | fold[static_cast<unsigned char>(text[i])];
+    }
+    // Shorter texts are padded with zero bytes, which sort first.
+    key.m_nPrimary = taken == 0 ? 0 : prefix << (8 * (8 - taken));
+    if (length > 8) {
+        char* rest = arena.data() + used;
+        for (size_t i = 8; i < length; ++i) {
+            rest[i - 8] = static_cast<char>(fold[static_cast<unsigned char>(text[i])]);
+        }
+        key.m_rest = std::string_view(rest, length - 8);
+        used += length - 8;
     }
 }
 
@@ -62,11 +92,8 @@ void MakeKey(SLogSortKey& key, CNBLogMessage* entry, int32_t column) {
         case CNBLogMessageFilteredList::kSortLogLevel:
             key.m_nPrimary = SignedKey(entry->m_nLogLevel);
             break;
-        case CNBLogMessageFilteredList::kSortErrorNumber:
-            key.m_nPrimary = SignedKey(entry->m_nErrorNumber);
-            break;
         default:
-            SetTextKey(key, TextOfColumn(*entry, column));
+            key.m_nPrimary = SignedKey(entry->m_nErrorNumber);
             break;
     }
 }
@@ -75,14 +102,11 @@ bool KeyLess(const SLogSortKey& a, const SLogSortKey& b) {
     if (a.m_nPrimary != b.m_nPrimary) {
         return a.m_nPrimary < b.m_nPrimary;
     }
-    if (a.m_pRest != nullptr && b.m_pRest != nullptr) {
-        const int32_t rest = CompareTextICmp(a.m_pRest, b.m_pRest);
-        if (rest != 0) {
-            return rest < 0;
-        }
-    } else if (a.m_pRest != nullptr || b.m_pRest != nullptr) {
-        // Equal prefixes, one text ended within it: that one is shorter.
-        return b.m_pRest != nullptr;
+    // Unsigned bytes, a text that is a beginning of another first, as
+    // CompareTextICmp has them.
+    const int rest = a.m_rest.compare(b.m_rest);
+    if (rest != 0) {
+        return rest < 0;
     }
     return a.m_nRecordId < b.m_nRecordId;
 }
@@ -170,8 +194,26 @@ void CLogDlgView::OrderLog() {
         return;
     }
     std::vector<SLogSortKey> keys(count);
-    for (ArrayIndexT i = 1; i <= count; ++i) {
-        MakeKey(keys[i - 1], m_pLog->GetMessageAt(i), m_nSortColumn);
+    std::vector<char> arena;
+    if (IsTextColumn(m_nSortColumn)) {
+        size_t room = 0;
+        for (ArrayIndexT i = 1; i <= count; ++i) {
+            const char* text = TextOfColumn(*m_pLog->GetMessageAt(i), m_nSortColumn);
+            const size_t length = text != nullptr ? std::strlen(text) : 0;
+            room += length > 8 ? length - 8 : 0;
+        }
+        arena.resize(room);
+        size_t used = 0;
+        for (ArrayIndexT i = 1; i <= count; ++i) {
+            CNBLogMessage* entry = m_pLog->GetMessageAt(i);
+            keys[i - 1].m_pEntry = entry;
+            keys[i - 1].m_nRecordId = static_cast<uint32_t>(entry->GetRecordID());
+            SetTextKey(keys[i - 1], TextOfColumn(*entry, m_nSortColumn), arena, used);
+        }
+    } else {
+        for (ArrayIndexT i = 1; i <= count; ++i) {
+            MakeKey(keys[i - 1], m_pLog->GetMessageAt(i), m_nSortColumn);
+        }
     }
     std::sort(keys.begin(), keys.end(), KeyLess);
     for (const SLogSortKey& key : keys) {
@@ -181,16 +223,56 @@ void CLogDlgView::OrderLog() {
 }
 
 void CLogDlgView::Refill() {
-    m_scratch.clear();
+    // Every mode takes a range of levels: one comparison an entry.
+    int32_t lowest = m_nLevel;
+    int32_t highest = m_nLevel;
+    if (m_nMode == kLogFilterAndMoreSevere) {
+        lowest = kLogKindSevereError;
+    } else if (m_nMode == kLogFilterAndLessSevere) {
+        highest = kLogKindInformation;
+    }
     const size_t count = m_ordered.size();
-    m_scratch.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
+    m_scratch.resize(count);
+    size_t taken = 0;
+    if (lowest <= highest && lowest >= kLogKindSevereError && highest <= kLogKindInformation) {
+        const auto span = static_cast<uint32_t>(highest - lowest);
+        const int16_t* levels = m_levels.data();
+        CNBLogMessage* const* entries = m_ordered.data();
+        ListValue* out = m_scratch.data();
+        // Every entry is written and only those that pass are kept: no
+        // branch to mispredict in a view sorted by another column.
         // Descending is the ascending order read backwards: ties by record
         // id turn round with it, as CompareItems has them.
-        const size_t at = m_bAscending || m_nSortColumn == kSortNone ? i : count - 1 - i;
-        if (PassesFilter(m_levels[at], m_nLevel, m_nMode)) {
-            m_scratch.push_back(reinterpret_cast<ListValue>(m_ordered[at]));
+        if (m_bAscending || m_nSortColumn == kSortNone) {
+            for (size_t i = 0; i < count; ++i) {
+                out[taken] = reinterpret_cast<ListValue>(entries[i]);
+                taken += static_cast<uint32_t>(levels[i] - lowest) <= span;
+            }
+        } else {
+            for (size_t i = count; i-- > 0;) {
+                out[taken] = reinterpret_cast<ListValue>(entries[i]);
+                taken += static_cast<uint32_t>(levels[i] - lowest) <= span;
+            }
         }
     }
-    AssignValues(m_scratch.data(), static_cast<uint32_t>(m_scratch.size()));
+    SetRows(m_scratch.data(), static_cast<uint32_t>(taken));
+}
+
+void CLogDlgView::SetRows(const ListValue* rows, uint32_t count) {
+    // The block keeps its room (see GetGrowCount): a filter after a filter
+    // only copies pointers.
+    const uint32_t had = GetCount();
+    if (count > had) {
+        InsertItems(count - had, kArrayLastIndex, nullptr);
+    } else if (count < had) {
+        RemoveItems(had - count, count + 1);
+    }
+    if (GetCount() != count) {
+        AssignValues(rows, count);
+        return;
+    }
+    if (count > 0) {
+        std::memcpy(Block(), rows, static_cast<size_t>(count) * sizeof(ListValue));
+    }
+    NoteChange();
 }

@@ -54,6 +54,9 @@ private:
     void OrderLog();
     // The view from the ordered log, in the view's direction.
     void Refill();
+    void SetRows(const ListValue* rows, uint32_t count);
+    // Room kept past the rows, so that filters do not reallocate the block.
+    uint32_t GetGrowCount() const override { return 1u << 16; }
 
     const CNBLogMessageList* m_pLog = nullptr;
     // What the order was built from: a changed log is ordered again.

@@ -226,6 +226,50 @@ TEST(LogExportTest, EachEntryIsOneTabSeparatedLineEndedByCrLf) {
     EXPECT_EQ(out, "\t\t0\t\t\t\r\n");
 }
 
+// The export's made-once texts against the single way, in zones with
+// hour and half-hour clock changes and under other time pictures.
+TEST(LogExportTest, TheCachedDateTextsAreTheSingleWaysTexts) {
+    const CHVDateSettings original = *GetDateSettings();
+    std::vector<CHVDateTime> values;
+    CHVDateTime start = Utc(2023, 12, 30, 0, 0, 0);
+    for (int32_t i = 0; i < 2500; ++i) {
+        CHVDateTime at = start;
+        at.AddSecondsCount(27919.0 * i);
+        values.push_back(at);
+    }
+    // Every second around the Berlin and Lord Howe spring changes.
+    for (const CHVDateTime& around :
+         {Utc(2024, 3, 31, 0, 58, 0), Utc(2024, 10, 5, 15, 28, 0), Utc(2024, 4, 6, 14, 58, 0)}) {
+        for (int32_t second = 0; second < 240; ++second) {
+            CHVDateTime at = around;
+            at.AddSecondsCount(second);
+            values.push_back(at);
+        }
+    }
+    CHVDateTime fraction = Utc(2024, 5, 1, 10, 0, 0);
+    fraction.AddSecondsCount(0.5);
+    values.push_back(fraction);
+    values.push_back(Utc(1500, 6, 1, 12, 0, 0));
+    values.push_back(CHVDateTime());
+    for (const char* picture : {"h:mm:ss tt", "HH:mm:ss", "h:m:s tt", "h:mm tt", "ss 'x' ss"}) {
+        CHVDateSettings settings = original;
+        settings.m_strTime = picture;
+        SetDateSettings(settings);
+        for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns"}) {
+            const CNBScopedTimeZone pinned(zone);
+            auto dates = std::make_unique<CLogDateTexts>();
+            for (const CHVDateTime& value : values) {
+                std::string cached;
+                dates->Append(value, cached);
+                CNBString single;
+                NBLogDateText(value, single);
+                ASSERT_EQ(cached, single.GetText()) << zone << " " << picture;
+            }
+        }
+    }
+    SetDateSettings(original);
+}
+
 // The dialog over a log handed to it, as the answer of 80 would.
 class LogDlgListTest : public ::testing::Test {
 protected:
