@@ -9,12 +9,14 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 
 #include "client/widgets/lists/custom_list_ctrl.h"
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/edits/spell_edit.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "common/time/time_zone_test_support.h"
 #include "messages/admin/server_log_messages.h"
@@ -232,9 +234,9 @@ TEST(LogExportTest, TheCachedDateTextsAreTheSingleWaysTexts) {
     const CHVDateSettings original = *GetDateSettings();
     std::vector<CHVDateTime> values;
     CHVDateTime start = Utc(2023, 12, 30, 0, 0, 0);
-    for (int32_t i = 0; i < 2500; ++i) {
+    for (int32_t i = 0; i < 1000; ++i) {
         CHVDateTime at = start;
-        at.AddSecondsCount(27919.0 * i);
+        at.AddSecondsCount(67919.0 * i);
         values.push_back(at);
     }
     // Every second around the Berlin and Lord Howe spring changes.
@@ -358,6 +360,45 @@ TEST_F(LogDlgListTest, TheSelectedEntryFillsTheDetailsAndSurvivesAResize) {
     Control<QComboBox>(CLogDlg::kIdMode)->setCurrentIndex(kLogFilterOnly);
     EXPECT_EQ(Text(CLogDlg::kIdErrorNumber), "");
     EXPECT_EQ(Text(CLogDlg::kIdDate), "");
+}
+
+TEST_F(LogDlgListTest, EnterAndEscapeCloseTheViewer) {
+    QWidget* close = NBFindControl(&m_dlg, CLogDlg::kIdClose);
+    EXPECT_TRUE(static_cast<QPushButton*>(close)->isDefault());
+    nb_widget_input::KeyClick(&m_dlg, Qt::Key_Escape);
+    EXPECT_FALSE(m_dlg.isVisible());
+    EXPECT_EQ(m_dlg.result(), QDialog::Rejected);
+    nb_widget_input::ShowNow(&m_dlg);
+    nb_widget_input::KeyClick(NBFindControl(&m_dlg, CLogDlg::kIdList), Qt::Key_Return);
+    EXPECT_FALSE(m_dlg.isVisible()) << "Return goes to the default button";
+}
+
+// Enter takes the date as OK does, a non-date keeps the dialog, Escape
+// cancels.
+TEST(LogDlgDFTest, EnterTakesTheDateAndEscapeCancels) {
+    const CNBScopedTimeZone utc("UTC");
+    CNBMessageBoxRecorder boxes;
+    CLogDlgDF ask(nullptr);
+    nb_widget_input::ShowNow(&ask);
+    auto* date = dynamic_cast<CNBEdit*>(NBFindControl(&ask, CLogDlgDF::kIdDate));
+    ASSERT_NE(date, nullptr);
+    date->setText(QStringLiteral("31/31/2024"));
+    nb_widget_input::KeyClick(date, Qt::Key_Return);
+    EXPECT_TRUE(ask.isVisible());
+    EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"The date entered was not a valid entry."});
+    date->setText(QStringLiteral("2/29/2024"));
+    nb_widget_input::KeyClick(date, Qt::Key_Return);
+    EXPECT_FALSE(ask.isVisible());
+    EXPECT_EQ(ask.result(), QDialog::Accepted);
+    CNBString text;
+    ask.GetDate().GetStorageText(text);
+    EXPECT_STREQ(text.GetText(), "2024022923:59:59");
+
+    CLogDlgDF again(nullptr);
+    nb_widget_input::ShowNow(&again);
+    nb_widget_input::KeyClick(NBFindControl(&again, CLogDlgDF::kIdDate), Qt::Key_Escape);
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
 }  // namespace

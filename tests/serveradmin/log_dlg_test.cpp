@@ -304,6 +304,7 @@ TEST_F(LogDlgTest, DeleteByDateRefusesANonDateAndDeletesThroughTheDaysLastLocalS
         before = LogMessages(dlg, "seeded");
         m_runner.Queue([&](QDialog& ask) {
             EXPECT_EQ(ask.windowTitle().toStdString(), "Delete Log Entries");
+            nb_widget_input::KeyClick(NBFindControl(&ask, CLogDlgDF::kIdDate), Qt::Key_F1);
             auto* date = dynamic_cast<CNBEdit*>(NBFindControl(&ask, CLogDlgDF::kIdDate));
             ASSERT_NE(date, nullptr);
             date->setText(QStringLiteral("31/31/2024"));
@@ -326,6 +327,7 @@ TEST_F(LogDlgTest, DeleteByDateRefusesANonDateAndDeletesThroughTheDaysLastLocalS
                                                 "seeded information", "seeded kind nine"}));
     EXPECT_EQ(after, (std::vector<std::string>{"seeded warning one", "seeded unusual",
                                                "seeded information", "seeded kind nine"}));
+    EXPECT_EQ(m_desktop.m_helpTopics, std::vector<QString>{QStringLiteral("View_log.html")});
 }
 
 TEST_F(LogDlgTest, ADeletionThatFailsShowsTheStatusTextAndKeepsTheList) {
