@@ -15,8 +15,8 @@
 //   std::vector<int16_t> of the levels;
 // - 1,000 selection changes (the details shown), against the same changes
 //   on the plain model with the six fields set from texts made before;
-// - the export of the whole log, against fwrite of the same bytes over the
-//   file before, synced to disk as QSaveFile syncs the export.
+// - the export of the whole log, against fwrite of the same bytes to a new
+//   file, synced and renamed over the old one as QSaveFile writes the export.
 // Goal: each within 2x of its baseline.
 
 #include <benchmark/benchmark.h>
@@ -385,12 +385,18 @@ BENCHMARK(BM_Export)->Unit(benchmark::kMillisecond);
 
 void BM_Baseline_Fwrite(benchmark::State& state) {
     const std::string path = g_pFixture->folder.filePath(QStringLiteral("plain.txt")).toStdString();
+    const std::string temporary = path + ".new";
     for (auto _ : state) {
-        std::FILE* file = std::fopen(path.c_str(), "wb");
+        // Whole or not at all, as QSaveFile writes the export: a new file
+        // synced to disk, then given the name.
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
         const size_t written = file != nullptr ? std::fwrite(g_pFixture->exported.data(), 1,
                                                              g_pFixture->exported.size(), file)
                                                : 0;
-        if (file == nullptr || std::fclose(file) != 0 || written != g_pFixture->exported.size()) {
+        const bool synced =
+            file != nullptr && std::fflush(file) == 0 && ::fdatasync(::fileno(file)) == 0;
+        if (file == nullptr || std::fclose(file) != 0 || written != g_pFixture->exported.size() ||
+            !synced || std::rename(temporary.c_str(), path.c_str()) != 0) {
             state.SkipWithError("fwrite failed");
         }
     }
