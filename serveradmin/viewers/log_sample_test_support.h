@@ -42,7 +42,7 @@ inline std::unique_ptr<CNBLogMessageList> NBSampleLog(int32_t count) {
         message = form.substr(0, form.find("%s")) + (*user ? user : "Sample Project") +
                   form.substr(form.find("%s") + 2);
         // 40 to 400 bytes, as the server's messages run.
-        const size_t length = 40 + static_cast<size_t>((i * 2654435761u) % 361);
+        const size_t length = 48 + static_cast<size_t>((i * 2654435761u) % 353);
         while (message.size() < length) {
             message += " Details: the operation was retried and logged again.";
         }
