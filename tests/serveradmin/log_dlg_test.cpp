@@ -28,6 +28,7 @@
 #include "serveradmin/viewers/log_dlg_df.h"
 #include "tests/serveradmin/admin_app_suite.h"
 #include "tests/support/scripted_modal_runner.h"
+#include "tests/support/scripted_peer.h"
 
 namespace {
 
@@ -346,6 +347,49 @@ TEST_F(LogDlgTest, ADeletionThatFailsShowsTheStatusTextAndKeepsTheList) {
     EXPECT_EQ(m_boxes.Boxes()[0].text, "Are you sure you want to delete ALL entries?");
     EXPECT_FALSE(m_boxes.Boxes()[1].text.empty());
     EXPECT_EQ(m_boxes.Boxes()[1].style & kMbIconMask, kMbIconExclamation);
+}
+
+// A deletion the server takes, then a log it will not send: no real server
+// answers so, hence the scripted peer.
+TEST_F(LogDlgTest, ALogThatCannotBeFetchedAfterADeletionClosesTheViewer) {
+    CNBScriptedPeer peer;
+    ASSERT_TRUE(
+        peer.Start([fetched = 0](CNBRequest& request, const CNBScriptedPeer::Note&) mutable {
+            CNBScriptedPeer::Reply reply;
+            if (request.GetType() == kMsgTypeLogList && fetched++ == 0) {
+                auto answer = std::make_unique<CNBRequestLogListResp>(request);
+                CNBLogMessageList& log = answer->m_list.Make();
+                auto* entry = new CNBLogMessage;
+                entry->SetRecordID(1);
+                entry->m_nLogLevel = kLogKindError;
+                entry->m_strMessage = "the one entry";
+                log.AddItem(entry);
+                reply.m_messages.push_back(std::move(answer));
+            } else if (request.GetType() == kMsgTypeLogList) {
+                auto refused = std::make_unique<CNBRequestResponse>(request);
+                refused->SetStatus(12);
+                refused->SetMessageText("The log cannot be read now.");
+                reply.m_messages.push_back(std::move(refused));
+            }
+            return reply;
+        }));
+    ASSERT_TRUE(App().GetBackend().Connect("127.0.0.1", peer.GetPort()));
+    CNBRequestAdminLogon logon;
+    logon.m_strUserName = "Administrator";
+    std::unique_ptr<CNBRequest> logged;
+    ASSERT_TRUE(App().Transact(&logon, logged));
+    m_boxes.QueueAnswer(kIdYes);
+    const int32_t result = RunViewer([&](CLogDlg& dlg) {
+        EXPECT_EQ(Count(dlg), "1");
+        Click(dlg, CLogDlg::kIdDeleteAll);
+        EXPECT_FALSE(dlg.isVisible());
+    });
+    EXPECT_EQ(result, 2);
+    EXPECT_EQ(m_boxes.Texts(),
+              (std::vector<std::string>{"Are you sure you want to delete ALL entries?",
+                                        "The log cannot be read now."}));
+    EXPECT_EQ(peer.ReceivedTypes(), (std::vector<int32_t>{kMsgTypeAdminLogon, kMsgTypeLogList,
+                                                          kMsgTypeDeleteLog, kMsgTypeLogList}));
 }
 
 TEST_F(LogDlgTest, DeleteAllAsksFirstAndThenLeavesAnEmptyList) {
