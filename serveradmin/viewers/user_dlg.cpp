@@ -184,7 +184,8 @@ void CUserDlg::OnSave() {
     }
     CNBRequestSaveCancelAdminUsers request;
     request.m_bCancel = false;
-    request.LendAdministrators(m_pAdministrators.get());
+    // A request that borrows its list may not be written; it gets a copy.
+    request.OwnAdministrators(m_pAdministrators->CreateCopy());
     std::unique_ptr<CNBRequest> answer;
     if (!NBAdminApp().Transact(&request, answer)) {
         NBAdminApp().ShowRequestFailure(answer.get());
