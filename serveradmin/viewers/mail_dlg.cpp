@@ -1,10 +1,13 @@
 #include "serveradmin/viewers/mail_dlg.h"
 
+#include <QFontMetrics>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QResizeEvent>
 #include <QShortcut>
+#include <QStyle>
 
+#include <algorithm>
 #include <initializer_list>
 #include <vector>
 
@@ -26,6 +29,41 @@ namespace {
 // Geometry of the template in dialog units.
 constexpr int32_t kMailDlgWidth = 380;
 constexpr int32_t kMailDlgHeight = 232;
+// Room beside a cell's or a heading's text.
+constexpr int32_t kColumnMargin = 14;
+
+// The columns' widths are the system's in its own dialog font; each is
+// widened to its heading and its widest text in ours, so no date or type is
+// cut, and the last column takes what the list has left.
+void FitColumns(CCustomListCtrl& list, std::initializer_list<int32_t> widths) {
+    const QFontMetrics metrics = list.fontMetrics();
+    const CNBListRowModel& model = list.Model();
+    int32_t used = 0;
+    int32_t column = 0;
+    for (const int32_t width : widths) {
+        int32_t fitted = std::max(width, metrics.horizontalAdvance(model.Heading(column)));
+        for (int32_t row = 0; row < model.GetRowCount(); ++row) {
+            fitted = std::max(fitted, metrics.horizontalAdvance(model.CellText(row, column)));
+        }
+        fitted += kColumnMargin;
+        if (column == model.GetColumnCount() - 1) {
+            const int32_t inner = list.width() - 2 * list.frameWidth() -
+                                  list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+            fitted = std::max(fitted, inner - used);
+        }
+        list.SetColumnWidth(column, fitted);
+        used += fitted;
+        ++column;
+    }
+}
+
+void FitMessageColumns(CCustomListCtrl& list) {
+    FitColumns(list, {100, 78, 186});
+}
+
+void FitRecipientColumns(CCustomListCtrl& list) {
+    FitColumns(list, {110, 138, 55, 170});
+}
 
 }  // namespace
 
@@ -65,12 +103,12 @@ CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent) {
     m_pMessageList->InsertColumn(0, "Date", kListFormatLeft, 100);
     m_pMessageList->InsertColumn(1, "# of Attempts", kListFormatRight, 78);
     m_pMessageList->InsertColumn(2, "Subject", kListFormatLeft, 186);
-    m_pMessageList->SubclassHeader();
+    FitMessageColumns(*m_pMessageList);
     m_pRecipientList->InsertColumn(0, "Name", kListFormatLeft, 110);
     m_pRecipientList->InsertColumn(1, "Address", kListFormatLeft, 138);
     m_pRecipientList->InsertColumn(2, "Mail type", kListFormatLeft, 55);
     m_pRecipientList->InsertColumn(3, "Send error", kListFormatLeft, 170);
-    m_pRecipientList->SubclassHeader();
+    FitRecipientColumns(*m_pRecipientList);
 
     for (CNBLocation* anchor :
          std::initializer_list<CNBLocation*>{m_pMessageList, m_pRecipientsLabel, m_pRecipientList,
@@ -115,9 +153,13 @@ bool CMailDlg::LoadQueue() {
         return false;
     }
     // An answer without a list is an empty queue.
-    m_pMessages = queue->m_messages.IsOwned() ? queue->m_messages.Release()
-                                              : std::make_unique<CNBMailMessageList>();
+    TakeQueue(queue->m_messages.Release());
     return true;
+}
+
+void CMailDlg::TakeQueue(std::unique_ptr<CNBMailMessageList> messages) {
+    m_pMessages =
+        messages != nullptr ? std::move(messages) : std::make_unique<CNBMailMessageList>();
 }
 
 void CMailDlg::FillMessages() {
@@ -140,6 +182,7 @@ void CMailDlg::FillMessages() {
         }
     }
     m_pMessageList->Model().AssignRows(std::move(rows));
+    FitMessageColumns(*m_pMessageList);
     // The buttons and the recipient area follow the (now empty) selection.
     OnSelectionChanged();
 }
@@ -185,6 +228,7 @@ void CMailDlg::FillRecipients() {
                          QString::fromLatin1(recipient->CouldNotSend() ? kCouldNotSend : "")}});
     }
     m_pRecipientList->Model().AssignRows(std::move(rows));
+    FitRecipientColumns(*m_pRecipientList);
 }
 
 void CMailDlg::ClearRecipients() {
@@ -271,4 +315,6 @@ void CMailDlg::resizeEvent(QResizeEvent* event) {
     m_pReattempt->MoveBy(dx, 0, true, false);
     m_pRefresh->MoveBy(dx, dy, true, true);
     m_pClose->MoveBy(dx, dy, true, true);
+    FitMessageColumns(*m_pMessageList);
+    FitRecipientColumns(*m_pRecipientList);
 }

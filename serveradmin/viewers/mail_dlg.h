@@ -55,6 +55,8 @@ public:
 
     // 91: the queue replaces the one held; a failure is shown.
     bool LoadQueue();
+    // The queue the dialog shows from now on (null: an empty one).
+    void TakeQueue(std::unique_ptr<CNBMailMessageList> messages);
     void FillMessages();
     // The recipients of the message of the selected row.
     void FillRecipients();

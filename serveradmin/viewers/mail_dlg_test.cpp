@@ -1,0 +1,84 @@
+// The mail queue window without a server: how its controls follow the
+// window's size, what an empty queue leaves enabled, the mail type texts.
+#include "serveradmin/viewers/mail_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QRect>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "client/widgets/control_id.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
+#include "client/widgets/widget_test_input.h"
+#include "model/mail/mail_message.h"
+
+namespace {
+
+TEST(MailDlgTest, ListsShareTheNewHeightAndTheButtonsKeepToTheRightAndBottom) {
+    CMailDlg dlg(nullptr);
+    dlg.TakeQueue(nullptr);
+    dlg.FillMessages();
+    nb_widget_input::ShowNow(&dlg);
+    const QSize opened = dlg.size();
+    EXPECT_EQ(dlg.minimumSize(), opened);
+    std::map<int32_t, QRect> before;
+    const int32_t ids[] = {CMailDlg::kIdMessages,   CMailDlg::kIdRecipientsLabel,
+                           CMailDlg::kIdRecipients, CMailDlg::kIdDelete,
+                           CMailDlg::kIdReattempt,  CMailDlg::kIdRefresh,
+                           CMailDlg::kIdClose,      CMailDlg::kIdHeading};
+    for (const int32_t id : ids) {
+        before[id] = NBFindControl(&dlg, id)->geometry();
+    }
+    const int32_t dx = 120;
+    const int32_t dy = 81;
+    dlg.resize(opened.width() + dx, opened.height() + dy);
+    QApplication::processEvents();
+    const auto moved = [&](int32_t id, int32_t x, int32_t y, int32_t w, int32_t h) {
+        const QRect& was = before[id];
+        EXPECT_EQ(NBFindControl(&dlg, id)->geometry(),
+                  QRect(was.x() + x, was.y() + y, was.width() + w, was.height() + h))
+            << id;
+    };
+    moved(CMailDlg::kIdMessages, 0, 0, dx, dy / 2);
+    moved(CMailDlg::kIdRecipientsLabel, 0, dy / 2, 0, 0);
+    // The recipients keep to the bottom: the odd pixel is theirs.
+    moved(CMailDlg::kIdRecipients, 0, dy / 2, dx, dy - dy / 2);
+    moved(CMailDlg::kIdDelete, dx, 0, 0, 0);
+    moved(CMailDlg::kIdReattempt, dx, 0, 0, 0);
+    moved(CMailDlg::kIdRefresh, dx, dy, 0, 0);
+    moved(CMailDlg::kIdClose, dx, dy, 0, 0);
+    moved(CMailDlg::kIdHeading, 0, 0, 0, 0);
+}
+
+TEST(MailDlgTest, AnEmptyQueueLeavesOnlyRefreshAndCloseEnabled) {
+    CMailDlg dlg(nullptr);
+    auto queue = std::make_unique<CNBMailMessageList>();
+    dlg.TakeQueue(std::move(queue));
+    dlg.FillMessages();
+    EXPECT_EQ(dlg.GetMessageList()->GetItemCount(), 0);
+    for (const int32_t id : {CMailDlg::kIdDelete, CMailDlg::kIdReattempt, CMailDlg::kIdRecipients,
+                             CMailDlg::kIdRecipientsLabel}) {
+        EXPECT_FALSE(NBFindControl(&dlg, id)->isEnabled()) << id;
+    }
+    for (const int32_t id : {CMailDlg::kIdRefresh, CMailDlg::kIdClose}) {
+        EXPECT_TRUE(NBFindControl(&dlg, id)->isEnabled()) << id;
+    }
+}
+
+TEST(MailDlgTest, MailTypesShowByTheirNumberAndUnknownOnesEmpty) {
+    const std::map<int16_t, std::string> cases = {{kMailAddressInternet, "Internet"},
+                                                  {kMailAddressMAPI, "MAPI"},
+                                                  {kMailAddressOther, "Other"},
+                                                  {0, ""},
+                                                  {4, ""},
+                                                  {-1, ""}};
+    for (const auto& [type, text] : cases) {
+        EXPECT_EQ(CMailDlg::MailTypeText(type), text) << type;
+    }
+}
+
+}  // namespace
