@@ -314,6 +314,21 @@ TEST_F(MailUserDlgTest, ServerUsersRemovesAndAddsAdministratorWhoseLogonFollows)
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts().front();
 }
 
+TEST_F(MailUserDlgTest, AFailedSaveOfTheAdministratorsKeepsTheDialogOpen) {
+    ASSERT_TRUE(LogOnAsLocalAdministrator());
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        App().GetBackend().Disconnect();
+        Click(dialog, CUserDlg::kIdSave);
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_EQ(m_boxes.Boxes().size(), 1u) << "the status text";
+        Click(dialog, CUserDlg::kIdCancelButton);
+    });
+    CUserDlg dlg(nullptr);
+    EXPECT_EQ(dlg.DoModal(), kIdCancel);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+}
+
 TEST_F(MailUserDlgTest, TheQueueShowsRefusedRecipientsDeletesOneMessageAndSendsTheOther) {
     ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
     NBSmtpFixture smtp;
