@@ -12,9 +12,14 @@
 #include <string>
 
 #include "client/widgets/control_id.h"
+#include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
+#include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "model/mail/mail_message.h"
+#include "serveradmin/shell/admin_app.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -79,6 +84,35 @@ TEST(MailDlgTest, MailTypesShowByTheirNumberAndUnknownOnesEmpty) {
     for (const auto& [type, text] : cases) {
         EXPECT_EQ(CMailDlg::MailTypeText(type), text) << type;
     }
+}
+
+TEST(MailDlgTest, EnterActsOnNoMessageAndEscapeCloses) {
+    NBTempFolder settings;
+    CNimbraAdminApp app(CNBKeyStore(NBRegHive::kUser, settings.Root()), "SOFTWARE\\Nimbra Test");
+    CNBMessageBoxRecorder boxes;
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& dialog) {
+        auto& dlg = static_cast<CMailDlg&>(dialog);
+        CCustomListCtrl& messages = *dlg.GetMessageList();
+        messages.setFocus();
+        messages.SelectItem(0);
+        ASSERT_TRUE(NBFindControl(&dialog, CMailDlg::kIdDelete)->isEnabled());
+        nb_widget_input::KeyClick(&messages, Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        nb_widget_input::KeyClick(&messages, Qt::Key_Escape);
+    });
+    CMailDlg dlg(nullptr);
+    auto queue = std::make_unique<CNBMailMessageList>();
+    auto* message = new CNBMailMessage;
+    message->SetRecordID(5);
+    message->SetSubject("queued");
+    queue->AddItem(message);
+    dlg.TakeQueue(std::move(queue));
+    dlg.FillMessages();
+    EXPECT_EQ(NBRunModal(dlg), kIdCancel);
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_TRUE(boxes.Texts().empty()) << "nothing asked, nothing deleted";
+    EXPECT_FALSE(app.m_bRequestSent.load());
 }
 
 }  // namespace
