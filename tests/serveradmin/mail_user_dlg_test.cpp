@@ -23,10 +23,10 @@
 #include "messages/admin/server_options_messages.h"
 #include "model/mail/mail_message.h"
 #include "model/users/hv_user.h"
-#include "platform/codebase/nbcb.h"
 #include "serveradmin/viewers/mail_dlg.h"
 #include "serveradmin/viewers/user_dlg.h"
 #include "tests/server/option_table_rows.h"
+#include "tests/server/table_appender.h"
 #include "tests/serveradmin/admin_app_suite.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/smtp_fixture.h"
@@ -44,50 +44,6 @@ constexpr int32_t kTriesUsedUp = 9;
 // Nothing listens there.
 constexpr char kClosedSmtpHost[] = "127.0.0.1:1";
 
-// Rows appended to a table no server holds, each given the next record id.
-class CTableAppender {
-public:
-    explicit CTableAppender(const std::string& path) {
-        nbcb::code4initLow(&m_c4, nbcb::kInterfaceVersion);
-        m_c4.m_nAccessMode = nbcb::kAccessDenyReadWrite;
-        m_pData = nbcb::d4open(&m_c4, path.c_str());
-        if (m_pData == nullptr) {
-            return;
-        }
-        nbcb::Field4 id(m_pData, "idRecord");
-        for (int32_t rc = nbcb::d4top(m_pData); rc == nbcb::kOk; rc = nbcb::d4skip(m_pData, 1)) {
-            m_nLastId = std::max(m_nLastId, id.Long());
-        }
-    }
-    ~CTableAppender() {
-        if (m_pData != nullptr) {
-            nbcb::d4close(m_pData);
-        }
-        nbcb::code4initUndo(&m_c4);
-    }
-    bool Ok() const { return m_pData != nullptr && m_bOk; }
-
-    // The new row's id; fill assigns its other columns.
-    int32_t Append(const std::function<void(nbcb::DATA4*)>& fill) {
-        if (m_pData == nullptr) {
-            return 0;
-        }
-        nbcb::d4appendStart(m_pData, 0);
-        nbcb::d4blank(m_pData);
-        const int32_t id = ++m_nLastId;
-        m_bOk = nbcb::Field4(m_pData, "idRecord").AssignLong(id) == nbcb::kOk && m_bOk;
-        fill(m_pData);
-        m_bOk = nbcb::d4append(m_pData) == nbcb::kOk && m_bOk;
-        return id;
-    }
-
-private:
-    nbcb::Code4 m_c4;
-    nbcb::DATA4* m_pData = nullptr;
-    int32_t m_nLastId = 0;
-    bool m_bOk = true;
-};
-
 struct SRecipientRow {
     const char* address;
     int16_t type;
@@ -96,24 +52,25 @@ struct SRecipientRow {
 
 void AppendMail(CTableAppender& messages, CTableAppender& recipients, const char* subject,
                 const std::vector<SRecipientRow>& rows) {
-    const int32_t id = messages.Append([&](nbcb::DATA4* data) {
-        nbcb::Field4(data, "dateSent").AssignDateTime(kQueuedAt);
-        nbcb::Field4(data, "SenderAddr").Assign("mail-queue@example.org");
-        nbcb::Field4(data, "SenderName").Assign("Mail Queue");
-        nbcb::Field4(data, "Subject").Assign(subject);
-        nbcb::Field4(data, "MsgPerRecp").Assign("F");
-        nbcb::Field4(data, "NumOfTries").AssignLong(kTriesUsedUp);
-        nbcb::Field4(data, "MsgHTML").Assign("F");
-        nbcb::Field4memo(data, "BodyText").Assign("Queued by the mail queue window's test.");
+    const int32_t id = messages.Append([&](const auto& field) {
+        field("dateSent").AssignDateTime(kQueuedAt);
+        field("SenderAddr").Assign("mail-queue@example.org");
+        field("SenderName").Assign("Mail Queue");
+        field("Subject").Assign(subject);
+        field("MsgPerRecp").Assign("F");
+        field("NumOfTries").AssignLong(kTriesUsedUp);
+        field("MsgHTML").Assign("F");
+        nbcb::Field4memo(messages.Handle(), "BodyText")
+            .Assign("Queued by the mail queue window's test.");
     });
     for (const SRecipientRow& row : rows) {
-        recipients.Append([&](nbcb::DATA4* data) {
-            nbcb::Field4(data, "idMailMsg").AssignLong(id);
-            nbcb::Field4(data, "Name").Assign((std::string("Name of ") + row.address).c_str());
-            nbcb::Field4(data, "Address").Assign(row.address);
-            nbcb::Field4(data, "AddrType").AssignLong(row.type);
-            nbcb::Field4(data, "RecipType").AssignLong(1);
-            nbcb::Field4(data, "CldNotSend").Assign(row.couldNotSend ? "T" : "F");
+        recipients.Append([&](const auto& field) {
+            field("idMailMsg").AssignLong(id);
+            field("Name").Assign((std::string("Name of ") + row.address).c_str());
+            field("Address").Assign(row.address);
+            field("AddrType").AssignLong(row.type);
+            field("RecipType").AssignLong(1);
+            field("CldNotSend").Assign(row.couldNotSend ? "T" : "F");
         });
     }
 }
