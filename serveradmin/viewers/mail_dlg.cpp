@@ -19,6 +19,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "common/nb_string.h"
 #include "messages/lists/server_check_messages.h"
 #include "model/mail/mail_message.h"
@@ -72,26 +73,22 @@ CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
-    const auto place = [&](auto* control, int32_t id, QRect rect) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(rect));
-        return control;
-    };
+    CNBTemplatePlacer t(*this);
     const auto button = [&](int32_t id, const char* text, QRect rect) {
-        auto* made = place(new CNBButton(this), id, rect);
-        made->setText(QString::fromLatin1(text));
+        CNBButton* made = t.Button(id, text, rect);
+        // Enter must never delete or resend what happens to be selected.
         made->setAutoDefault(false);
         return made;
     };
-    m_pHeading = place(new CNBStatic(this), kIdHeading, QRect(7, 7, 300, 8));
+    m_pHeading = t.Place(new CNBStatic(this), kIdHeading, QRect(7, 7, 300, 8));
     m_pHeading->setText(QString::fromLatin1(kHeading));
-    m_pMessageList = place(new CCustomListCtrl(this), kIdMessages, QRect(7, 18, 310, 100));
+    m_pMessageList = t.Place(new CCustomListCtrl(this), kIdMessages, QRect(7, 18, 310, 100));
     m_pMessageList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pDelete = button(kIdDelete, "&Delete", QRect(323, 18, 50, 14));
     m_pReattempt = button(kIdReattempt, "R&eattempt", QRect(323, 36, 50, 14));
-    m_pRecipientsLabel = place(new CNBStatic(this), kIdRecipientsLabel, QRect(7, 124, 100, 8));
+    m_pRecipientsLabel = t.Place(new CNBStatic(this), kIdRecipientsLabel, QRect(7, 124, 100, 8));
     m_pRecipientsLabel->setText(QStringLiteral("Recipients"));
-    m_pRecipientList = place(new CCustomListCtrl(this), kIdRecipients, QRect(7, 134, 310, 91));
+    m_pRecipientList = t.Place(new CCustomListCtrl(this), kIdRecipients, QRect(7, 134, 310, 91));
     m_pRecipientList->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pRefresh = button(kIdRefresh, "&Refresh", QRect(323, 193, 50, 14));
     m_pClose = button(kIdClose, "&Close", QRect(323, 211, 50, 14));

@@ -12,6 +12,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
+#include "client/widgets/template_placer.h"
 #include "common/nb_string.h"
 #include "messages/admin/admin_user_messages.h"
 #include "model/users/hv_user.h"
@@ -23,36 +24,24 @@ CUserDlg::CUserDlg(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
     setFixedSize(units.ToPixelsX(376), units.ToPixelsY(178));
-    const auto place = [&](auto* control, int32_t id, QRect rect) {
-        NBSetControlId(control, id);
-        control->setGeometry(units.ToPixels(rect));
-        return control;
-    };
-    const auto label = [&](int32_t id, const char* text, QRect rect) {
-        place(new CNBStatic(this), id, rect)->setText(QString::fromLatin1(text));
-    };
-    const auto button = [&](int32_t id, const char* text, QRect rect) {
-        auto* made = place(new CNBButton(this), id, rect);
-        made->setText(QString::fromLatin1(text));
-        return made;
-    };
+    CNBTemplatePlacer t(*this);
     const auto list = [&](int32_t id, QRect rect) {
-        auto* made = place(new CCustomListCtrl(this), id, rect);
+        auto* made = t.Place(new CCustomListCtrl(this), id, rect);
         made->setSelectionMode(QAbstractItemView::ExtendedSelection);
         made->setHeaderHidden(true);
         made->InsertColumn(0, "", kListFormatLeft, 236);
         made->SubclassHeader();
         return made;
     };
-    label(kIdHeading, kHeading, QRect(7, 7, 300, 8));
-    label(kIdAvailableLabel, "Available Users:", QRect(7, 22, 145, 8));
+    t.Label(kIdHeading, kHeading, QRect(7, 7, 300, 8));
+    t.Label(kIdAvailableLabel, "Available Users:", QRect(7, 22, 145, 8));
     m_pAvailableList = list(kIdAvailable, QRect(7, 32, 145, 118));
-    m_pAdd = button(kIdAdd, ">> &Add >>", QRect(158, 68, 60, 14));
-    m_pRemove = button(kIdRemove, "<< &Remove <<", QRect(158, 88, 60, 14));
-    label(kIdAdministratorsLabel, "Nimbra Server Admin Utility Users:", QRect(224, 22, 145, 8));
+    m_pAdd = t.Button(kIdAdd, ">> &Add >>", QRect(158, 68, 60, 14));
+    m_pRemove = t.Button(kIdRemove, "<< &Remove <<", QRect(158, 88, 60, 14));
+    t.Label(kIdAdministratorsLabel, "Nimbra Server Admin Utility Users:", QRect(224, 22, 145, 8));
     m_pAdministratorList = list(kIdAdministrators, QRect(224, 32, 145, 118));
-    m_pSave = button(kIdSave, "&OK", QRect(265, 157, 50, 14));
-    m_pCancel = button(kIdCancelButton, "&Cancel", QRect(319, 157, 50, 14));
+    m_pSave = t.Button(kIdSave, "&OK", QRect(265, 157, 50, 14));
+    m_pCancel = t.Button(kIdCancelButton, "&Cancel", QRect(319, 157, 50, 14));
     m_pCancel->setDefault(true);
 
     setTabOrder(m_pAvailableList, m_pAdd);
