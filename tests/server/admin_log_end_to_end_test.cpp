@@ -22,8 +22,8 @@
 #include "platform/codebase/nbcb.h"
 #include "tests/server/admin_client.h"
 #include "tests/server/option_table_rows.h"
-#include "tests/server/table_appender.h"
 #include "tests/support/smtp_fixture.h"
+#include "tests/support/table_appender.h"
 
 namespace nb_admin_log_end_to_end_test {
 

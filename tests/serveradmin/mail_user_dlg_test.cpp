@@ -26,10 +26,10 @@
 #include "serveradmin/viewers/mail_dlg.h"
 #include "serveradmin/viewers/user_dlg.h"
 #include "tests/server/option_table_rows.h"
-#include "tests/server/table_appender.h"
 #include "tests/serveradmin/admin_app_suite.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/smtp_fixture.h"
+#include "tests/support/table_appender.h"
 
 namespace {
 
