@@ -6,10 +6,10 @@
 
 #include "client/gallery/shot_registry.h"
 #include "common/wire/backend.h"
-#include "common/wire/connect_messages.h"
 #include "messages/admin/admin_user_messages.h"
 #include "model/users/hv_user.h"
 #include "serveradmin/shell/admin_app.h"
+#include "serveradmin/shell/admin_logon_by_hand.h"
 
 namespace nb_admin_shot {
 
@@ -18,41 +18,15 @@ constexpr char kAdministrator[] = "Administrator";
 // Lives as long as the gallery, which never tears its windows down.
 const NBShotStartUp kApplication([] { new CNimbraAdminApp; });
 
-// Connected as the administration program; false when nothing answers.
-bool Connect() {
-    const char* port = std::getenv("NIMBRA_TEST_SERVER_PORT");
-    CNBBackendServer& backend = NBAdminApp().GetBackend();
-    if (port == nullptr || !backend.Connect("127.0.0.1", std::atoi(port))) {
-        return false;
-    }
-    CNBRequestConnect connect;
-    connect.SetClientKind(CNimbraAdminApp::kAdminClientKind);
-    connect.SetKeyExchangeValue(CNimbraAdminApp::kConnectKeyValue);
-    std::unique_ptr<CNBRequest> answer;
-    if (!NBAdminApp().Transact(&connect, answer)) {
-        backend.Disconnect();
-        return false;
-    }
-    return true;
-}
-
 bool LogOn(const char* user, const char* password) {
-    if (password == nullptr || !Connect()) {
+    const char* port = std::getenv("NIMBRA_TEST_SERVER_PORT");
+    if (password == nullptr || port == nullptr) {
         return false;
     }
-    CNimbraAdminApp& app = NBAdminApp();
-    CNBRequestAdminLogon logon;
-    logon.m_strUserName = user;
-    logon.m_strPassword = password;
-    std::unique_ptr<CNBRequest> answer;
-    if (!app.Transact(&logon, answer)) {
-        app.GetBackend().Disconnect();
+    if (NBAdminLogOnByHand(NBAdminApp(), std::atoi(port), user, password) != 0) {
+        NBAdminApp().GetBackend().Disconnect();
         return false;
     }
-    auto* logged = dynamic_cast<CNBRequestAdminLogonResp*>(answer.get());
-    app.m_bLoggedOn.store(true);
-    app.m_bLocalAdministrator.store(logged != nullptr && logged->m_bLocalAdministrator);
-    app.m_bKeyholm.store(app.VerifyAccountServerConnection());
     return true;
 }
 

@@ -23,6 +23,7 @@
 
 class CAdminMainFrame;
 class CNBRequest;
+class CNBRequestConnect;
 class QWidget;
 
 class CNimbraAdminApp : public CHVWinAppBase {
@@ -65,6 +66,12 @@ public:
     // account server (or there is no connection).
     bool VerifyAccountServerConnection();
 
+    // The connect request as the program sends it: its client kind and key
+    // value.
+    static void FillConnectRequest(CNBRequestConnect& connect);
+    // The logon flags a logon dialog's result stands for (1, 67 or 68);
+    // any other result leaves them as they are.
+    void TakeLogonResult(int32_t result);
     // The logon loop (its own file): shows the logon dialog until it logs on
     // or is cancelled; false only when an upgrade question or a server
     // database that cannot be found ended the logon (then disconnected).

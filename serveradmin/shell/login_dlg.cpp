@@ -187,8 +187,7 @@ bool CLoginDlg::ConnectToSelectedServer() {
         return false;
     }
     CNBRequestConnect hello;
-    hello.SetClientKind(CNimbraAdminApp::kAdminClientKind);
-    hello.SetKeyExchangeValue(CNimbraAdminApp::kConnectKeyValue);
+    CNimbraAdminApp::FillConnectRequest(hello);
     std::unique_ptr<CNBRequest> answer;
     if (!app.Transact(&hello, answer)) {
         app.ShowStatusText();
@@ -231,9 +230,7 @@ void CLoginDlg::OnConnectButton() {
             : nullptr;
     if (loggedOn && response != nullptr) {
         m_nLogonStatus = 0;
-        done(logonAnswer != nullptr && logonAnswer->m_bLocalAdministrator
-                 ? kResultLocalNoAdministrators
-                 : kResultLoggedOn);
+        done(LoggedOnResult(answer.get()));
     } else {
         m_nLogonStatus = response != nullptr ? response->GetStatus() : kStatusNoAnswer;
         if (m_nLogonStatus == CLoginSUDlg::kStatusNoKeyholm ||
@@ -258,6 +255,12 @@ void CLoginDlg::OnConnectButton() {
 void CLoginDlg::RunLocalAdministratorLogon(uint8_t status) {
     CLoginSUDlg local(this, status);
     done(local.DoModal());
+}
+
+int32_t CLoginDlg::LoggedOnResult(const CNBRequest* answer) {
+    const auto* logon = dynamic_cast<const CNBRequestAdminLogonResp*>(answer);
+    return logon != nullptr && logon->m_bLocalAdministrator ? kResultLocalNoAdministrators
+                                                            : kResultLoggedOn;
 }
 
 const char* CLoginDlg::ProjectStateWarning(int32_t startupStatus) {

@@ -18,6 +18,7 @@
 
 #include "common/nb_string.h"
 
+class CNBRequest;
 class CServerList;
 class QComboBox;
 class QLineEdit;
@@ -78,6 +79,9 @@ public:
     const CNBString& GetServerName() const { return m_strServerName; }
     // The status of the last logon answer, kStatusNoAnswer when none came.
     uint8_t GetLogonStatus() const { return m_nLogonStatus; }
+    // The result a logon answer that succeeded ends the dialog with: 67
+    // for the local administrator, else 1.
+    static int32_t LoggedOnResult(const CNBRequest* answer);
     // The warning a logon answer's project start-up state calls for; null
     // when it calls for none.
     static const char* ProjectStateWarning(int32_t startupStatus);

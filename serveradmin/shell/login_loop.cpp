@@ -5,6 +5,7 @@
 #include "client/shell/base/server_list.h"
 #include "client/widgets/message_box.h"
 #include "common/wire/backend.h"
+#include "common/wire/connect_messages.h"
 #include "messages/lists/server_check_messages.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/shell/login_dlg.h"
@@ -43,22 +44,15 @@ bool CNimbraAdminApp::RunLoginLoop(QWidget* parent) {
         if (m_nDbLocationProblem != 0) {
             break;
         }
+        // A database that is not ready (199) answered the check before any
+        // logon: that result leaves the program logged off.
+        TakeLogonResult(answer);
         if (answer == CLoginDlg::kResultLocalNoAdministrators ||
             answer == CLoginDlg::kResultLocalNoKeyholm) {
-            m_bLoggedOn.store(true);
-            m_bLocalAdministrator.store(true);
-            m_bKeyholm.store(answer == CLoginDlg::kResultLocalNoAdministrators);
             break;
         }
         if (answer != CLoginDlg::kResultLoggedOn && answer != CLoginDlg::kResultServerDbNotReady) {
             break;
-        }
-        // A database that is not ready answered the check before any logon:
-        // the program is not logged on then.
-        if (answer == CLoginDlg::kResultLoggedOn) {
-            m_bLoggedOn.store(true);
-            m_bLocalAdministrator.store(false);
-            m_bKeyholm.store(true);
         }
         if (m_nDbBeingUpgraded != 0) {
             NBMessageBox(kBeingUpgraded, kMbOk | kMbIconExclamation);
@@ -79,6 +73,22 @@ bool CNimbraAdminApp::RunLoginLoop(QWidget* parent) {
         LogoffAndDisconnect();
     }
     return result;
+}
+
+void CNimbraAdminApp::FillConnectRequest(CNBRequestConnect& connect) {
+    connect.SetClientKind(kAdminClientKind);
+    connect.SetKeyExchangeValue(kConnectKeyValue);
+}
+
+void CNimbraAdminApp::TakeLogonResult(int32_t result) {
+    const bool local = result == CLoginDlg::kResultLocalNoAdministrators ||
+                       result == CLoginDlg::kResultLocalNoKeyholm;
+    if (!local && result != CLoginDlg::kResultLoggedOn) {
+        return;
+    }
+    m_bLoggedOn.store(true);
+    m_bLocalAdministrator.store(local);
+    m_bKeyholm.store(result != CLoginDlg::kResultLocalNoKeyholm);
 }
 
 bool CNimbraAdminApp::ConfirmServerDbUpgrade(bool& answeredYes) {

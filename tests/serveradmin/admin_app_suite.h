@@ -11,10 +11,8 @@
 #include <string>
 
 #include "client/widgets/message_box_recorder.h"
-#include "common/wire/backend.h"
-#include "common/wire/connect_messages.h"
-#include "messages/admin/admin_user_messages.h"
 #include "serveradmin/shell/admin_app.h"
+#include "serveradmin/shell/admin_logon_by_hand.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/temp_folder.h"
 
@@ -37,40 +35,16 @@ protected:
 
     CNimbraAdminApp& App() { return *m_pApp; }
 
-    // Connects as the administration program (kind 4) and sends the logon;
-    // the answer's status (255 when none came). The flags follow the answer
-    // as the logon dialog sets them.
+    // The logon answer's status (255 when none came), logged on by hand on
+    // the issue server.
     int32_t LogOnAs(const std::string& user, const std::string& password) {
-        CNBBackendServer& backend = App().GetBackend();
-        if (!backend.IsConnected() &&
-            !backend.Connect("127.0.0.1", Servers().GetIssueServerPort())) {
-            return 255;
-        }
-        CNBRequestConnect connect;
-        connect.SetClientKind(CNimbraAdminApp::kAdminClientKind);
-        connect.SetKeyExchangeValue(CNimbraAdminApp::kConnectKeyValue);
-        std::unique_ptr<CNBRequest> answer;
-        if (!App().Transact(&connect, answer)) {
-            return Status(answer);
-        }
-        CNBRequestAdminLogon logon;
-        logon.m_strUserName = user.c_str();
-        logon.m_strPassword = password.c_str();
-        App().Transact(&logon, answer);
-        const int32_t status = Status(answer);
-        if (status == 0) {
-            auto* logged = dynamic_cast<CNBRequestAdminLogonResp*>(answer.get());
-            App().m_bLoggedOn.store(true);
-            App().m_bLocalAdministrator.store(logged != nullptr && logged->m_bLocalAdministrator);
-            App().m_bKeyholm.store(App().VerifyAccountServerConnection());
-        }
-        return status;
+        return NBAdminLogOnByHand(App(), Servers().GetIssueServerPort(), user.c_str(),
+                                  password.c_str());
     }
     bool LogOnAsLocalAdministrator() { return LogOnAs("", Servers().GetLocalAdminPassword()) == 0; }
 
     static int32_t Status(const std::unique_ptr<CNBRequest>& answer) {
-        auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
-        return response != nullptr ? response->GetStatus() : 255;
+        return NBAdminAnswerStatus(answer);
     }
 
     NBTempFolder m_settings;

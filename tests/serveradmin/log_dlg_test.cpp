@@ -20,10 +20,13 @@
 #include "client/widgets/edits/nb_edit.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "common/time/time_zone_test_support.h"
+#include "common/wire/connect_messages.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_log_messages.h"
+#include "messages/lists/server_check_messages.h"
 #include "model/users/hv_user.h"
 #include "platform/codebase/nbcb.h"
+#include "serveradmin/shell/admin_logon_by_hand.h"
 #include "serveradmin/viewers/log_dlg.h"
 #include "serveradmin/viewers/log_dlg_df.h"
 #include "tests/serveradmin/admin_app_suite.h"
@@ -373,11 +376,7 @@ TEST_F(LogDlgTest, ALogThatCannotBeFetchedAfterADeletionClosesTheViewer) {
             }
             return reply;
         }));
-    ASSERT_TRUE(App().GetBackend().Connect("127.0.0.1", peer.GetPort()));
-    CNBRequestAdminLogon logon;
-    logon.m_strUserName = "Administrator";
-    std::unique_ptr<CNBRequest> logged;
-    ASSERT_TRUE(App().Transact(&logon, logged));
+    ASSERT_EQ(NBAdminLogOnByHand(App(), peer.GetPort(), "Administrator", ""), 0);
     m_boxes.QueueAnswer(kIdYes);
     const int32_t result = RunViewer([&](CLogDlg& dlg) {
         EXPECT_EQ(Count(dlg), "1");
@@ -388,8 +387,10 @@ TEST_F(LogDlgTest, ALogThatCannotBeFetchedAfterADeletionClosesTheViewer) {
     EXPECT_EQ(m_boxes.Texts(),
               (std::vector<std::string>{"Are you sure you want to delete ALL entries?",
                                         "The log cannot be read now."}));
-    EXPECT_EQ(peer.ReceivedTypes(), (std::vector<int32_t>{kMsgTypeAdminLogon, kMsgTypeLogList,
-                                                          kMsgTypeDeleteLog, kMsgTypeLogList}));
+    EXPECT_EQ(
+        peer.ReceivedTypes(),
+        (std::vector<int32_t>{kMsgTypeConnect, kMsgTypeVerifyKeyholmConnection, kMsgTypeAdminLogon,
+                              kMsgTypeLogList, kMsgTypeDeleteLog, kMsgTypeLogList}));
 }
 
 TEST_F(LogDlgTest, DeleteAllAsksFirstAndThenLeavesAnEmptyList) {
