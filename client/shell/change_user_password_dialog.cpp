@@ -1,52 +1,22 @@
 #include "client/shell/change_user_password_dialog.h"
 
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 
 #include <memory>
 
 #include "client/shell/base/wait_cursor.h"
-#include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
-#include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
+#include "client/widgets/dialogs/new_password_layout.h"
 #include "client/widgets/message_box.h"
 #include "common/wire/backend.h"
 #include "messages/spelling/spelling_messages.h"
 
 CChangeUserPasswordDialog::CChangeUserPasswordDialog(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Change Password"));
-    const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(186), units.ToPixelsY(66));
-    auto place = [&](QWidget* control, int32_t id, int x, int y, int w, int h) {
-        if (id != 0) {
-            NBSetControlId(control, id);
-        }
-        control->setGeometry(units.ToPixels(QRect(x, y, w, h)));
-    };
-    auto password = [&](const char* label, int32_t id, int y) {
-        auto* text = new QLabel(QString::fromLatin1(label), this);
-        place(text, 0, 7, y + 2, 64, 8);
-        auto* edit = new QLineEdit(this);
-        edit->setEchoMode(QLineEdit::Password);
-        place(edit, id, 74, y, 105, 12);
-        text->setBuddy(edit);
-        return edit;
-    };
-    m_pNewPassword = password("New Password:", kIdNewPassword, 7);
-    m_pConfirmPassword = password("Confirm Password:", kIdConfirmPassword, 25);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    place(ok, kIdOk, 75, 45, 50, 14);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &CChangeUserPasswordDialog::accept);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    place(cancel, kIdCancel, 129, 45, 50, 14);
-    cancel->setAutoDefault(false);
-    connect(cancel, &QPushButton::clicked, this, &CChangeUserPasswordDialog::reject);
-    setTabOrder(m_pNewPassword, m_pConfirmPassword);
-    setTabOrder(m_pConfirmPassword, ok);
-    setTabOrder(ok, cancel);
+    const SNBNewPasswordFields fields =
+        NBBuildNewPasswordLayout(*this, kIdNewPassword, kIdConfirmPassword);
+    m_pNewPassword = fields.newPassword;
+    m_pConfirmPassword = fields.confirmPassword;
 }
 
 int32_t CChangeUserPasswordDialog::DoModal() {
