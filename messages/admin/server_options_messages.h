@@ -40,6 +40,15 @@ enum : int16_t {
     kMsgTypeValidateServerDBLocationChanges = 313,
 };
 
+// Ports travel as int16 (87, 90, 144, 219, 242); both ends read them as
+// unsigned 1 to 65535.
+inline int16_t NBPortOnWire(int32_t port) {
+    return static_cast<int16_t>(static_cast<uint16_t>(port));
+}
+inline int32_t NBPortFromWire(int16_t port) {
+    return static_cast<uint16_t>(port);
+}
+
 // The registry settings' values when none is set.
 inline constexpr int16_t kDefaultServerPort = 99;
 inline constexpr int16_t kDefaultAccountServerPort = 5100;

@@ -41,14 +41,6 @@ bool ParsePortText(const char* text, int32_t& port) {
     return true;
 }
 
-// Ports travel as int16; the program reads them unsigned.
-int16_t PortOnWire(int32_t port) {
-    return static_cast<int16_t>(static_cast<uint16_t>(port));
-}
-int32_t PortFromWire(int16_t port) {
-    return static_cast<uint16_t>(port);
-}
-
 // SetOptionFromKey takes the code with its first letter in the highest
 // byte; 145 sends the letters in reading order.
 int32_t OptionKeyOf(int32_t wireCode) {
@@ -245,8 +237,8 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminServerDbOptionsR
     int32_t serverPort = 0;
     int32_t keyholmPort = 0;
     ReadRebootSettings(serverPort, keyholmPort, response->m_strAccountServerAddress);
-    response->m_nServerPort = PortOnWire(serverPort);
-    response->m_nAccountServerPort = PortOnWire(keyholmPort);
+    response->m_nServerPort = NBPortOnWire(serverPort);
+    response->m_nAccountServerPort = NBPortOnWire(keyholmPort);
     if (!GetServerDB()->ReadAllRDBMSConnectionsIntoList(&response->m_connections)) {
         return Finish(std::move(response), 255);
     }
@@ -303,11 +295,11 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminSaveServerDbOpti
     LoadStoredLocation(storedLocation);
     CNBAdminSession::KeepSecretOfSameIdentity(save->m_nextLocation, &storedLocation);
     // The local administrator may not move the server's own port.
-    const int32_t serverPort = PortFromWire(save->m_nServerPort);
+    const int32_t serverPort = NBPortFromWire(save->m_nServerPort);
     CNBString message;
     const uint8_t status = SaveServerSettings(options, save->m_connections, save->m_nextLocation,
                                               m_bLocalAdministrator ? nullptr : &serverPort,
-                                              PortFromWire(save->m_nAccountServerPort),
+                                              NBPortFromWire(save->m_nAccountServerPort),
                                               save->m_strAccountServerAddress, message);
     return Answer(request, status, status != 0 ? message.GetText() : nullptr);
 }
@@ -338,8 +330,8 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminLoadEditServerDb
         return Finish(std::move(response), 255);
     }
     FillOptionsAnswer(m_pLink, *m_pEditedOptions, *response);
-    response->m_nServerPort = PortOnWire(m_nEditedServerPort);
-    response->m_nAccountServerPort = PortOnWire(m_nEditedKeyholmPort);
+    response->m_nServerPort = NBPortOnWire(m_nEditedServerPort);
+    response->m_nAccountServerPort = NBPortOnWire(m_nEditedKeyholmPort);
     response->m_strAccountServerAddress = m_strEditedKeyholmAddress;
     if (m_pEditedConnections != nullptr) {
         response->m_connections.CopyFrom(*m_pEditedConnections);
@@ -454,7 +446,7 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminTestConnection(
     }
     CNBKeyholmConnection connection;
     if (connection.HandleSendRequestToServer(test->m_strAddress.GetText(),
-                                             PortFromWire(test->m_nPort), &password)) {
+                                             NBPortFromWire(test->m_nPort), &password)) {
         return Answer(request, 0);
     }
     uint8_t status = connection.GetLastStatus();

@@ -76,7 +76,7 @@ void CKHFindDlg::FillList(const CKHRespondingServerList& servers) {
                 break;
             }
             m_pList->SetItemText(
-                row, 1, CNBString().SetUnsigned(static_cast<uint16_t>(server->m_nPort)).GetText());
+                row, 1, CNBString().SetUnsigned(NBPortFromWire(server->m_nPort)).GetText());
         }
     } catch (...) {
         // What was added stays; the rest is lost with the answer.

@@ -15,14 +15,6 @@
 
 namespace nb_option_keyholm_page {
 
-// The wire carries ports as int16; the server reads them back unsigned.
-int16_t KeyholmPortOnWire(int32_t port) {
-    return static_cast<int16_t>(static_cast<uint16_t>(port));
-}
-int32_t KeyholmPortFromWire(int16_t port) {
-    return static_cast<uint16_t>(port);
-}
-
 CNBStatic* KeyholmWrappedText(CNBTemplatePlacer& t, int32_t id, const char* text, QRect rect) {
     auto* label = static_cast<CNBStatic*>(t.Label(id, text, rect));
     label->setWordWrap(true);
@@ -78,7 +70,7 @@ void COptionKeyholm::CreateControls() {
     connect(find, &QPushButton::clicked, this, &COptionKeyholm::OnFindKeyholms);
 
     m_pAddress->SetText(m_sheet.m_strAccountServerAddress);
-    m_pPort->SetText(CNBString().SetUnsigned(KeyholmPortFromWire(m_sheet.m_nAccountServerPort)));
+    m_pPort->SetText(CNBString().SetUnsigned(NBPortFromWire(m_sheet.m_nAccountServerPort)));
     CNBDropdownData intervals;
     FillServerIntervals(intervals);
     m_pRefresh->LoadDropdownData(&intervals);
@@ -138,7 +130,7 @@ void COptionKeyholm::SaveControls() {
     // DataExchange passed before a save, so the port reads.
     const int32_t port = ParsePort(m_pPort->text());
     if (port != 0) {
-        m_sheet.m_nAccountServerPort = KeyholmPortOnWire(port);
+        m_sheet.m_nAccountServerPort = NBPortOnWire(port);
     }
     CServerDbOptions* options = m_sheet.m_pOptions.get();
     if (options != nullptr) {
@@ -154,7 +146,7 @@ void COptionKeyholm::OnTestConnection() {
     }
     CNBRequestAdminTestConnection test;
     test.m_strAddress = m_pAddress->GetText();
-    test.m_nPort = KeyholmPortOnWire(port);
+    test.m_nPort = NBPortOnWire(port);
     test.m_strConnectionPassword = m_pPassword->GetText();
     std::unique_ptr<CNBRequest> answer;
     if (NBAdminApp().Transact(&test, answer)) {

@@ -7,6 +7,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
+#include "messages/admin/server_options_messages.h"
 
 namespace {
 
@@ -92,7 +93,7 @@ void COptionServer::CreateControls() {
     }
 
     // The record's values go in before the typing rules watch the fields.
-    m_pPort->SetText(CNBString().SetUShort(static_cast<uint16_t>(m_sheet.m_nServerPort)));
+    m_pPort->SetText(CNBString().SetUnsigned(NBPortFromWire(m_sheet.m_nServerPort)));
     m_pWebLogout->SetText(CNBString().SetInt(options.m_nWebTimeout));
     m_strWelcome = options.m_strWebWelcome;
     m_pWelcome->setText(NBToQString(m_strWelcome));
@@ -192,7 +193,7 @@ void COptionServer::SaveControls() {
     }
     CServerDbOptions& options = *m_sheet.m_pOptions;
     // The wire's int16 carries ports above 32767 as their unsigned bits.
-    m_sheet.m_nServerPort = static_cast<int16_t>(static_cast<uint16_t>(NumberOf(m_pPort)));
+    m_sheet.m_nServerPort = NBPortOnWire(NumberOf(m_pPort));
     options.m_nWebTimeout = static_cast<int16_t>(NumberOf(m_pWebLogout));
     m_strWelcome = NBFromQString(m_pWelcome->text());
     options.m_strWebWelcome = m_strWelcome;
