@@ -28,6 +28,9 @@ constexpr const char kOptionsNotSaved[] =
 constexpr const char kConnectionsNotSaved[] =
     "An error occurred on the server while saving the RDBMS connections.";
 constexpr const char kRegistryNotWritten[] = "Error writing to Registry.";
+constexpr const char kStoredPasswordElsewhere[] =
+    "The stored keyholm password is only used with the stored keyholm address and port. Type "
+    "the password to test another keyholm.";
 constexpr const char kTestConnectionFailed[] =
     "Nimbra Pro server could not establish a test connection with the keyholm.";
 
@@ -435,9 +438,20 @@ std::unique_ptr<CNBRequestResponse> CNBAdminSession::HandleAdminTestConnection(
         return nullptr;
     }
     // The program shows a stored password as the placeholder: trying it
-    // tries the stored one.
+    // tries the stored one, but only against the account server it is
+    // stored for, so no administrator can send it to a host of their own.
     CNBString password(test->m_strConnectionPassword);
     if (password.Equals(PasswordPlaceholder)) {
+        int32_t serverPort = 0;
+        int32_t storedPort = 0;
+        CNBString storedAddress;
+        ReadRebootSettings(serverPort, storedPort, storedAddress);
+        if (NBPortFromWire(test->m_nPort) != storedPort ||
+            test->m_strAddress.CompareString(storedAddress, true) != 0) {
+            LogServerMessage(kLogUnusualActivity, kTestConnectionFailed, 0, kServerDbName,
+                             GetLoginText().GetText());
+            return Answer(request, 16, kStoredPasswordElsewhere);
+        }
         CServerDbOptions stored;
         if (GetServerDB() == nullptr || !GetServerDB()->ReadServerDbOptions(stored)) {
             return Answer(request, 255);

@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +33,7 @@
 #include "server/serverdb/server_db_test_support.h"
 #include "server/sessions/admin_server_link.h"
 #include "server/sessions/admin_session.h"
+#include "tests/support/free_port.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_admin_session_options_test {
@@ -483,6 +490,61 @@ TEST_F(AdminOptionsSessionTest, OldSaveKeepsPlaceholdersAndTheLocalAdministrator
     }
     CNBRequestSaveServerDbOptions empty;
     EXPECT_EQ(Ask(empty)->GetStatus(), 255);
+}
+
+// The placeholder stands for the stored keyholm password only at the
+// stored address and port: elsewhere 219 is refused before anything
+// connects, so the secret never leaves for a host an administrator names.
+TEST_F(AdminOptionsSessionTest, TestConnectionSendsTheStoredPasswordOnlyToTheStoredKeyholm) {
+    std::unique_ptr<CServerDbOptions> options = Stored();
+    options->m_strAccountServerPassword = "keyholm-secret";
+    ASSERT_TRUE(m_serverDb.SaveServerDbOptions(*options, true));
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in bound{};
+    bound.sin_family = AF_INET;
+    bound.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(bound);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&bound), sizeof(bound)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length), 0);
+    const std::string port = std::to_string(ntohs(bound.sin_port));
+    const std::string otherPort = std::to_string(NBFreeLoopbackPort());
+    CNBRequestAdminLogon logon;
+    ASSERT_EQ(Ask(logon)->GetStatus(), 0);
+
+    struct Case {
+        const char* storedAddress;
+        std::string storedPort;
+        // The plain settings, which the reboot values replace, name the
+        // listener.
+        bool plainMatches;
+    };
+    const Case cases[] = {
+        {"keys.lan", port, false},
+        {"127.0.0.1", otherPort, false},
+        {"127.0.0.2", port, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.storedAddress) + ":" + c.storedPort);
+        SetSetting("RebootKeyholmAddress", c.storedAddress);
+        SetSetting("RebootKeyholmPort", c.storedPort);
+        SetSetting("KeyholmAddress",
+                   c.plainMatches ? std::optional<std::string>("127.0.0.1") : std::nullopt);
+        SetSetting("KeyholmPort", c.plainMatches ? std::optional<std::string>(port) : std::nullopt);
+        CNBRequestAdminTestConnection test;
+        test.m_strAddress = "127.0.0.1";
+        test.m_nPort = static_cast<int16_t>(static_cast<uint16_t>(std::stoi(port)));
+        test.m_strConnectionPassword = "********";
+        auto answer = Ask(test);
+        EXPECT_EQ(answer->GetStatus(), 16);
+        EXPECT_NE(std::string(answer->GetMessageText().GetText()).find("Type the password"),
+                  std::string::npos)
+            << answer->GetMessageText().GetText();
+        pollfd pending{listener, POLLIN, 0};
+        EXPECT_EQ(::poll(&pending, 1, 0), 0) << "nothing connected";
+    }
+    ::close(listener);
 }
 
 // A location on the PostgreSQL fixture: validated without the check for

@@ -27,6 +27,9 @@ namespace nb_keyholm_page_test {
 
 constexpr char kSucceeded[] = "Test Connection Successful";
 constexpr char kPortText[] = "The port must be a valid number between 1 and 65535.";
+constexpr char kStoredElsewhere[] =
+    "The stored keyholm password is only used with the stored keyholm address and port. Type the "
+    "password to test another keyholm.";
 
 QLineEdit* Edit(QWidget& page, int32_t id) {
     return qobject_cast<QLineEdit*>(NBFindControl(&page, id));
@@ -126,6 +129,39 @@ TEST_F(KeyholmPageTest, TestConnectionTriesTheTypedValuesAndSavesNothing) {
     COptionDlg again(nullptr);
     ASSERT_TRUE(again.Prepare());
     EXPECT_EQ(again.m_nAccountServerPort, loadedPort) << "the server kept its settings";
+}
+
+// The issue server never tries its stored password on a keyholm the page
+// names in place of its own; a typed one goes anywhere.
+TEST_F(KeyholmPageTest, ThePlaceholderTriesTheStoredPasswordOnlyOnTheStoredKeyholm) {
+    COptionDlg sheet(nullptr);
+    COptionKeyholm* page = OpenPage(sheet);
+    ASSERT_NE(page, nullptr) << m_boxes.Texts().size();
+    const QString port = Edit(*page, 1185)->text();
+    const QString elsewherePort = QString::number(s_pElsewhere->GetPort());
+    struct Case {
+        QString address;
+        QString port;
+        QString password;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {CAccountServerElsewhere::kAddress, elsewherePort, QStringLiteral("********"),
+         kStoredElsewhere},
+        {CAccountServerElsewhere::kAddress, elsewherePort, QString(), kSucceeded},
+        {Edit(*page, 1184)->text(), QString::number(NBFreeLoopbackPort()),
+         QStringLiteral("********"), kStoredElsewhere},
+        {Edit(*page, 1184)->text(), port, QStringLiteral("********"), kSucceeded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.address + ":" + c.port + " " + c.password).toStdString());
+        Edit(*page, 1184)->setText(c.address);
+        Edit(*page, 1185)->setText(c.port);
+        Edit(*page, 1180)->setText(c.password);
+        Button(*page, 1195)->click();
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{c.shown});
+        m_boxes.Clear();
+    }
 }
 
 TEST_F(KeyholmPageTest, FindKeyholmsListsTheServerElsewhereAndSelectFillsAddressAndPort) {
