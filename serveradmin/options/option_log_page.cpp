@@ -49,11 +49,16 @@ int32_t COptionLog::LevelIndex(int16_t stored, int32_t lastIndex) {
 }
 
 int32_t COptionLog::AddressTypeIndex(int16_t stored) {
-    // The server's own records call a MAPI address 2.
-    if (stored == CServerDbOptions::kMAPIAddress) {
+    // 0 is no recipient kind; this page once stored MAPI as 0.
+    if (stored == CServerDbOptions::kMAPIAddress || stored == 0) {
         return kAddressTypeMAPI;
     }
-    return LevelIndex(stored, kAddressTypeInternet);
+    return kAddressTypeInternet;
+}
+
+int16_t COptionLog::AddressKind(int32_t index) {
+    return index == kAddressTypeMAPI ? CServerDbOptions::kMAPIAddress
+                                     : CServerDbOptions::kInternetAddress;
 }
 
 void COptionLog::CreateControls() {
@@ -149,8 +154,13 @@ void COptionLog::OnNotificationLevelChange() {
 void COptionLog::SaveControls() {
     CServerDbOptions& options = *m_sheet.m_pOptions;
     const int32_t allLevels = static_cast<int32_t>(nb_server_admin_texts::kLogLevels.size());
-    OptLogStoreChoice(*m_pAddressType, AddressTypeIndex(options.m_nEmailAddressType),
-                      options.m_nEmailAddressType);
+    // The server mails the address as the recipient kind stored; a 0 it
+    // cannot use becomes the MAPI it shows.
+    const int32_t typeIndex = m_pAddressType->currentIndex();
+    if (typeIndex >= 0 && (typeIndex != AddressTypeIndex(options.m_nEmailAddressType) ||
+                           options.m_nEmailAddressType == 0)) {
+        options.m_nEmailAddressType = AddressKind(typeIndex);
+    }
     OptLogStoreChoice(*m_pDbLevel, LevelIndex(options.m_nServerDbLogLevel, allLevels - 1),
                       options.m_nServerDbLogLevel);
     OptLogStoreChoice(*m_pSystemLevel, LevelIndex(options.m_nSystemLogLevel, allLevels - 1),

@@ -42,7 +42,8 @@ public:
         kIdAddressTypeLabel = 1157,
         kIdAddressType = 1158,
     };
-    // The address type list's items, by stored value.
+    // The address type list's items; the options store the server's
+    // recipient kinds (CServerDbOptions::kMAPIAddress, kInternetAddress).
     enum : int16_t { kAddressTypeMAPI = 0, kAddressTypeInternet = 1 };
     static constexpr char kTitle[] = "Log";
     static constexpr char kHelpPage[] = "log_options.html";
@@ -61,6 +62,8 @@ public:
     // The list index a stored level or address type shows.
     static int32_t LevelIndex(int16_t stored, int32_t lastIndex);
     static int32_t AddressTypeIndex(int16_t stored);
+    // The recipient kind an address type item stores.
+    static int16_t AddressKind(int32_t index);
 
 protected:
     void CreateControls() override;

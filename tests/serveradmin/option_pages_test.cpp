@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
@@ -157,16 +158,18 @@ TEST_F(OptionPagesTest, StoredLevelsAndAddressTypesShowClampedAndComeBackUntouch
         const char* dbShown;
         const char* mailShown;
         const char* typeShown;
+        int16_t typeSaved;
     };
-    // The mail list stops before "Information"; the server's records call a
-    // MAPI address 2.
+    // The mail list stops before "Information". The address type is the
+    // server's recipient kind (1 Internet, 2 MAPI); a 0, which no kind is,
+    // shows and saves as MAPI.
     const Case cases[] = {
-        {0, "No Logging", "No Logging", "MAPI"},
-        {1, "Severe Error", "Severe Error", "Internet"},
-        {2, "Error", "Error", "MAPI"},
-        {5, "Information", "Unusual Activity", "Internet"},
-        {9, "Information", "Unusual Activity", "Internet"},
-        {-3, "No Logging", "No Logging", "MAPI"},
+        {0, "No Logging", "No Logging", "MAPI", CServerDbOptions::kMAPIAddress},
+        {1, "Severe Error", "Severe Error", "Internet", 1},
+        {2, "Error", "Error", "MAPI", 2},
+        {5, "Information", "Unusual Activity", "Internet", 5},
+        {9, "Information", "Unusual Activity", "Internet", 9},
+        {-3, "No Logging", "No Logging", "Internet", -3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -186,21 +189,25 @@ TEST_F(OptionPagesTest, StoredLevelsAndAddressTypesShowClampedAndComeBackUntouch
         EXPECT_EQ(options.m_nServerDbLogLevel, c.stored);
         EXPECT_EQ(options.m_nSystemLogLevel, c.stored);
         EXPECT_EQ(options.m_nEmailLogLevel, c.stored);
-        EXPECT_EQ(options.m_nEmailAddressType, c.stored);
+        EXPECT_EQ(options.m_nEmailAddressType, c.typeSaved);
     }
-    // A choice made is stored as its index.
-    auto sheet = HandSheet();
-    sheet->m_pOptions->m_nEmailLogLevel = 9;
-    sheet->m_pOptions->m_nEmailAddressType = 2;
-    COptionLog page(*sheet);
-    page.EnsureCreated();
-    Control<QComboBox>(page, COptionLog::kIdMailLevel)->setCurrentIndex(2);
-    Control<QComboBox>(page, COptionLog::kIdAddressType)->setCurrentIndex(1);
-    Control<QComboBox>(page, COptionLog::kIdDbLevel)->setCurrentIndex(0);
-    page.SaveControls();
-    EXPECT_EQ(sheet->m_pOptions->m_nEmailLogLevel, 2);
-    EXPECT_EQ(sheet->m_pOptions->m_nEmailAddressType, COptionLog::kAddressTypeInternet);
-    EXPECT_EQ(sheet->m_pOptions->m_nServerDbLogLevel, 0);
+    // A level chosen is stored as its index, an address type as its kind.
+    for (const auto& [stored, chosen, kind] :
+         {std::tuple<int16_t, int32_t, int16_t>{2, COptionLog::kAddressTypeInternet, 1},
+          {1, COptionLog::kAddressTypeMAPI, 2}}) {
+        auto sheet = HandSheet();
+        sheet->m_pOptions->m_nEmailLogLevel = 9;
+        sheet->m_pOptions->m_nEmailAddressType = stored;
+        COptionLog page(*sheet);
+        page.EnsureCreated();
+        Control<QComboBox>(page, COptionLog::kIdMailLevel)->setCurrentIndex(2);
+        Control<QComboBox>(page, COptionLog::kIdAddressType)->setCurrentIndex(chosen);
+        Control<QComboBox>(page, COptionLog::kIdDbLevel)->setCurrentIndex(0);
+        page.SaveControls();
+        EXPECT_EQ(sheet->m_pOptions->m_nEmailLogLevel, 2);
+        EXPECT_EQ(sheet->m_pOptions->m_nEmailAddressType, kind);
+        EXPECT_EQ(sheet->m_pOptions->m_nServerDbLogLevel, 0);
+    }
 }
 
 TEST_F(OptionPagesTest, NoLoggingGreysTheAddressesAndALevelBringsBackTheStoredOnes) {
@@ -396,7 +403,8 @@ TEST_F(OptionPagesTest, LogChoicesSurviveOkAndAReopenOnTheUnixServer) {
         Control<QComboBox>(page, COptionLog::kIdSystemLevel)->setCurrentIndex(3);
         Control<QComboBox>(page, COptionLog::kIdMailLevel)->setCurrentIndex(2);
         Control<QLineEdit>(page, COptionLog::kIdAddress)->setText("ops@example.com");
-        Control<QComboBox>(page, COptionLog::kIdAddressType)->setCurrentIndex(1);
+        Control<QComboBox>(page, COptionLog::kIdAddressType)
+            ->setCurrentIndex(COptionLog::kAddressTypeMAPI);
         Control<QLineEdit>(page, COptionLog::kIdReturnAddress)->setText("nimbra@example.com");
         auto* startup = Control<QCheckBox>(page, COptionLog::kIdStartupLog);
         startup->setChecked(!startup->isChecked());
@@ -409,10 +417,12 @@ TEST_F(OptionPagesTest, LogChoicesSurviveOkAndAReopenOnTheUnixServer) {
     EXPECT_EQ(Text(page, COptionLog::kIdSystemLevel), "Warning");
     EXPECT_EQ(Text(page, COptionLog::kIdMailLevel), "Error");
     EXPECT_EQ(Text(page, COptionLog::kIdAddress), "ops@example.com");
-    EXPECT_EQ(Text(page, COptionLog::kIdAddressType), "Internet");
+    EXPECT_EQ(Text(page, COptionLog::kIdAddressType), "MAPI");
     EXPECT_EQ(Text(page, COptionLog::kIdReturnAddress), "nimbra@example.com");
     EXPECT_TRUE(Enabled(page, COptionLog::kIdAddress));
     EXPECT_EQ(sheet->m_pOptions->m_nServerDbLogLevel, 5);
+    // The kind the server's error mail gives its recipient.
+    EXPECT_EQ(sheet->m_pOptions->m_nEmailAddressType, CServerDbOptions::kMAPIAddress);
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
 }
 
