@@ -19,7 +19,7 @@ public:
     static constexpr int32_t kIdNewPassword = 1199;
     static constexpr int32_t kIdConfirmPassword = 1200;
     static constexpr char kMismatch[] = "Passwords must match.";
-    static constexpr char kHelpPage[] = "Starting the Server Admin Utility.html";
+    static constexpr char kHelpPage[] = "Change_password.html";
 
     explicit CChangeUserPasswordDlg(QWidget* parent);
 

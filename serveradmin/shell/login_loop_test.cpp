@@ -244,7 +244,7 @@ TEST_F(LoginLoopTest, SetupKeepsTheChosenServerByNameOrFallsBackToTheFirst) {
     EXPECT_EQ(runner.Titles().size(), 2u);
 }
 
-TEST_F(LoginLoopTest, F1AndTheHelpButtonOpenTheLogonsPage) {
+TEST_F(LoginLoopTest, F1AndTheHelpButtonOpenEachLogonDialogsPage) {
     CNBDesktopServicesRecorder desktop;
     CLoginDlg login(nullptr);
     CLoginSUDlg local(nullptr, CLoginSUDlg::kStatusNoKeyholm);
@@ -256,7 +256,9 @@ TEST_F(LoginLoopTest, F1AndTheHelpButtonOpenTheLogonsPage) {
     }
     qobject_cast<QPushButton*>(NBFindControl(&login, CLoginDlg::kIdHelp))->click();
     const QString page = QString::fromLatin1(CLoginDlg::kHelpPage);
-    EXPECT_EQ(desktop.m_helpTopics, (std::vector<QString>{page, page, page, page}));
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{page, QStringLiteral("Login_local_admin.html"),
+                                    QStringLiteral("Change_password.html"), page}));
     EXPECT_EQ(local.windowTitle().toStdString(), CLoginSUDlg::kKeyholmCaption);
 }
 

@@ -23,7 +23,7 @@ public:
     static constexpr int32_t kMaxPasswordBytes = 32;
     static constexpr uint8_t kStatusNoKeyholm = 127;
     static constexpr uint8_t kStatusNoAdministrators = 128;
-    static constexpr char kHelpPage[] = "Starting the Server Admin Utility.html";
+    static constexpr char kHelpPage[] = "Login_local_admin.html";
     static constexpr char kCaption[] = "Error Logging In";
     static constexpr char kKeyholmCaption[] = "Keyholm Connection Error";
     static constexpr char kNoUsers[] =
