@@ -25,6 +25,7 @@
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
 #include "messages/admin/server_log_messages.h"
+#include "messages/message_texts.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/viewers/log_dlg_df.h"
 #include "serveradmin/viewers/log_export.h"
@@ -37,7 +38,6 @@ constexpr const char* kHeadings[CLogListModel::kColumnCount] = {"Date*", "Level"
 constexpr int32_t kColumnWidths[CLogListModel::kColumnCount] = {140, 70, 65, 245};
 constexpr int32_t kErrorColumn = 2;
 constexpr int32_t kMessageColumn = 3;
-constexpr const char* kModeNames[] = {"and More Severe", "and Less Severe", "Only"};
 // The export goes out in pieces of about this size.
 constexpr size_t kExportChunk = size_t{1} << 20;
 
@@ -217,7 +217,7 @@ void CLogDlg::CreateControls() {
     m_pLevel->setCurrentIndex(kLogKindInformation - 1);
     m_pMode = new QComboBox(this);
     place(m_pMode, kIdMode, QRect(130, 7, 80, 12));
-    for (const char* mode : kModeNames) {
+    for (const char* mode : kAdminLogFilterModeTexts) {
         m_pMode->addItem(QString::fromLatin1(mode));
     }
     m_pMode->setCurrentIndex(kLogFilterAndMoreSevere);

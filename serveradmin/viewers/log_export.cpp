@@ -7,12 +7,10 @@
 #include <limits>
 
 #include "common/time/date_time.h"
+#include "messages/message_texts.h"
 #include "model/serverdb/log_message.h"
 
 namespace {
-
-constexpr const char* kLevelNames[] = {"Severe Error", "Error", "Warning", "Unusual Activity",
-                                       "Information"};
 
 // TAB, CR and LF become blanks from start on. Most texts hold none: the
 // library's memchr finds that fastest.
@@ -47,7 +45,8 @@ void AppendField(std::string& out, const CNBString& text) {
 }  // namespace
 
 const char* NBLogLevelName(int32_t level) {
-    return level >= 1 && level <= 5 ? kLevelNames[level - 1] : "";
+    const auto count = static_cast<int32_t>(kAdminLogKindTexts.size());
+    return level >= 1 && level <= count ? kAdminLogKindTexts[level - 1] : "";
 }
 
 void NBLogDateText(const CHVDateTime& when, CNBString& text) {
