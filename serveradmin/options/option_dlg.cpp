@@ -101,7 +101,7 @@ COptionDlg::COptionDlg(QWidget* parent, int32_t firstPage)
     connect(m_pHelp, &QPushButton::clicked, this, &COptionDlg::OnHelp);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, &COptionDlg::OnHelp);
+    connect(help, &QShortcut::activated, this, &COptionDlg::OnHelpKey);
     connect(m_pTabs, &QTabWidget::currentChanged, this, &COptionDlg::OnTabChanged);
 }
 
@@ -331,6 +331,18 @@ bool COptionDlg::FetchMAPIOptions() {
         m_pOptions->m_strMapiProfile = fetched->m_strDefaultProfile;
     }
     return m_nMapiStatus == kMapiProfilesFound;
+}
+
+void COptionDlg::OnHelpKey() {
+    // Inside a page's controls F1 helps with the page; over the tabs or the
+    // buttons, with the sheet.
+    const COptionDlgPropertyPage* active = GetActivePage();
+    const QWidget* focus = focusWidget();
+    if (active == nullptr || focus == nullptr || !active->isAncestorOf(focus)) {
+        NBAdminApp().WinHelp(kHelpPage);
+        return;
+    }
+    OnHelp();
 }
 
 void COptionDlg::OnHelp() {

@@ -167,6 +167,7 @@ private:
     void ShowPage(int32_t index);
     void OnTabChanged(int index);
     void OnHelp();
+    void OnHelpKey();
     bool AskRestartIfLocationChanged();
     bool SaveOptions();
 

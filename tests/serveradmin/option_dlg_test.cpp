@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "client/widgets/control_id.h"
@@ -14,6 +15,7 @@
 #include "messages/admin/server_options_messages.h"
 #include "model/users/hv_user.h"
 #include "serveradmin/options/option_dlg.h"
+#include "serveradmin/options/option_keyholm_page.h"
 #include "serveradmin/options/option_server_page.h"
 #include "tests/serveradmin/admin_app_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -287,24 +289,32 @@ TEST_F(OptionDlgTest, AChangedLocationAsksAboutTheRestartAndNoKeepsTheSheet) {
     EXPECT_EQ(box.helpPage, "server_options.html");
 }
 
-TEST_F(OptionDlgTest, HelpAndF1OpenTheActivePagesTopic) {
+TEST_F(OptionDlgTest, HelpAndF1InAPageOpenItsTopicAndF1OverTheSheetTheSheets) {
     ASSERT_TRUE(LogOnAsAdministrator());
     CNBDesktopServicesRecorder desktop;
     CNBScriptedModalRunner runner;
+    const auto f1 = [](QWidget* widget) {
+        widget->setFocus(Qt::OtherFocusReason);
+        nb_widget_input::KeyClick(widget, Qt::Key_F1);
+    };
     runner.Queue([&](QDialog& dialog) {
         Press(dialog, COptionDlg::kIdHelp);
-        nb_widget_input::KeyClick(Field(dialog, COptionServer::kIdPort), Qt::Key_F1);
+        f1(Field(dialog, COptionServer::kIdPort));
         ASSERT_TRUE(Sheet(dialog).SetActivePage(3));
         Press(dialog, COptionDlg::kIdHelp);
+        f1(Field(dialog, COptionKeyholm::kIdAddress));
         ASSERT_TRUE(Sheet(dialog).SetActivePage(COptionDlg::kPageLog));
         Press(dialog, COptionDlg::kIdHelp);
+        f1(NBFindControl(&dialog, COptionDlg::kIdTabs)->findChild<QTabBar*>());
+        f1(NBFindControl(&dialog, kIdCancel));
         Press(dialog, kIdCancel);
     });
     COptionDlg sheet(nullptr, COptionDlg::kPageServer);
     EXPECT_EQ(sheet.DoModal(), kIdCancel);
     EXPECT_EQ(desktop.m_helpTopics,
               (std::vector<QString>{"server_options.html", "server_options.html",
-                                    "Set_keyholm.html", "log_options.html"}));
+                                    "Set_keyholm.html", "Set_keyholm.html", "log_options.html",
+                                    "server_options.html", "server_options.html"}));
 }
 
 TEST_F(OptionDlgTest, EnterSavesAndEscapeCancels) {
