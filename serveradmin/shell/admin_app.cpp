@@ -118,5 +118,6 @@ bool CNimbraAdminApp::VerifyAccountServerConnection() {
 }
 
 void CNimbraAdminApp::WinHelp(const char* topic) {
-    NBDesktop().ShowHelpTopic(QString::fromUtf8(topic == nullptr ? "index.html" : topic));
+    // A page or browser that is missing is named in a box.
+    NBShowHelpTopic(QString::fromUtf8(topic == nullptr ? "index.html" : topic));
 }

@@ -261,6 +261,13 @@ TEST_F(AdminFrameUnitTest, WebCommandsOpenTheirSettingElseOurResourcesPage) {
     }
     EXPECT_EQ(desktop.m_helpTopics,
               (std::vector<QString>{"contents.html", "index.html", "search.html", "index.html"}));
+    EXPECT_TRUE(m_boxes.Texts().empty());
+
+    // Without a browser, a box names the page to open by hand.
+    desktop.m_bHelpOpens = false;
+    m_pFrame->FindAction(kCmdHelpContents)->trigger();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_NE(m_boxes.Texts()[0].find("contents.html"), std::string::npos) << m_boxes.Texts()[0];
 }
 
 TEST_F(AdminFrameUnitTest, TheSupportMailNeedsAPlainAddress) {
