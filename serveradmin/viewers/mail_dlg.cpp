@@ -8,7 +8,9 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <array>
 #include <initializer_list>
+#include <span>
 #include <vector>
 
 #include "client/widgets/control_id.h"
@@ -33,37 +35,51 @@ constexpr int32_t kMailDlgHeight = 232;
 // Room beside a cell's or a heading's text.
 constexpr int32_t kColumnMargin = 14;
 
-// The columns' widths are the system's in its own dialog font; each is
-// widened to its heading and its widest text in ours, so no date or type is
-// cut, and the last column takes what the list has left.
-void FitColumns(CCustomListCtrl& list, std::initializer_list<int32_t> widths) {
+// The system's widths in its own dialog font.
+constexpr std::array<int32_t, 3> kMessageWidths = {100, 78, 186};
+constexpr std::array<int32_t, 4> kRecipientWidths = {110, 138, 55, 170};
+
+// Each column's width is the system's, widened to its heading and its
+// widest text in our font, so no date or type is cut. Measured once per
+// fill: a resize only moves the last column's edge.
+std::vector<int32_t> MeasureColumns(const CCustomListCtrl& list, std::span<const int32_t> widths) {
     const QFontMetrics metrics = list.fontMetrics();
     const CNBListRowModel& model = list.Model();
-    int32_t used = 0;
+    std::vector<int32_t> measured;
     int32_t column = 0;
     for (const int32_t width : widths) {
         int32_t fitted = std::max(width, metrics.horizontalAdvance(model.Heading(column)));
         for (int32_t row = 0; row < model.GetRowCount(); ++row) {
             fitted = std::max(fitted, metrics.horizontalAdvance(model.CellText(row, column)));
         }
-        fitted += kColumnMargin;
-        if (column == model.GetColumnCount() - 1) {
-            const int32_t inner = list.width() - 2 * list.frameWidth() -
-                                  list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-            fitted = std::max(fitted, inner - used);
-        }
-        list.SetColumnWidth(column, fitted);
-        used += fitted;
+        measured.push_back(fitted + kColumnMargin);
         ++column;
     }
+    return measured;
 }
 
-void FitMessageColumns(CCustomListCtrl& list) {
-    FitColumns(list, {100, 78, 186});
+// The last column takes what the list has left.
+void FitLastColumn(CCustomListCtrl& list, const std::vector<int32_t>& measured) {
+    if (measured.empty()) {
+        return;
+    }
+    const int32_t last = static_cast<int32_t>(measured.size()) - 1;
+    int32_t used = 0;
+    for (int32_t column = 0; column < last; ++column) {
+        used += measured[column];
+    }
+    const int32_t inner = list.width() - 2 * list.frameWidth() -
+                          list.style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    list.SetColumnWidth(last, std::max(measured[last], inner - used));
 }
 
-void FitRecipientColumns(CCustomListCtrl& list) {
-    FitColumns(list, {110, 138, 55, 170});
+void FitColumns(CCustomListCtrl& list, std::span<const int32_t> widths,
+                std::vector<int32_t>& measured) {
+    measured = MeasureColumns(list, widths);
+    for (int32_t column = 0; column + 1 < static_cast<int32_t>(measured.size()); ++column) {
+        list.SetColumnWidth(column, measured[column]);
+    }
+    FitLastColumn(list, measured);
 }
 
 }  // namespace
@@ -100,12 +116,12 @@ CMailDlg::CMailDlg(QWidget* parent) : QDialog(parent) {
     m_pMessageList->InsertColumn(0, "Date", kListFormatLeft, 100);
     m_pMessageList->InsertColumn(1, "# of Attempts", kListFormatRight, 78);
     m_pMessageList->InsertColumn(2, "Subject", kListFormatLeft, 186);
-    FitMessageColumns(*m_pMessageList);
+    FitColumns(*m_pMessageList, kMessageWidths, m_messageWidths);
     m_pRecipientList->InsertColumn(0, "Name", kListFormatLeft, 110);
     m_pRecipientList->InsertColumn(1, "Address", kListFormatLeft, 138);
     m_pRecipientList->InsertColumn(2, "Mail type", kListFormatLeft, 55);
     m_pRecipientList->InsertColumn(3, "Send error", kListFormatLeft, 170);
-    FitRecipientColumns(*m_pRecipientList);
+    FitColumns(*m_pRecipientList, kRecipientWidths, m_recipientWidths);
 
     for (CNBLocation* anchor :
          std::initializer_list<CNBLocation*>{m_pMessageList, m_pRecipientsLabel, m_pRecipientList,
@@ -179,7 +195,7 @@ void CMailDlg::FillMessages() {
         }
     }
     m_pMessageList->Model().AssignRows(std::move(rows));
-    FitMessageColumns(*m_pMessageList);
+    FitColumns(*m_pMessageList, kMessageWidths, m_messageWidths);
     // The buttons and the recipient area follow the (now empty) selection.
     OnSelectionChanged();
 }
@@ -225,7 +241,7 @@ void CMailDlg::FillRecipients() {
                          QString::fromLatin1(recipient->CouldNotSend() ? kCouldNotSend : "")}});
     }
     m_pRecipientList->Model().AssignRows(std::move(rows));
-    FitRecipientColumns(*m_pRecipientList);
+    FitColumns(*m_pRecipientList, kRecipientWidths, m_recipientWidths);
 }
 
 void CMailDlg::ClearRecipients() {
@@ -312,6 +328,6 @@ void CMailDlg::resizeEvent(QResizeEvent* event) {
     m_pReattempt->MoveBy(dx, 0, true, false);
     m_pRefresh->MoveBy(dx, dy, true, true);
     m_pClose->MoveBy(dx, dy, true, true);
-    FitMessageColumns(*m_pMessageList);
-    FitRecipientColumns(*m_pRecipientList);
+    FitLastColumn(*m_pMessageList, m_messageWidths);
+    FitLastColumn(*m_pRecipientList, m_recipientWidths);
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <QDialog>
 #include <QSize>
@@ -87,6 +88,9 @@ private:
     // The record ids that the next 92 names.
     CAdvDynamicArray m_ids{4u};
     QSize m_initialSize;
+    // The columns' widths measured at the last fill.
+    std::vector<int32_t> m_messageWidths;
+    std::vector<int32_t> m_recipientWidths;
     // The row whose recipients are shown, -1 none.
     int32_t m_nShownRow = -1;
     bool m_bRecipientsCleared = false;

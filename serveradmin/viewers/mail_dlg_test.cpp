@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QRect>
 
 #include <map>
@@ -57,6 +58,39 @@ TEST(MailDlgTest, ListsShareTheNewHeightAndTheButtonsKeepToTheRightAndBottom) {
     moved(CMailDlg::kIdRefresh, dx, dy, 0, 0);
     moved(CMailDlg::kIdClose, dx, dy, 0, 0);
     moved(CMailDlg::kIdHeading, 0, 0, 0, 0);
+}
+
+// The columns are measured at the fill; a resize moves only the last one's
+// edge, and never narrows it below its widest text.
+TEST(MailDlgTest, ColumnsFitTheirTextsAndAResizeWidensOnlyTheLast) {
+    for (const int32_t subjectLength : {6, 400}) {
+        SCOPED_TRACE(subjectLength);
+        CMailDlg dlg(nullptr);
+        auto queue = std::make_unique<CNBMailMessageList>();
+        auto* message = new CNBMailMessage;
+        message->SetRecordID(5);
+        const std::string subject(static_cast<size_t>(subjectLength), 'W');
+        message->SetSubject(subject.c_str());
+        message->SetNumOfTries(12345);
+        queue->AddItem(message);
+        dlg.TakeQueue(std::move(queue));
+        dlg.FillMessages();
+        nb_widget_input::ShowNow(&dlg);
+        CCustomListCtrl& list = *dlg.GetMessageList();
+        const QFontMetrics metrics = list.fontMetrics();
+        const int32_t subjectWidth = metrics.horizontalAdvance(QString::fromStdString(subject));
+        EXPECT_GT(list.GetColumnWidth(1), metrics.horizontalAdvance(QStringLiteral("12345")));
+        EXPECT_GT(list.GetColumnWidth(2), subjectWidth);
+        const int32_t widths[] = {list.GetColumnWidth(0), list.GetColumnWidth(1),
+                                  list.GetColumnWidth(2)};
+        const int32_t dx = 120;
+        dlg.resize(dlg.width() + dx, dlg.height());
+        QApplication::processEvents();
+        EXPECT_EQ(list.GetColumnWidth(0), widths[0]);
+        EXPECT_EQ(list.GetColumnWidth(1), widths[1]);
+        // A short subject's column fills the list; a long one keeps its text's width.
+        EXPECT_EQ(list.GetColumnWidth(2), widths[2] + (subjectLength == 6 ? dx : 0));
+    }
 }
 
 TEST(MailDlgTest, AnEmptyQueueLeavesOnlyRefreshAndCloseEnabled) {
