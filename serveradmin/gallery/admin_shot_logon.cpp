@@ -5,6 +5,7 @@
 #include <string>
 
 #include "client/gallery/shot_registry.h"
+#include "client/widgets/controls/nb_button.h"
 #include "common/wire/backend.h"
 #include "messages/admin/admin_user_messages.h"
 #include "model/users/hv_user.h"
@@ -16,7 +17,11 @@ namespace nb_admin_shot {
 constexpr char kAdministrator[] = "Administrator";
 
 // Lives as long as the gallery, which never tears its windows down.
-const NBShotStartUp kApplication([] { new CNimbraAdminApp; });
+const NBShotStartUp kApplication([] {
+    new CNimbraAdminApp;
+    // The program's own icon buttons, as its start sets them.
+    CNBButton::SetAdministrationIconLook(true);
+});
 
 bool LogOn(const char* user, const char* password) {
     const char* port = std::getenv("NIMBRA_TEST_SERVER_PORT");

@@ -2,6 +2,7 @@
 #include <QDebug>
 
 #include "client/shell/base/about_dlg.h"
+#include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 #include "common/time/date_time.h"
@@ -19,6 +20,8 @@ bool CNimbraAdminApp::InitInstance() {
     // keys readable by all, written by their owner); nothing is opened up
     // for the machine's other users.
     qDebug("The client's settings keys are left with the key store's own modes.");
+    // This program's icon buttons: the icon at (5, 3), a bold text beside.
+    CNBButton::SetAdministrationIconLook(true);
     m_pOwnedFrame = std::make_unique<CAdminMainFrame>(*this);
     CNBString dateProblem;
     if (!CheckShortDateConfiguration(dateProblem)) {

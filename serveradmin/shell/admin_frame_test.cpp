@@ -30,7 +30,10 @@ constexpr char kKey[] = "SOFTWARE\\Halvorn Software\\Nimbra Pro\\Nimbra Client";
 
 class AdminFrameUnitTest : public ::testing::Test {
 protected:
+    // The frame's buttons look as the program's start sets them; the
+    // process's other tests keep the usual look.
     void SetUp() override {
+        CNBButton::SetAdministrationIconLook(true);
         m_pApp =
             std::make_unique<CNimbraAdminApp>(CNBKeyStore(NBRegHive::kUser, m_folder.Root()), kKey);
         m_pFrame = std::make_unique<CAdminMainFrame>(*m_pApp);
@@ -38,6 +41,7 @@ protected:
     void TearDown() override {
         m_pFrame.reset();
         m_pApp.reset();
+        CNBButton::SetAdministrationIconLook(false);
     }
     void SetSetting(const char* name, const char* text) {
         ASSERT_TRUE(m_pApp->GetPrefs().GetStore().SetText(kKey, name, text));

@@ -44,8 +44,6 @@ constexpr int32_t kDescriptionLeft = 114;
 
 CMainView::CMainView(QWidget* parent) : QWidget(parent) {
     NBInitAdminShellResources();
-    // This program's icon buttons: the icon at (5, 3), a bold text beside.
-    CNBButton::SetAdministrationIconLook(true);
     const CNBDialogUnits units(font());
     resize(units.ToPixelsX(kWidthUnits), units.ToPixelsY(kHeightUnits));
     int32_t nextId = 1001;

@@ -30,9 +30,16 @@ namespace {
 
 class AdminFrameTest : public NBAdminAppSuite {
 protected:
+    // The frame's buttons look as the program's start sets them; the
+    // process's other tests keep the usual look.
+    void SetUp() override {
+        CNBButton::SetAdministrationIconLook(true);
+        NBAdminAppSuite::SetUp();
+    }
     void TearDown() override {
         m_pFrame.reset();
         NBAdminAppSuite::TearDown();
+        CNBButton::SetAdministrationIconLook(false);
     }
 
     CAdminMainFrame& MakeFrame(int32_t keepAliveMs = CAdminMainFrame::kKeepAliveMs) {
