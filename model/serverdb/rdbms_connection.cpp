@@ -21,12 +21,12 @@ bool CNBDbRDBMSConnection::CopyFrom(const CNBDbRDBMSConnection& other) {
 
 int16_t CNBDbRDBMSConnection::GetConnectionKind() const {
     switch (m_nType) {
-    case kStoredODBC:
-        return 2;
-    case kStoredOracle:
-        return 3;
-    default:
-        return 0;
+        case kStoredODBC:
+            return 2;
+        case kStoredOracle:
+            return 3;
+        default:
+            return 0;
     }
 }
 
@@ -81,4 +81,70 @@ bool NBCopyListThroughWire(const CItemWithDBRecordIdList& from, CItemWithDBRecor
 
 bool CNBDbRDBMSConnection::ReadMembersFromClient(CNBReqBuffer& buffer) {
     return NBReadKeepingSecrets(*this, buffer);
+}
+
+const char* GetRDBMSConnectionTypeName(int16_t type) {
+    switch (type) {
+        case CNBDbRDBMSConnection::kStoredODBC:
+            return "ODBC";
+        case CNBDbRDBMSConnection::kStoredOracle:
+            return "ORACLE";
+        default:
+            return "Undefined";
+    }
+}
+
+const char* CNBDbRDBMSConnection::GetTypeName() const {
+    return GetRDBMSConnectionTypeName(m_nType);
+}
+
+bool CNBDbRDBMSConnection::Validate(CNBString& error) const {
+    auto fail = [&error](const char* text) {
+        error.Assign(text);
+        return false;
+    };
+    if (m_nType != kStoredODBC && m_nType != kStoredOracle) {
+        return fail("Select a connection type from Connection Type list.");
+    }
+    if (m_nType == kStoredOracle) {
+        if (m_strDataSource.IsEmpty()) {
+            return fail("You must enter a service name.");
+        }
+        if (m_strDataSource.GetLength() > 32) {
+            return fail("The service name cannot be larger than 32 characters in length.");
+        }
+        if (m_strHostName.IsEmpty()) {
+            return fail("You must enter a host name");
+        }
+        if (m_strHostName.GetLength() > 128) {
+            return fail("The host name cannot be larger than 128 characters in length.");
+        }
+        const int32_t port = m_strPort.ToLong();
+        if (port < 1 || port > 65535) {
+            return fail("The port must be a valid number between 1 and 65535.");
+        }
+    } else {
+        if (m_strDataSource.IsEmpty()) {
+            return fail("You must enter a data source name.");
+        }
+        if (m_strDataSource.GetLength() > 32) {
+            return fail("The data source name cannot be larger than 32 characters in length.");
+        }
+    }
+    if (m_strUserName.GetLength() > 128) {
+        return fail("The username cannot be larger than 128 characters in length.");
+    }
+    if (m_strPassword.GetLength() > 64) {
+        return fail("The password cannot be larger than 64 characters in length.");
+    }
+    if (m_nMinConnections < 0) {
+        return fail("The minimum number of connections must be a valid number between 0 and 999.");
+    }
+    if (m_nMaxConnections < m_nMinConnections) {
+        return fail("The minimum number of connections cannot be greater than the maximum.");
+    }
+    if (m_nMaxConnections < 1 || m_nMaxConnections > 999) {
+        return fail("The maximum number of connections must be a valid number between 1 and 999.");
+    }
+    return true;
 }

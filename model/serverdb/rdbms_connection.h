@@ -66,6 +66,12 @@ public:
                  const char* port) const;
     bool IsSameDataSource(const CNBDbRDBMSConnection& other) const;
 
+    // The stored type's name (GetRDBMSConnectionTypeName).
+    const char* GetTypeName() const;
+    // The entry checks of a connection dialog, in order; the first failure's
+    // text goes into error.
+    bool Validate(CNBString& error) const;
+
     int16_t m_nType = kStoredODBC;
     CNBString m_strHostName;
     CNBString m_strDataSource;
@@ -78,6 +84,9 @@ public:
     // What the administration program shows with the definition; not stored.
     CNBDropdownData m_choices;
 };
+
+// 0 "ODBC", 1 "ORACLE", anything else "Undefined".
+const char* GetRDBMSConnectionTypeName(int16_t type);
 
 class CNBDbRDBMSConnectionList : public CItemWithDBRecordIdList {
 public:

@@ -30,6 +30,14 @@ bool CServerDbLocation::ReadMembersFromClient(CNBReqBuffer& buffer) {
     return NBReadKeepingSecrets(*this, buffer);
 }
 
+void CServerDbLocation::ClearRDBMSEntries(int16_t type) {
+    if (type <= kNative) {
+        m_strDataSource.Assign("");
+        m_strUserName.Assign("");
+        m_strPassword.Assign("");
+    }
+}
+
 bool CServerDbLocation::ValidateEntries(CNBString& message) const {
     if (IsRDBMS()) {
         const bool oracle = m_nType == kOracle;

@@ -5,7 +5,7 @@
 // Wire form: int16 connection type (1 native, 2 ODBC, 3 Oracle); texts data
 // source (the service name for Oracle), user name, password, connection
 // options, database directory; int16 RDBMS vendor (0 none, 1 Oracle, 2 SQL
-// Server); texts host name, port. The password is held in clear; the
+// Server, 3 PostgreSQL); texts host name, port. The password is held in clear; the
 // administration program gets it as the placeholder (WriteMembersForClient).
 
 #include <array>
@@ -22,7 +22,12 @@ class CNBReqBuffer;
 class CServerDbLocation {
 public:
     enum : int16_t { kNoType = 0, kNative = 1, kODBC = 2, kOracle = 3 };
-    enum : int16_t { kNoVendor = 0, kVendorOracle = 1, kVendorSQLServer = 2 };
+    enum : int16_t {
+        kNoVendor = 0,
+        kVendorOracle = 1,
+        kVendorSQLServer = 2,
+        kVendorPostgreSQL = 3
+    };
 
     CServerDbLocation() = default;
     virtual ~CServerDbLocation() = default;
@@ -53,6 +58,8 @@ public:
 
     // Type and vendor 0, every text empty.
     void Clear();
+    // A native type (or none) keeps no data source, user name or password.
+    void ClearRDBMSEntries(int16_t type);
     // Through the wire: the other location reads what this one writes.
     bool CopyTo(CServerDbLocation& other) const;
     bool IsRDBMS() const { return m_nType == kODBC || m_nType == kOracle; }
