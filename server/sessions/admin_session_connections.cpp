@@ -162,8 +162,18 @@ bool CNBAdminSession::TakeConnectionUnderEdit(const CNBDbRDBMSConnection& sent, 
     } else if (IsWebSession() && locationKind == kTestedConversionDestination) {
         location = m_pConversionDestination.get();
     }
+    CServerDbLocation storedLocation;
+    if (!IsWebSession() && locationKind == kTestedServerDbLocation) {
+        // The desktop program tests the location it was given with the
+        // placeholder: the stored one's secret, for the same identity only.
+        LoadStoredLocation(storedLocation);
+        location = &storedLocation;
+    }
     if (location != nullptr) {
         ResolveSentPassword(*taken, location, location->m_nType);
+    } else if (stored == nullptr && !IsWebSession()) {
+        // A stored definition named by its record id, as 82 listed it.
+        TakeStoredPassword(*taken, 0);
     } else {
         ResolveSentPassword(*taken, stored, stored != nullptr ? stored->GetConnectionKind() : 0);
     }

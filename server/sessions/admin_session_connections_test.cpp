@@ -37,6 +37,8 @@ public:
         location.Clear();
         location.m_nType = m_nLocationType;
         location.m_strDataSource = m_strLocationSource.c_str();
+        location.m_strUserName = "nb";
+        location.m_strPassword = m_strLocationPassword.c_str();
         return true;
     }
     bool SaveServerDbLocation(const CServerDbLocation&, CNBString&) override { return false; }
@@ -53,6 +55,7 @@ public:
 
     int16_t m_nLocationType = CServerDbLocation::kNative;
     std::string m_strLocationSource;
+    std::string m_strLocationPassword;
     std::map<std::string, std::string> m_settings;
 };
 
@@ -386,6 +389,40 @@ TEST_F(AdminConnectionsSessionTest, NoAnswerCarriesTheStoredPassword) {
     for (const auto& answer : m_answers) {
         SCOPED_TRACE(answer->GetType());
         EXPECT_FALSE(NBHasBytes(WireBytes(*answer), kSecret));
+    }
+}
+
+// The desktop program tests what 82, 87 and 315 gave it, the password as the
+// placeholder: the stored secret stands in only for the same connection.
+TEST_F(AdminConnectionsSessionTest, TestedPlaceholderTakesTheStoredSecretOfTheSameConnection) {
+    m_link.m_nLocationType = CServerDbLocation::kODBC;
+    m_link.m_strLocationSource = "serverdb";
+    m_link.m_strLocationPassword = "location-secret";
+    struct Case {
+        const char* name;
+        int32_t recordId;
+        const char* dataSource;
+        const char* user;
+        int32_t kind;
+        const char* tested;
+    };
+    const Case cases[] = {
+        {"stored definition", 0, "projects", "nb", kTestedConnection, kSecret},
+        {"stored definition, other user", 0, "projects", "other", kTestedConnection, ""},
+        {"no record id", -1, "projects", "nb", kTestedConnection, ""},
+        {"server database", -1, "serverdb", "nb", kTestedServerDbLocation, "location-secret"},
+        {"server database, other source", -1, "moved", "nb", kTestedServerDbLocation, "********"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CNBRequestTestConnection test;
+        test.m_nLocationKind = c.kind;
+        test.m_connection.CopyFrom(*Definition(c.dataSource, "********"));
+        test.m_connection.m_strUserName = c.user;
+        test.m_connection.SetRecordID(c.recordId == 0 ? m_nStoredId : c.recordId);
+        auto& tested = dynamic_cast<CNBRequestTestConnectionResp&>(Ask(test));
+        ASSERT_EQ(tested.GetStatus(), 0) << tested.GetMessageText().GetText();
+        EXPECT_EQ(tested.m_connection.m_strPassword, c.tested);
     }
 }
 
