@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "serveradmin/storage/rdbms_connection_dlg.h"
 #include "serveradmin/storage/test_connection_dlg.h"
@@ -105,7 +106,6 @@ TEST_F(TestConnectionTest, TheResultsGrowWhileTheDialogRunsAndOkClosesItThen) {
     EXPECT_EQ(shown.rfind("Testing the connection...\n\n", 0), 0u) << shown;
     EXPECT_NE(shown.find(kFailed), std::string::npos) << shown;
     // The session goes on: the next request is answered.
-    std::unique_ptr<CNBRequest> answer;
     EXPECT_TRUE(App().VerifyServerDbInited());
 }
 
@@ -116,8 +116,10 @@ TEST_F(TestConnectionTest, TheConnectionDialogTestsWhatWasTyped) {
     FillDatabase(start, "wrong");
     start.m_strDataSource = "Elsewhere";
     std::string shown;
+    CNBDesktopServicesRecorder desktop;
     CNBScriptedModalRunner runner;
     runner.Queue([&](QDialog& add) {
+        nb_widget_input::KeyClick(&add, Qt::Key_F1);
         qobject_cast<QComboBox*>(NBFindControl(&add, CAddRDBMSConnection::kIdDataSource))
             ->setEditText(QString::fromStdString("  " + s_pDatabase->DataSource()));
         auto* password =
@@ -131,6 +133,7 @@ TEST_F(TestConnectionTest, TheConnectionDialogTestsWhatWasTyped) {
     runner.Queue([&](QDialog& test) {
         ASSERT_TRUE(PumpUntilOkEnabled(test));
         shown = dynamic_cast<CStatusProgressDialog&>(test).GetResultsText().toStdString();
+        Button(test, TestDlg::kIdHelp)->click();
         Button(test, TestDlg::kIdOk)->click();
     });
     CAddRDBMSConnection add(nullptr);
@@ -139,6 +142,9 @@ TEST_F(TestConnectionTest, TheConnectionDialogTestsWhatWasTyped) {
     ASSERT_EQ(add.DoModal(), CAddRDBMSConnection::kIdOk);
     EXPECT_EQ(runner.Titles(), (std::vector<std::string>{"Add Connection", "Test Connection"}));
     EXPECT_EQ(shown, kWorks);
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{QStringLiteral("ConfigureRDBMS.html"),
+                                    QStringLiteral("TroubleshootRDBMS.html")}));
     EXPECT_STREQ(add.GetConnection().m_strDataSource.GetText(), s_pDatabase->DataSource().c_str());
 }
 
