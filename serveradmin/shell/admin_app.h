@@ -90,6 +90,18 @@ public:
     // a warning box.
     void ShowStatusText();
 
+    // The location set-up after a logon found no usable server database
+    // (its own file): asks, then logs on for the location only and shows
+    // the location dialog.
+    void OfferDbLocationSetup(QWidget* parent);
+    // The logon of a session that may only set the server database's
+    // location; 0 when it opened, else the answer's status (or the
+    // connection's), the failure shown.
+    int32_t LogonForDbLocation();
+    // Fetches the stored location (315) and shows it in the location
+    // dialog, opened at logon, so OK saves it at once.
+    void ShowDbLocationDialog(QWidget* parent);
+
     void WinHelp(const char* topic) override;
 
     // Start-up: the main window, the short-date check and the logon loop;

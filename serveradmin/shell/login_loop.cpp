@@ -65,9 +65,12 @@ bool CNimbraAdminApp::RunLoginLoop(QWidget* parent) {
         }
     }
     if (m_nDbLocationProblem != 0) {
-        // The location set-up is not offered here: the logon ends.
-        m_nDbLocationProblem = 0;
+        // The location session opened by the set-up is logged off with the
+        // rest.
+        m_bLoggedOn.store(true);
+        OfferDbLocationSetup(parent);
         result = false;
+        m_nDbLocationProblem = 0;
         LogoffAndDisconnect();
     } else if (!result) {
         LogoffAndDisconnect();
