@@ -174,12 +174,17 @@ TEST_F(LoginLoopTest, AMajorUpgradeAskedYesShowsTheDialogAgainAndNoEndsTheLogon)
     }
 }
 
-TEST_F(LoginLoopTest, ALocationProblemEndsTheLogonWithoutAQuestion) {
+TEST_F(LoginLoopTest, ALocationProblemOffersTheSetUpAndNoEndsTheLogon) {
     CNBScriptedModalRunner runner;
     runner.Queue(EndWith(CLoginDlg::kResultServerDbNotReady, {0, 0, 1, 1, 1}));
+    m_boxes.QueueAnswer(kIdNo);
     EXPECT_FALSE(App().RunLoginLoop(nullptr));
     EXPECT_EQ(runner.Titles().size(), 1u);
-    EXPECT_TRUE(m_boxes.Texts().empty());
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"Either the server database cannot be found or is "
+                                       "unreadable.\r\nDo you want to configure the database "
+                                       "location now?"});
+    EXPECT_EQ(m_boxes.Boxes()[0].style & kMbButtonsMask, static_cast<uint32_t>(kMbYesNo));
     EXPECT_EQ(App().m_nDbLocationProblem, 0);
     EXPECT_FALSE(App().m_bLoggedOn.load());
     EXPECT_FALSE(App().GetBackend().IsConnected());
