@@ -48,12 +48,15 @@ public:
 
     CNBDropdownDataMenu* GetVendorList() const { return m_pVendors; }
 
+    // What DoModal does before it shows the dialog (the gallery shows it
+    // itself).
+    void InitDialog();
+
 protected:
     void accept() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void InitDialog();
     bool CreateTables();
 
     CServerDbLocation* m_pLocation = nullptr;

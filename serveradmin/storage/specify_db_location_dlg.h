@@ -70,13 +70,16 @@ public:
     uint8_t GetForce() const { return m_bForce; }
     CServerDbLocationFields& GetFields() { return m_fields; }
 
+    // What DoModal does before it shows the dialog (the gallery shows it
+    // itself).
+    void InitDialog();
+
 protected:
     void accept() override;
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void InitDialog();
     void ReadControls();
     // discarded: edits were thrown away, and a native location keeps no
     // RDBMS entries.
