@@ -90,9 +90,13 @@ public:
             m_strLocalAdminPassword = said.substr(from, said.find('\n', from) - from);
         }
         const auto listening = std::chrono::steady_clock::now();
+        // A server without a usable server database loads no project: not
+        // waited for.
+        const bool noServerDb =
+            said.find("Its server database cannot be used;") != std::string::npos;
         m_bListening = said.find("The issue server listens on 127.0.0.1:" +
                                  std::to_string(m_nIssueServerPort) + ".") != std::string::npos &&
-                       WaitForStatus("Project 1 [Default]: load status 3\n");
+                       !noServerDb && WaitForStatus("Project 1 [Default]: load status 3\n");
         m_loadAfterListening = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - listening);
     }
