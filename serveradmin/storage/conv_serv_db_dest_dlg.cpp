@@ -76,6 +76,13 @@ void CConvServDbDestDlg::Prepare() {
         note->clear();
     }
     ApplySelectedType();
+    // Changes are the administrator's: a native start shown as the first
+    // RDBMS type, the only ones it may go to, is not one.
+    CServerDbLocation shown;
+    m_destination.CopyTo(shown);
+    ReadControls(shown);
+    m_given.Reset();
+    shown.WriteMembersToReqBuffer(m_given);
 }
 
 int32_t CConvServDbDestDlg::DoModal() {

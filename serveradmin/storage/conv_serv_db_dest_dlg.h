@@ -81,9 +81,11 @@ public:
     const CServerDbLocation& GetDestination() const { return m_destination; }
     bool EndRequestSent() const { return m_bEndRequestSent; }
 
+    // Escape and the close box.
+    void reject() override { OnCancel(); }
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override { OnCancel(); }
 
 private:
     void ApplySelectedType();

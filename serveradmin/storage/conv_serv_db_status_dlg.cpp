@@ -176,7 +176,6 @@ void CConvServDbStatusDlg::OnClose() {
 }
 
 void CConvServDbStatusDlg::reject() {
-    // Escape and the close box are Close: they must not leave the lock held.
     OnClose();
 }
 

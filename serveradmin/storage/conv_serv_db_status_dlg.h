@@ -72,9 +72,12 @@ public:
     int32_t m_nUsedConverted = 0;
     int32_t m_nFailureCount = 0;
 
+    // Escape and the close box: Close, so that they cannot leave the lock
+    // held; nothing while the polls go on.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
-    void reject() override;
 
 private:
     void OnTimer();
