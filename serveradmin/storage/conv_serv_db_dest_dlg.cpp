@@ -19,25 +19,24 @@
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/storage/choose_rdbms_vendor_dlg.h"
 #include "serveradmin/storage/conv_serv_db_status_dlg.h"
-#include "serveradmin/storage/test_connection_dlg.h"
 
 CConvServDbDestDlg::CConvServDbDestDlg(QWidget* parent, int32_t pollMs)
     : QDialog(parent), m_fields(*this, kIdDirectory), m_nPollMs(pollMs) {
     setWindowTitle(QString::fromLatin1(kCaption));
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(260), units.ToPixelsY(210));
+    setFixedSize(units.ToPixelsX(260), units.ToPixelsY(214));
     auto* intro = new CNBStatic(this);
     intro->setText(QString::fromLatin1(kIntro));
     intro->setWordWrap(true);
     intro->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     NBSetControlId(intro, kIdIntro);
     intro->setGeometry(units.ToPixels(QRect(7, 7, 246, 18)));
-    m_fields.Create();
+    m_fields.CreateControls();
     auto button = [&](int32_t id, const char* text, int32_t left) {
         auto* made = new CNBButton(this);
         made->setText(QString::fromLatin1(text));
         NBSetControlId(made, id);
-        made->setGeometry(units.ToPixels(QRect(left, 189, 50, 14)));
+        made->setGeometry(units.ToPixels(QRect(left, 193, 50, 14)));
         made->setAutoDefault(false);
         return made;
     };
@@ -47,14 +46,6 @@ CConvServDbDestDlg::CConvServDbDestDlg(QWidget* parent, int32_t pollMs)
     connect(button(kIdCancel, "Cancel", 149), &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(button(kIdHelp, "Help", 203), &QPushButton::clicked, this,
             [] { NBAdminApp().WinHelp(kHelpPage); });
-    if (auto* types =
-            qobject_cast<QComboBox*>(NBFindControl(this, CServerDbLocationFields::kIdTypeList))) {
-        connect(types, &QComboBox::currentIndexChanged, this, [this] { ApplySelectedType(); });
-    }
-    if (auto* test =
-            qobject_cast<QPushButton*>(NBFindControl(this, CServerDbLocationFields::kIdTest))) {
-        connect(test, &QPushButton::clicked, this, [this] { OnTest(); });
-    }
 }
 
 void CConvServDbDestDlg::SetLocation(const CServerDbLocation& location) {
@@ -189,11 +180,7 @@ void CConvServDbDestDlg::OnCancel() {
 }
 
 void CConvServDbDestDlg::OnTest() {
-    CServerDbLocation entered;
-    ReadControls(entered);
-    CNBDbRDBMSConnection connection;
-    entered.CopyToRDBMSConnection(connection);
-    NBShowTestConnection(this, connection);
+    m_fields.OnTest();
 }
 
 void CConvServDbDestDlg::keyPressEvent(QKeyEvent* event) {

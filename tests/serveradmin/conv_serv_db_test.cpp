@@ -128,7 +128,7 @@ protected:
         });
         runner.Queue([](QDialog& tables) {
             auto* vendors = dynamic_cast<CNBDropdownDataMenu*>(
-                NBFindControl(&tables, CChooseRDBMSVendorDlg::kIdVendors));
+                NBFindControl(&tables, CChooseRDBMSVendorDlg::kIdVendorList));
             ASSERT_NE(vendors, nullptr);
             EXPECT_TRUE(vendors->SelectId(CServerDbLocation::kVendorPostgreSQL));
             qobject_cast<QPushButton*>(NBFindControl(&tables, 1))->click();
