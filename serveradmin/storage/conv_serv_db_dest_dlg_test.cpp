@@ -9,12 +9,14 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "common/string_list.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/storage/conv_serv_db_dest_dlg.h"
+#include "serveradmin/storage/conv_serv_db_status_dlg.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -156,6 +158,21 @@ TEST_F(ConvServDbDestDlgTest, CancelAsksOnlyAfterAChange) {
         }
         EXPECT_EQ(dialog.isVisible(), c.staysOpen);
     }
+}
+
+TEST_F(ConvServDbDestDlgTest, HelpAndF1OpenTheConversionTopicInBothDialogs) {
+    CNBDesktopServicesRecorder desktop;
+    qobject_cast<QPushButton*>(Control(CConvServDbDestDlg::kIdHelp))->click();
+    Edit(Fields::kIdUser)->setFocus(Qt::OtherFocusReason);
+    nb_widget_input::KeyClick(Edit(Fields::kIdUser), Qt::Key_F1);
+    CConvServDbStatusDlg status(nullptr);
+    nb_widget_input::ShowNow(&status);
+    QWidget* notes = NBFindControl(&status, CConvServDbStatusDlg::kIdNotes);
+    notes->setFocus(Qt::OtherFocusReason);
+    nb_widget_input::KeyClick(notes, Qt::Key_F1);
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{"ConvertServerDb.html", "ConvertServerDb.html",
+                                    "ConvertServerDb.html"}));
 }
 
 }  // namespace
