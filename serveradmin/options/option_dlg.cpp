@@ -14,9 +14,12 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/widgets/message_box.h"
 #include "messages/admin/server_options_messages.h"
+#include "model/serverdb/server_db_location_texts.h"
 #include "serveradmin/options/option_keyholm_page.h"
 #include "serveradmin/options/option_log_page.h"
 #include "serveradmin/options/option_mail_page.h"
+#include "serveradmin/options/option_rdbms_page.h"
+#include "serveradmin/options/option_server_db_page.h"
 #include "serveradmin/options/option_server_page.h"
 #include "serveradmin/shell/admin_app.h"
 
@@ -27,10 +30,6 @@ constexpr int kOptionSheetMargin = 7;
 constexpr int kOptionButtonWidth = 50;
 constexpr int kOptionButtonHeight = 14;
 constexpr int kOptionButtonGap = 4;
-
-constexpr char kOptionRestartQuestion[] =
-    "Changes made to the server database configuration take effect the next time the server is "
-    "restarted.\r\n\r\nDo you want to continue?";
 
 }  // namespace
 
@@ -160,8 +159,10 @@ void COptionDlg::AddPages() {
     AddPage(new COptionMail(*this));
     m_pServerPage = new COptionServer(*this);
     AddPage(m_pServerPage);
-    // Where OffersStoragePages(), the server database and connection pages
-    // come here once their location and connection dialogs exist.
+    if (OffersStoragePages()) {
+        AddPage(new COptionServerDB(*this));
+        AddPage(new CRDBMSConnections(*this));
+    }
     AddPage(new COptionKeyholm(*this));
 }
 
@@ -292,7 +293,8 @@ bool COptionDlg::AskRestartIfLocationChanged() {
         !m_nextLocation.DiffersFrom(m_currentLocation, false)) {
         return true;
     }
-    return NBMessageBoxWithHelp(kOptionRestartQuestion,
+    CNBString question;
+    return NBMessageBoxWithHelp(BuildRestartNoticeText(question, true).GetText(),
                                 kMbYesNo | kMbIconExclamation | kMbDefButton2, kHelpPage) == kIdYes;
 }
 

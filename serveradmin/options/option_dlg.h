@@ -95,6 +95,8 @@ public:
     // The tabs in their order when every page is there (not in the
     // local-administrator mode, which has the account-server page only).
     enum : int32_t { kPageLog = 0, kPageMail = 1, kPageServer = 2 };
+    // Where OffersStoragePages().
+    enum : int32_t { kPageServerDb = 3, kPageRDBMS = 4 };
     // Every page's area, in dialog units.
     static constexpr int32_t kPageWidth = 262;
     static constexpr int32_t kPageHeight = 218;

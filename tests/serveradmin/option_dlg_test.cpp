@@ -116,12 +116,14 @@ protected:
     static inline bool s_bAdministratorSet = false;
 };
 
-TEST_F(OptionDlgTest, AnAdministratorHasFourTabsAndOnlyTheShownPageIsBuilt) {
+TEST_F(OptionDlgTest, AnAdministratorHasEveryTabAndOnlyTheShownPageIsBuilt) {
     ASSERT_TRUE(LogOnAsAdministrator()) << m_boxes.Texts().size();
     COptionDlg sheet(nullptr);
     ASSERT_TRUE(sheet.Prepare());
     EXPECT_EQ(sheet.windowTitle(), "Options");
-    EXPECT_EQ(Tabs(sheet), (std::vector<std::string>{"Log", "Send Mail", "Server", "Keyholm"}));
+    EXPECT_EQ(Tabs(sheet),
+              (std::vector<std::string>{"Log", "Send Mail", "Server", "Server Database",
+                                        "RDBMS Connections", "Keyholm"}));
     EXPECT_EQ(sheet.m_nServerPlatform, 4) << "this server runs on Linux";
     EXPECT_TRUE(sheet.OffersStoragePages());
     EXPECT_EQ(NBFindControl(&sheet, COptionDlg::kIdTabs), sheet.GetTabs());
