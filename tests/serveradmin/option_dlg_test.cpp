@@ -302,7 +302,11 @@ TEST_F(OptionDlgTest, HelpAndF1InAPageOpenItsTopicAndF1OverTheSheetTheSheets) {
     runner.Queue([&](QDialog& dialog) {
         Press(dialog, COptionDlg::kIdHelp);
         f1(Field(dialog, COptionServer::kIdPort));
-        ASSERT_TRUE(Sheet(dialog).SetActivePage(3));
+        ASSERT_TRUE(Sheet(dialog).SetActivePage(COptionDlg::kPageServerDb));
+        Press(dialog, COptionDlg::kIdHelp);
+        ASSERT_TRUE(Sheet(dialog).SetActivePage(COptionDlg::kPageRDBMS));
+        Press(dialog, COptionDlg::kIdHelp);
+        ASSERT_TRUE(Sheet(dialog).SetActivePage(Sheet(dialog).GetPageCount() - 1));
         Press(dialog, COptionDlg::kIdHelp);
         f1(Field(dialog, COptionKeyholm::kIdAddress));
         ASSERT_TRUE(Sheet(dialog).SetActivePage(COptionDlg::kPageLog));
@@ -313,10 +317,11 @@ TEST_F(OptionDlgTest, HelpAndF1InAPageOpenItsTopicAndF1OverTheSheetTheSheets) {
     });
     COptionDlg sheet(nullptr, COptionDlg::kPageServer);
     EXPECT_EQ(sheet.DoModal(), kIdCancel);
-    EXPECT_EQ(desktop.m_helpTopics,
-              (std::vector<QString>{"server_options.html", "server_options.html",
-                                    "Set_keyholm.html", "Set_keyholm.html", "log_options.html",
-                                    "server_options.html", "server_options.html"}));
+    EXPECT_EQ(
+        desktop.m_helpTopics,
+        (std::vector<QString>{"server_options.html", "server_options.html", "ConfigServerDb.html",
+                              "ConfigureRDBMS.html", "Set_keyholm.html", "Set_keyholm.html",
+                              "log_options.html", "server_options.html", "server_options.html"}));
 }
 
 TEST_F(OptionDlgTest, EnterSavesAndEscapeCancels) {
