@@ -5,7 +5,9 @@
 // the conversion lock let go after a cancelled wizard.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include <memory>
@@ -26,6 +28,7 @@
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_rdbms_page.h"
 #include "serveradmin/options/option_server_db_page.h"
+#include "serveradmin/storage/rdbms_connection_dlg.h"
 #include "tests/server/admin_client.h"
 #include "tests/server/record_road_client.h"
 #include "tests/serveradmin/admin_app_suite.h"
@@ -327,6 +330,73 @@ TEST_F(StoragePagesTest, AddRefusesTheServerDatabasesOwnRDBMSAndDuplicatesAndNew
     EXPECT_EQ(m_boxes.Texts().back(), CRDBMSConnections::kDeleteQuestion);
 }
 
+TEST_F(StoragePagesTest, ARefusedAddOrEditShowsItsDialogAgainWithTheEntriesKept) {
+    auto sheet = LoadedSheet(COptionDlg::kPageRDBMS);
+    CRDBMSConnections& page = RDBMSPage(*sheet);
+    CCustomListCtrl& list = List(page);
+    sheet->m_nextLocation.m_nType = CServerDbLocation::kODBC;
+    sheet->m_nextLocation.m_strDataSource = "ServerDbSource";
+    const int32_t rowsBefore = list.GetItemCount();
+
+    const auto retype = [](QDialog& shown, int32_t id, const char* text) {
+        auto* edit = qobject_cast<QLineEdit*>(NBFindControl(&shown, id));
+        ASSERT_NE(edit, nullptr) << id;
+        edit->setText(QString::fromLatin1(text));
+    };
+    const auto source = [](QDialog& shown) {
+        return qobject_cast<QComboBox*>(NBFindControl(&shown, CAddRDBMSConnection::kIdDataSource));
+    };
+    const auto ok = [](QDialog& shown) {
+        qobject_cast<QPushButton*>(NBFindControl(&shown, CAddRDBMSConnection::kIdOk))->click();
+    };
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& shown) {
+        source(shown)->setEditText(QStringLiteral("ServerDbSource"));
+        retype(shown, CAddRDBMSConnection::kIdUser, "nimbra");
+        retype(shown, CAddRDBMSConnection::kIdPassword, "  pw ");
+        ok(shown);
+    });
+    runner.Queue([&](QDialog& shown) {
+        EXPECT_EQ(source(shown)->currentText(), "ServerDbSource");
+        EXPECT_EQ(
+            qobject_cast<QLineEdit*>(NBFindControl(&shown, CAddRDBMSConnection::kIdUser))->text(),
+            "nimbra");
+        source(shown)->setEditText(QStringLiteral("Projects"));
+        ok(shown);
+    });
+    page.OnAdd();
+    EXPECT_EQ(runner.Titles(), (std::vector<std::string>{CAddRDBMSConnection::kAddCaption,
+                                                         CAddRDBMSConnection::kAddCaption}));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CRDBMSConnections::kSameAsServerDb});
+    ASSERT_EQ(list.GetItemCount(), rowsBefore + 1);
+    EXPECT_EQ(RowTexts(list, rowsBefore), (std::vector<std::string>{"ODBC", "Projects", "nimbra"}));
+    const CNBDbRDBMSConnection* added = page.ConnectionOfRow(rowsBefore);
+    ASSERT_NE(added, nullptr);
+    EXPECT_STREQ(added->m_strPassword.GetText(), "  pw ") << "kept as typed";
+
+    // Edit into another connection's data source: refused, shown again as
+    // typed; Cancel leaves the connection as it was.
+    ASSERT_EQ(page.TakeNewConnection(*OdbcConnection("Archive", "nimbra")),
+              CRDBMSConnections::ENewConnection::kTaken);
+    SelectRow(list, rowsBefore);
+    runner.Queue([&](QDialog& shown) {
+        EXPECT_TRUE(source(shown)->isEnabled()) << "a new connection edits everything";
+        source(shown)->setEditText(QStringLiteral("archive"));
+        ok(shown);
+    });
+    runner.Queue([&](QDialog& shown) {
+        EXPECT_EQ(source(shown)->currentText(), "archive");
+        shown.done(kIdCancel);
+    });
+    page.OnEdit();
+    EXPECT_EQ(runner.Titles().size(), 4U);
+    EXPECT_EQ(runner.Titles().back(), CEditRDBMSConnection::kEditCaption);
+    EXPECT_EQ(m_boxes.Texts().back(), CRDBMSConnections::kNotUnique);
+    EXPECT_STREQ(added->m_strDataSource.GetText(), "Projects");
+    EXPECT_FALSE(added->IsModified());
+    EXPECT_TRUE(runner.AllStepsTaken());
+}
+
 TEST_F(StoragePagesTest, OkSendsTheConnectionsAndOneUsedByAnActiveProjectEditsItsPoolLimitsOnly) {
     {
         auto sheet = LoadedSheet(COptionDlg::kPageRDBMS);
@@ -375,9 +445,32 @@ TEST_F(StoragePagesTest, OkSendsTheConnectionsAndOneUsedByAnActiveProjectEditsIt
     ASSERT_NE(page.GetProjectList(), nullptr);
     EXPECT_EQ(page.GetProjectList()->CountActiveProjectsUsingRDBMSConnection(stored->GetRecordID()),
               1);
+    // Through Edit: Yes opens the dialog on the pool limits alone.
+    CCustomListCtrl& shownRows = List(page);
+    for (int32_t row = 0; row < shownRows.GetItemCount(); ++row) {
+        if (page.ConnectionOfRow(row) == stored) {
+            SelectRow(shownRows, row);
+        }
+    }
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& shown) {
+        EXPECT_FALSE(NBFindControl(&shown, CAddRDBMSConnection::kIdDataSource)->isEnabled());
+        EXPECT_FALSE(NBFindControl(&shown, CAddRDBMSConnection::kIdUser)->isEnabled());
+        EXPECT_TRUE(NBFindControl(&shown, CAddRDBMSConnection::kIdMinimum)->isEnabled());
+        EXPECT_TRUE(NBFindControl(&shown, CAddRDBMSConnection::kIdMaximum)->isEnabled());
+        shown.done(kIdCancel);
+    });
+    m_boxes.QueueAnswer(kIdYes);
+    page.OnEdit();
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{CEditRDBMSConnection::kEditCaption});
+    m_boxes.QueueAnswer(kIdNo);
+    page.OnEdit();
+    EXPECT_EQ(runner.Titles().size(), 1U) << "No opens nothing";
+    EXPECT_EQ(m_boxes.Texts().size(), 4U);
+
     EXPECT_TRUE(page.MayEdit(*unused, poolOnly));
     EXPECT_FALSE(poolOnly);
-    EXPECT_EQ(m_boxes.Texts().size(), 2U);
+    EXPECT_EQ(m_boxes.Texts().size(), 4U);
 
     // Delete: the used one stays; the unused stored one is only marked, and
     // OK sends the mark.
