@@ -5,7 +5,9 @@
 // the conversion lock let go after a cancelled wizard.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -29,6 +31,7 @@
 #include "serveradmin/options/option_rdbms_page.h"
 #include "serveradmin/options/option_server_db_page.h"
 #include "serveradmin/storage/rdbms_connection_dlg.h"
+#include "serveradmin/storage/test_connection_dlg.h"
 #include "tests/server/admin_client.h"
 #include "tests/server/record_road_client.h"
 #include "tests/serveradmin/admin_app_suite.h"
@@ -220,6 +223,39 @@ TEST_F(StoragePagesTest, TheServerDatabasePageShowsEachLocationKind) {
             EXPECT_EQ(LabelText(page, COptionServerDB::kIdUserName), "nimbra");
         }
     }
+    EXPECT_TRUE(m_boxes.Texts().empty());
+}
+
+TEST_F(StoragePagesTest, TestTriesTheConfiguredODBCLocationOnTheServer) {
+    auto sheet = LoadedSheet(COptionDlg::kPageServerDb);
+    COptionServerDB& page = ServerDbPage(*sheet);
+    CServerDbLocation& location = sheet->m_nextLocation;
+    location.m_nType = CServerDbLocation::kODBC;
+    location.m_strDataSource = s_pDatabase->DataSource().c_str();
+    location.m_strUserName = s_pDatabase->User().c_str();
+    location.m_strPassword = s_pDatabase->Password().c_str();
+    page.ShowLocation();
+    auto* test = qobject_cast<QPushButton*>(NBFindControl(&page, COptionServerDB::kIdTest));
+    ASSERT_NE(test, nullptr);
+    ASSERT_FALSE(test->isHidden());
+    std::string results;
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& shown) {
+        auto* ok = qobject_cast<QPushButton*>(
+            NBFindControl(&shown, CTestConnectionStatusProgressDialog::kIdOk));
+        ASSERT_NE(ok, nullptr);
+        // Events until the worker has ended; a guard, not a timing.
+        QDeadlineTimer guard(120 * 1000);
+        while (!ok->isEnabled() && !guard.hasExpired()) {
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        }
+        results = dynamic_cast<CStatusProgressDialog&>(shown).GetResultsText().toStdString();
+        ok->click();
+    });
+    test->click();
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Test Connection"});
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_EQ(results, "Testing the connection...\n\nThe RDBMS connection was successful.\n");
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
