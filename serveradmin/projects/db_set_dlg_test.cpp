@@ -19,7 +19,7 @@
 #include "serveradmin/projects/db_set_dlg.h"
 #include "tests/support/scripted_modal_runner.h"
 
-namespace {
+namespace nb_db_set_dlg_test {
 
 constexpr char kWindowsNameChars[] = "\\ / : * ? \" < > |";
 constexpr char kWindowsPathChars[] = "/ * ? \" < > |";
@@ -345,4 +345,4 @@ TEST_F(DBSetDlgTest, ShownAgainKeepsWhatWasTyped) {
     });
 }
 
-}  // namespace
+}  // namespace nb_db_set_dlg_test
