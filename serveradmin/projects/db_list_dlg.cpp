@@ -78,11 +78,15 @@ bool CDBListDlg::GetAddableProjects() {
         return false;
     }
     if (folders->m_list.IsOwned()) {
-        m_pAddable = folders->m_list.Release();
+        TakeAddableProjects(folders->m_list.Release());
     } else if (folders->m_list.IsHeld()) {
-        m_pAddable = folders->m_list->Clone();
+        TakeAddableProjects(folders->m_list->Clone());
     }
     return true;
+}
+
+void CDBListDlg::TakeAddableProjects(std::unique_ptr<CNBDropdownData> folders) {
+    m_pAddable = std::move(folders);
 }
 
 void CDBListDlg::FillList() {

@@ -45,6 +45,8 @@ public:
 
     // 98: the folders replace the ones held; a failure is shown.
     bool GetAddableProjects();
+    // The folders the list shows from now on (null: none).
+    void TakeAddableProjects(std::unique_ptr<CNBDropdownData> folders);
     void FillList();
     void OnOK();
     CCustomListCtrl& GetList() const { return *m_pList; }
