@@ -242,7 +242,10 @@ void CDBSetDlg::LoadProject() {
     m_pCompactAlways->setChecked(m_project.m_bCompactAlways);
     m_pCompactOnce->setChecked(m_project.m_bCompactOnce);
     m_pProjectName->setText(NBToQString(m_project.m_strProjectName));
-    m_pNotes->setPlainText(NBToQString(m_project.m_strNotes));
+    // The record keeps CR LF line ends, as the Windows program writes them.
+    QString notes = NBToQString(m_project.m_strNotes);
+    notes.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    m_pNotes->setPlainText(notes);
 }
 
 void CDBSetDlg::FillTypeList() {
@@ -521,5 +524,7 @@ void CDBSetDlg::StoreProject() {
     m_project.m_bOtherLogins = m_pOtherLogins->isChecked();
     m_project.m_bCompactAlways = m_pCompactAlways->isChecked();
     m_project.m_bCompactOnce = m_pCompactOnce->isChecked();
-    m_project.m_strNotes = NBFromQString(m_pNotes->toPlainText());
+    QString notes = m_pNotes->toPlainText();
+    notes.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    m_project.m_strNotes = NBFromQString(notes);
 }

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <string>
@@ -326,6 +327,20 @@ TEST_F(DBSetDlgTest, EditKeepsStorageAndLocationButNotSettings) {
     EXPECT_FALSE(project.m_bActive);
     EXPECT_FALSE(project.m_bCompactAlways);
     EXPECT_TRUE(project.m_bCompactOnce);
+}
+
+TEST_F(DBSetDlgTest, NotesKeepTheirLineEnds) {
+    CDBSetDlg dlg(nullptr);
+    dlg.SetMode(CDBSetDlg::kModeEdit);
+    dlg.GetProject().m_strDescription = "Default";
+    dlg.GetProject().m_strDirectory = "Default";
+    dlg.GetProject().m_strNotes = "First\r\nSecond";
+    Show(dlg, [](QDialog& shown) {
+        auto* notes = qobject_cast<QPlainTextEdit*>(NBFindControl(&shown, CDBSetDlg::kIdNotes));
+        EXPECT_EQ(notes->toPlainText(), QStringLiteral("First\nSecond"));
+        Ok(shown);
+    });
+    EXPECT_STREQ(dlg.GetProject().m_strNotes.GetText(), "First\r\nSecond");
 }
 
 TEST_F(DBSetDlgTest, ShownAgainKeepsWhatWasTyped) {
