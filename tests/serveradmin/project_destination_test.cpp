@@ -1,0 +1,338 @@
+// The project destination and the table creation against the real server on
+// a fresh PostgreSQL database: the tables checked once per chosen connection
+// and made for the vendor chosen, a cancelled vendor question keeping the
+// destination open, the server's refusal of a taken folder, and list mode
+// taking the names the server generated.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+
+#include "client/widgets/control_id.h"
+#include "client/widgets/dialogs/scrollable_message_dlg.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "messages/admin/upgrade_messages.h"
+#include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
+#include "serveradmin/projects/project_destination_dlg.h"
+#include "serveradmin/projects/project_rdbms_vendor_dlg.h"
+#include "tests/server/admin_client.h"
+#include "tests/serveradmin/admin_app_suite.h"
+#include "tests/support/pg_test_database.h"
+#include "tests/support/scripted_modal_runner.h"
+
+namespace {
+
+using Dest = CProjectDestinationDlg;
+using Vendor = CProjectRDBMSVendorDlg;
+
+// Runs the Test Connection dialog by itself (OK until it closes, which it
+// does once its test has ended); every other dialog takes the queued steps.
+class CDestinationRunner : public CNBScriptedModalRunner {
+public:
+    int32_t Run(QDialog& dialog) override {
+        if (dialog.windowTitle() == QStringLiteral("Test Connection")) {
+            nb_widget_input::ShowNow(&dialog);
+            QElapsedTimer waited;
+            waited.start();
+            while (dialog.isVisible() && waited.elapsed() < 120000) {
+                if (auto* ok = qobject_cast<QAbstractButton*>(NBFindControl(&dialog, 1))) {
+                    ok->click();
+                }
+                QApplication::processEvents(QEventLoop::AllEvents, 50);
+            }
+            return dialog.result();
+        }
+        return CNBScriptedModalRunner::Run(dialog);
+    }
+};
+
+void DestClick(QWidget& dialog, int32_t id) {
+    qobject_cast<QAbstractButton*>(NBFindControl(&dialog, id))->click();
+}
+
+void DestSetText(QWidget& dialog, int32_t id, const char* text) {
+    qobject_cast<QLineEdit*>(NBFindControl(&dialog, id))->setText(QString::fromLatin1(text));
+}
+
+CNBDropdownDataMenu* DestCombo(QWidget& dialog, int32_t id) {
+    return qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&dialog, id));
+}
+
+std::unique_ptr<CNBDbProject> DestNativeProject(const char* name) {
+    auto project = std::make_unique<CNBDbProject>();
+    project->m_strDescription = name;
+    project->m_strDirectory = name;
+    project->m_nProjectType = CNBDbProject::kNativeProject;
+    project->m_nConnectionId = -1;
+    return project;
+}
+
+}  // namespace
+
+class ProjectDestinationTest : public nb_admin_client::NBWithPgDatabase<NBAdminAppSuite> {
+protected:
+    void SetUp() override {
+        NBWithPgDatabase<NBAdminAppSuite>::SetUp();
+        if (s_pConnection == nullptr) {
+            nb_admin_client::SetAdministrators(Servers(), "Administrator");
+            nb_admin_client::CAdminClient admin(Servers().GetIssueServerPort());
+            ASSERT_EQ(nb_admin_client::CAdminClient::Status(
+                          admin.LogOn("Administrator", Servers().GetAdminPassword())),
+                      0);
+            CNBDbRDBMSConnection reach;
+            reach.m_strDataSource = s_pDatabase->DataSource().c_str();
+            reach.m_strUserName = s_pDatabase->User().c_str();
+            reach.m_strPassword = s_pDatabase->Password().c_str();
+            ASSERT_EQ(nb_admin_client::SaveConnection(admin, reach), 0) << Servers().ServerOutput();
+            s_pConnection =
+                nb_admin_client::StoredConnection(admin, s_pDatabase->DataSource()).release();
+            admin.LogOff();
+            ASSERT_NE(s_pConnection, nullptr);
+        }
+        ASSERT_EQ(LogOnAs("Administrator", Servers().GetAdminPassword()), 0);
+        m_connections.AddItem(s_pConnection->Clone().release());
+    }
+    static void TearDownTestSuite() {
+        delete s_pConnection;
+        s_pConnection = nullptr;
+        NBWithPgDatabase<NBAdminAppSuite>::TearDownTestSuite();
+    }
+
+    // Makes the project tables unless they are there already.
+    void EnsureTables() {
+        CNBAdminVerifyTablesExistForRDBMSConnRequest verify;
+        verify.m_connection.CopyFrom(*s_pConnection);
+        std::unique_ptr<CNBRequest> answer;
+        ASSERT_TRUE(App().Transact(&verify, answer)) << Status(answer);
+        if (dynamic_cast<CNBAdminVerifyTablesExistForRDBMSConnResponse&>(*answer).m_bTablesExist) {
+            return;
+        }
+        CNBAdminCreateTablesForProjectDBRequest create;
+        create.m_connection.CopyFrom(*s_pConnection);
+        create.m_nVendor = 3;
+        ASSERT_TRUE(App().Transact(&create, answer)) << Status(answer);
+    }
+
+    // The destination dialog for the conversion of one native project.
+    void ConvertOne(CDestinationRunner& runner, CNBDbProject& project, int32_t expected) {
+        Dest dialog(nullptr);
+        dialog.SetConnections(&m_connections);
+        dialog.SetProject(&project);
+        dialog.SetConvert(true);
+        EXPECT_EQ(dialog.DoModal(), expected);
+        EXPECT_TRUE(runner.AllStepsTaken());
+    }
+
+    static inline CNBDbRDBMSConnection* s_pConnection = nullptr;
+    CNBDbRDBMSConnectionList m_connections;
+};
+
+TEST_F(ProjectDestinationTest, MissingTablesAreMadeForTheChosenVendorAndCancelKeepsTheDialog) {
+    CNBAdminVerifyTablesExistForRDBMSConnRequest verify;
+    verify.m_connection.CopyFrom(*s_pConnection);
+    std::unique_ptr<CNBRequest> answer;
+    ASSERT_TRUE(App().Transact(&verify, answer));
+    if (dynamic_cast<CNBAdminVerifyTablesExistForRDBMSConnResponse&>(*answer).m_bTablesExist) {
+        GTEST_SKIP() << "another case of the suite made the tables first";
+    }
+    auto project = DestNativeProject("Legacy");
+    CDestinationRunner runner;
+    std::vector<std::string> vendors;
+    runner.Queue([&](QDialog& dialog) {
+        // A native project is converted into an RDBMS only.
+        CNBDropdownDataMenu* types = DestCombo(dialog, Dest::kIdTypeList);
+        EXPECT_EQ(types->GetSelectedId(), CNBDbProject::kRDBMSProject);
+        EXPECT_FALSE(types->isEnabled());
+        EXPECT_FALSE(NBFindControl(&dialog, Dest::kIdDirectory)->isVisible());
+        EXPECT_TRUE(NBFindControl(&dialog, Dest::kIdProjectName)->isVisible());
+        CNBDropdownDataMenu* list = DestCombo(dialog, Dest::kIdConnectionList);
+        ASSERT_EQ(list->count(), 1);
+        list->setCurrentIndex(0);
+        DestSetText(dialog, Dest::kIdProjectName, "Remote. ");
+        auto& destination = static_cast<Dest&>(dialog);
+        DestClick(dialog, Dest::kIdOk);
+        // Cancel at the vendor: nothing made, the destination stays.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_FALSE(destination.IsTablesVerified());
+        DestClick(dialog, Dest::kIdOk);
+        EXPECT_TRUE(destination.IsTablesVerified());
+    });
+    auto vendorStep = [&](bool choose) {
+        return [&vendors, choose](QDialog& dialog) {
+            CNBDropdownDataMenu* list = DestCombo(dialog, Vendor::kIdVendorList);
+            vendors.clear();
+            for (int i = 0; i < list->count(); ++i) {
+                vendors.push_back(list->itemText(i).toStdString());
+            }
+            EXPECT_EQ(list->currentIndex(), -1);
+            if (!choose) {
+                DestClick(dialog, Vendor::kIdCancel);
+                return;
+            }
+            ASSERT_TRUE(list->SelectId(3));
+            DestClick(dialog, Vendor::kIdOk);
+        };
+    };
+    runner.Queue(vendorStep(false));
+    runner.Queue(vendorStep(true));
+    ConvertOne(runner, *project, Dest::kIdOk);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{});
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Project Destination", "Choose RDBMS Vendor",
+                                        "Choose RDBMS Vendor"}));
+    EXPECT_EQ(vendors, (std::vector<std::string>{"Oracle", "Microsoft SQL Server", "PostgreSQL"}));
+    EXPECT_EQ(s_pDatabase->Query("SELECT count(*) FROM NBPROJECTS"), "0");
+    // The destination went into the caller's project, trimmed.
+    EXPECT_EQ(project->m_nProjectType, CNBDbProject::kRDBMSProject);
+    EXPECT_STREQ(project->m_strProjectName.GetText(), "Remote");
+    EXPECT_STREQ(project->m_strDirectory.GetText(), "Remote");
+    EXPECT_EQ(project->m_nConnectionId, s_pConnection->GetRecordID());
+    EXPECT_STREQ(project->m_connection.m_strDataSource.GetText(),
+                 s_pConnection->m_strDataSource.GetText());
+}
+
+TEST_F(ProjectDestinationTest, PresentTablesAreCheckedOncePerChosenConnection) {
+    EnsureTables();
+    auto project = DestNativeProject("Legacy");
+    CDestinationRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        auto& destination = static_cast<Dest&>(dialog);
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(0);
+        DestSetText(dialog, Dest::kIdProjectName, "My/Name");
+        DestClick(dialog, Dest::kIdOk);
+        // Refused by the name after the tables were found: they stay checked.
+        EXPECT_TRUE(dialog.isVisible());
+        EXPECT_TRUE(destination.IsTablesVerified());
+        // Another choice of connection asks again.
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(-1);
+        EXPECT_FALSE(destination.IsTablesVerified());
+        DestClick(dialog, Dest::kIdOk);
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(0);
+        DestSetText(dialog, Dest::kIdProjectName, "MyName");
+        DestClick(dialog, Dest::kIdOk);
+    });
+    ConvertOne(runner, *project, Dest::kIdOk);
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Project Destination"});
+    EXPECT_EQ(m_boxes.Texts(),
+              (std::vector<std::string>{
+                  "The project name will also be used as a directory name on the server.\nIt "
+                  "cannot contain any of the following characters:\n\t/",
+                  Dest::kSelectConnection}));
+    EXPECT_STREQ(project->m_strProjectName.GetText(), "MyName");
+}
+
+TEST_F(ProjectDestinationTest, ListModeTakesTheNamesTheServerGenerated) {
+    EnsureTables();
+    CNBDbProjectList projects;
+    for (int i = 0; i < 2; ++i) {
+        auto project = DestNativeProject("Default");
+        project->m_nListOrder = static_cast<int16_t>(i + 1);
+        projects.AddInListOrder(project.release());
+    }
+    CDestinationRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        EXPECT_FALSE(DestCombo(dialog, Dest::kIdTypeList)->isEnabled());
+        // One destination for all: no folder or name of its own.
+        EXPECT_FALSE(NBFindControl(&dialog, Dest::kIdProjectName)->isVisible());
+        EXPECT_FALSE(NBFindControl(&dialog, Dest::kIdDirectory)->isVisible());
+        EXPECT_TRUE(NBFindControl(&dialog, Dest::kIdRDBMSText)->isVisible());
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(0);
+        DestClick(dialog, Dest::kIdOk);
+    });
+    Dest dialog(nullptr);
+    dialog.SetConnections(&m_connections);
+    dialog.SetProjectList(&projects);
+    dialog.SetConvert(true);
+    ASSERT_EQ(dialog.DoModal(), Dest::kIdOk) << m_boxes.Texts().size();
+    ASSERT_EQ(projects.GetCount(), 2);
+    const CNBDbProject* first = projects.GetProjectAt(1);
+    const CNBDbProject* second = projects.GetProjectAt(2);
+    for (const CNBDbProject* project : {first, second}) {
+        EXPECT_EQ(project->m_nProjectType, CNBDbProject::kRDBMSProject);
+        EXPECT_EQ(project->m_nConnectionId, s_pConnection->GetRecordID());
+        EXPECT_EQ(std::string(project->m_strProjectName.GetText()).rfind("Default", 0), 0u);
+    }
+    // Two projects of one name came back unique.
+    EXPECT_NE(std::string(first->m_strProjectName.GetText()),
+              std::string(second->m_strProjectName.GetText()));
+    EXPECT_NE(std::string(first->m_strDirectory.GetText()),
+              std::string(second->m_strDirectory.GetText()));
+}
+
+TEST_F(ProjectDestinationTest, AnUpgradeToATakenFolderShowsTheServersRefusalAndStays) {
+    auto project = DestNativeProject("Old");
+    CDestinationRunner runner;
+    runner.Queue([&](QDialog& dialog) {
+        EXPECT_EQ(DestCombo(dialog, Dest::kIdTypeList)->GetSelectedId(),
+                  CNBDbProject::kNativeProject);
+        EXPECT_TRUE(DestCombo(dialog, Dest::kIdTypeList)->isEnabled());
+        EXPECT_FALSE(NBFindControl(&dialog, Dest::kIdConnectionList)->isVisible());
+        DestSetText(dialog, Dest::kIdDirectory, "Default");
+        DestClick(dialog, Dest::kIdOk);
+        EXPECT_TRUE(dialog.isVisible());
+        DestSetText(dialog, Dest::kIdDirectory, " Fresh");
+        DestClick(dialog, Dest::kIdOk);
+        DestSetText(dialog, Dest::kIdDirectory, "Fresh..");
+        DestClick(dialog, Dest::kIdOk);
+    });
+    Dest dialog(nullptr);
+    dialog.SetConnections(&m_connections);
+    dialog.SetProject(project.get());
+    EXPECT_EQ(dialog.DoModal(), Dest::kIdOk);
+    ASSERT_EQ(m_boxes.Texts().size(), 2u);
+    EXPECT_FALSE(m_boxes.Texts()[0].empty());
+    EXPECT_EQ(m_boxes.Texts()[1], Dest::kDirectorySpace);
+    EXPECT_EQ(project->m_nProjectType, CNBDbProject::kNativeProject);
+    EXPECT_STREQ(project->m_strDirectory.GetText(), "Fresh");
+    EXPECT_EQ(project->m_nConnectionId, -1);
+}
+
+TEST_F(ProjectDestinationTest, NothingToPlaceEndsWithoutShowing) {
+    CDestinationRunner runner;
+    auto project = DestNativeProject("Old");
+    Dest withoutProject(nullptr);
+    withoutProject.SetConnections(&m_connections);
+    EXPECT_EQ(withoutProject.DoModal(), Dest::kNothingToPlace);
+    Dest withoutConnections(nullptr);
+    withoutConnections.SetProject(project.get());
+    EXPECT_EQ(withoutConnections.DoModal(), Dest::kNothingToPlace);
+    Dest withoutList(nullptr);
+    withoutList.SetConnections(&m_connections);
+    withoutList.SetProjectList(nullptr);
+    EXPECT_EQ(withoutList.DoModal(), Dest::kNothingToPlace);
+    EXPECT_TRUE(runner.Titles().empty());
+}
+
+TEST_F(ProjectDestinationTest, ARefusedTableCreationIsShownInItsOwnBox) {
+    CDestinationRunner runner;
+    runner.Queue([](QDialog& dialog) {
+        ASSERT_TRUE(DestCombo(dialog, Vendor::kIdVendorList)->SelectId(1));
+        DestClick(dialog, Vendor::kIdOk);
+    });
+    std::string shown;
+    QSize size;
+    runner.Queue([&](QDialog& dialog) {
+        auto* box = qobject_cast<CScrollableMessageDlg*>(&dialog);
+        ASSERT_NE(box, nullptr);
+        shown = box->GetTextArea()->toPlainText().toStdString();
+        size = box->size();
+        // One button, the OK.
+        EXPECT_TRUE(NBFindControl(box, box->GetOkId())->isVisible());
+        EXPECT_FALSE(
+            NBFindControl(box, CScrollableMessageDlg::kAdminIds.m_nButtons[2])->isVisible());
+        DestClick(dialog, box->GetOkId());
+    });
+    // Oracle's statements on a PostgreSQL database: the server refuses.
+    EXPECT_FALSE(NBCreateProjectTables(nullptr, *s_pConnection));
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Choose RDBMS Vendor", "Error Creating Tables"}));
+    EXPECT_FALSE(shown.empty());
+    EXPECT_EQ(size, QSize(600, 400));
+    // Cancel at the vendor sends nothing and answers false.
+    runner.Queue([](QDialog& dialog) { DestClick(dialog, Vendor::kIdCancel); });
+    EXPECT_FALSE(NBCreateProjectTables(nullptr, *s_pConnection));
+    EXPECT_EQ(runner.Titles().size(), 3u);
+}
