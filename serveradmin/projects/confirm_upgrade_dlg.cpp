@@ -81,11 +81,11 @@ CConfirmUpgradeDlg::CConfirmUpgradeDlg(QWidget* parent) : QDialog(parent) {
     radio(m_pPolicyGroup, kIdAlwaysReplace, "Always replace keyholm user record fields", 128);
     auto* store = new CNBButton(this, CNBButton::Kind::kCheckBox);
     store->setText(QStringLiteral("Store file attachments in the database when size < "));
-    place(store, kIdStoreAttachments, QRect(36, 146, 178, 10));
+    place(store, kIdStoreAttachments, QRect(36, 146, 202, 10));
     m_pLimit = new CNBEdit(this);
     m_pLimit->SetInputFormat(CNBEdit::kInputWhole, false, false);
-    place(m_pLimit, kIdAttachmentLimit, QRect(216, 145, 28, 12));
-    text(kIdMegabytes, "MB", QRect(248, 147, 20, 8));
+    place(m_pLimit, kIdAttachmentLimit, QRect(240, 145, 28, 12));
+    text(kIdMegabytes, "MB", QRect(272, 147, 20, 8));
     text(kIdQuestion, "", QRect(36, 164, 257, 8));
     auto button = [&](int32_t id, const char* caption, int32_t left) {
         auto* push = new CNBButton(this);
