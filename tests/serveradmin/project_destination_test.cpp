@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/dialogs/scrollable_message_dlg.h"
@@ -34,6 +35,7 @@ class CDestinationRunner : public CNBScriptedModalRunner {
 public:
     int32_t Run(QDialog& dialog) override {
         if (dialog.windowTitle() == QStringLiteral("Test Connection")) {
+            ++m_nTests;
             nb_widget_input::ShowNow(&dialog);
             QElapsedTimer waited;
             waited.start();
@@ -43,10 +45,17 @@ public:
                 }
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
             }
+            if (auto* results = dialog.findChild<QPlainTextEdit*>()) {
+                m_lastTest = results->toPlainText().toStdString();
+            }
             return dialog.result();
         }
         return CNBScriptedModalRunner::Run(dialog);
     }
+
+    // The last test's results as shown.
+    std::string m_lastTest;
+    int m_nTests = 0;
 };
 
 void DestClick(QWidget& dialog, int32_t id) {
@@ -122,7 +131,7 @@ protected:
         dialog.SetConnections(&m_connections);
         dialog.SetProject(&project);
         dialog.SetConvert(true);
-        EXPECT_EQ(dialog.DoModal(), expected);
+        EXPECT_EQ(dialog.DoModal(), expected) << runner.m_lastTest;
         EXPECT_TRUE(runner.AllStepsTaken());
     }
 
@@ -206,6 +215,10 @@ TEST_F(ProjectDestinationTest, PresentTablesAreCheckedOncePerChosenConnection) {
         // Refused by the name after the tables were found: they stay checked.
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_TRUE(destination.IsTablesVerified());
+        // The same choice is not checked again.
+        DestSetText(dialog, Dest::kIdProjectName, " Lead");
+        DestClick(dialog, Dest::kIdOk);
+        EXPECT_TRUE(dialog.isVisible());
         // Another choice of connection asks again.
         DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(-1);
         EXPECT_FALSE(destination.IsTablesVerified());
@@ -220,8 +233,12 @@ TEST_F(ProjectDestinationTest, PresentTablesAreCheckedOncePerChosenConnection) {
               (std::vector<std::string>{
                   "The project name will also be used as a directory name on the server.\nIt "
                   "cannot contain any of the following characters:\n\t/",
-                  Dest::kSelectConnection}));
+                  Dest::kProjectNameSpace, Dest::kSelectConnection}));
     EXPECT_STREQ(project->m_strProjectName.GetText(), "MyName");
+    // Once for the first choice, once after it was chosen again; the
+    // results shown are the server's.
+    EXPECT_EQ(runner.m_nTests, 2);
+    EXPECT_NE(runner.m_lastTest.find("Testing the connection..."), std::string::npos);
 }
 
 TEST_F(ProjectDestinationTest, ListModeTakesTheNamesTheServerGenerated) {
