@@ -1,14 +1,19 @@
 // The vendor question: the three vendors with none chosen, OK refused until
-// one is chosen, and the chosen one handed back.
+// one is chosen, and the chosen one handed back; the help topics of the
+// vendor question and the upgrade confirmation from F1 and Help.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
+#include "serveradmin/projects/confirm_upgrade_dlg.h"
 #include "serveradmin/projects/project_rdbms_vendor_dlg.h"
+#include "serveradmin/shell/admin_app.h"
+#include "tests/support/temp_folder.h"
 
 TEST(ProjectRDBMSVendorDlgTest, OkTakesOnlyAChosenVendor) {
     CNBMessageBoxRecorder boxes;
@@ -31,4 +36,23 @@ TEST(ProjectRDBMSVendorDlgTest, OkTakesOnlyAChosenVendor) {
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), CProjectRDBMSVendorDlg::kIdOk);
     EXPECT_EQ(dialog.GetVendor(), 2);
+}
+
+TEST(ProjectRDBMSVendorDlgTest, F1AndHelpOpenTheDialogsTopics) {
+    NBTempFolder folder;
+    CNimbraAdminApp app(CNBKeyStore(NBRegHive::kUser, folder.Root()),
+                        "SOFTWARE\\Nimbra Admin Test");
+    CNBDesktopServicesRecorder desktop;
+    CProjectRDBMSVendorDlg vendor(nullptr);
+    CConfirmUpgradeDlg upgrade(nullptr);
+    upgrade.m_bConvert = true;
+    upgrade.m_bUserData = true;
+    for (QDialog* dialog : {static_cast<QDialog*>(&vendor), static_cast<QDialog*>(&upgrade)}) {
+        nb_widget_input::ShowNow(dialog);
+        nb_widget_input::KeyClick(dialog, Qt::Key_F1);
+        qobject_cast<QAbstractButton*>(NBFindControl(dialog, 9))->click();
+    }
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{"RDBMSTables.html", "RDBMSTables.html",
+                                    "ConvertEarlyProject.html", "ConvertEarlyProject.html"}));
 }
