@@ -604,6 +604,10 @@ bool CDataBaseDlg::SwapProjects(int32_t selectedId, int32_t otherId) {
 }
 
 void CDataBaseDlg::MoveSelected(int32_t step) {
+    // Without a selection the refill would bring back an earlier one.
+    if (m_pList->GetSelectedIndex() < 0) {
+        return;
+    }
     FillProjectList(true, false);
     const int32_t row = m_pList->GetSelectedIndex();
     if (row < 0) {

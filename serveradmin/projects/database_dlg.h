@@ -198,9 +198,12 @@ protected:
     int32_t m_nRefreshMs = kDefaultRefreshMs;
     int32_t m_nRememberedRow = -1;
 
+    // Hides Convert without RDBMS support on the server's system, and puts
+    // an offered Delete in its place.
+    void InitLayout();
+
 private:
     void CreateControls();
-    void InitLayout();
     // Whether projects can live in an RDBMS on the server's system.
     bool RDBMSSupported() const;
     // The selected rows' projects, in row order.
