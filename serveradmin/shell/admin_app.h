@@ -111,6 +111,8 @@ public:
     int32_t ExitInstance();
 
     // The commands, each from its menu item or its button of the main view.
+    // The Projects window.
+    void OnProjects();
     void OnServerLog();
     void OnMailQueue();
     void OnServerUsers();

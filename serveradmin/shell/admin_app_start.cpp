@@ -7,6 +7,7 @@
 #include "client/widgets/message_box.h"
 #include "common/time/date_time.h"
 #include "serveradmin/options/option_dlg.h"
+#include "serveradmin/projects/database_dlg.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/shell/admin_frame.h"
 #include "serveradmin/shell/change_password_dlg.h"
@@ -58,6 +59,11 @@ void CNimbraAdminApp::OnServerLog() {
 
 void CNimbraAdminApp::OnMailQueue() {
     CMailDlg dlg(MainWindow());
+    dlg.DoModal();
+}
+
+void CNimbraAdminApp::OnProjects() {
+    CDataBaseDlg dlg(MainWindow());
     dlg.DoModal();
 }
 

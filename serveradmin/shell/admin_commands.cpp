@@ -84,8 +84,8 @@ bool NBAdminViewButtonEnabled(int32_t id, const NBAdminLogonState& state) {
     return NBAdminViewCommandEnabled(id, state);
 }
 
-bool NBAdminCommandBuilt(int32_t id) {
-    return id != kCmdProjects;
+bool NBAdminCommandBuilt(int32_t /*id*/) {
+    return true;
 }
 
 CAdminCommands::CAdminCommands(CAdminCommandTarget& target, QWidget* owner)

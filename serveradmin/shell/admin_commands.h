@@ -74,9 +74,7 @@ bool NBAdminViewCommandEnabled(int32_t id, const NBAdminLogonState& state);
 // The main view's buttons by their command: Server Options needs only a
 // logon, so it is the way in when the account server cannot be reached.
 bool NBAdminViewButtonEnabled(int32_t id, const NBAdminLogonState& state);
-// Whether the command's window is part of this program yet: the Projects
-// window comes with the projects' administration, and until then its
-// command stays disabled.
+// Whether the command's window is part of this program: every one is.
 bool NBAdminCommandBuilt(int32_t id);
 
 // What an update pass sets on one action.

@@ -89,6 +89,9 @@ void CAdminMainFrame::OnCommand(int32_t id) {
         case kCmdExit:
             close();
             break;
+        case kCmdProjects:
+            m_app.OnProjects();
+            break;
         case kCmdServerLog:
             m_app.OnServerLog();
             break;
@@ -131,7 +134,6 @@ void CAdminMainFrame::OnCommand(int32_t id) {
             m_app.OnAbout();
             break;
         default:
-            // The Projects window is not part of the program yet.
             break;
     }
 }

@@ -58,14 +58,12 @@ protected:
 };
 
 // The menu's Server Users and Server Options need the account server; the
-// view's Server Options button needs only a logon. Projects waits for its
-// window and stays disabled on both.
+// view's Server Options button needs only a logon.
 TEST_F(AdminFrameUnitTest, TheLogonStateEnablesTheButtonsAndTheViewCommands) {
     struct Case {
         bool loggedOn, local, keyholm;
         // Buttons 1160 1161 1163 1164 1165, then the menu's 32773 32774
-        // 32775 32776, then what the Projects rule gives once its window is
-        // built.
+        // 32775 32776, then the menu's Projects.
         const char* buttons;
         const char* menu;
         bool projectsRule;
@@ -73,7 +71,7 @@ TEST_F(AdminFrameUnitTest, TheLogonStateEnablesTheButtonsAndTheViewCommands) {
     const Case cases[] = {
         {false, false, false, "00000", "0000", false}, {false, false, true, "00000", "0000", false},
         {false, true, false, "00000", "0000", false},  {false, true, true, "00000", "0000", false},
-        {true, false, false, "00111", "1100", true},   {true, false, true, "01111", "1111", true},
+        {true, false, false, "10111", "1100", true},   {true, false, true, "11111", "1111", true},
         {true, true, false, "00001", "0000", false},   {true, true, true, "01001", "0011", false},
     };
     for (const Case& c : cases) {
@@ -93,9 +91,7 @@ TEST_F(AdminFrameUnitTest, TheLogonStateEnablesTheButtonsAndTheViewCommands) {
             menu += Enabled(id) ? '1' : '0';
         }
         EXPECT_EQ(menu, c.menu);
-        EXPECT_FALSE(Enabled(kCmdProjects));
-        EXPECT_EQ(NBAdminViewCommandEnabled(kCmdProjects, {c.loggedOn, c.local, c.keyholm}),
-                  c.projectsRule);
+        EXPECT_EQ(Enabled(kCmdProjects), c.projectsRule);
         // Connect and Exit work in every state.
         EXPECT_TRUE(Enabled(kCmdConnectToServer));
         EXPECT_TRUE(Enabled(kCmdExit));
@@ -180,7 +176,7 @@ TEST_F(AdminFrameUnitTest, EnterRunsTheFocusedButtonsCommandAndEscapeNothing) {
     CMainView* view = m_pFrame->GetView();
     // The view takes the focus onto its first enabled button.
     m_pFrame->FocusView();
-    EXPECT_TRUE(view->GetButton(1163)->hasFocus());
+    EXPECT_TRUE(view->GetButton(1160)->hasFocus());
     // Spy on the view alone: the frame would open the windows.
     QObject::disconnect(view, &CMainView::commandRequested, m_pFrame.get(), nullptr);
     QSignalSpy asked(view, &CMainView::commandRequested);
