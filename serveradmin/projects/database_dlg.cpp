@@ -27,7 +27,7 @@
 
 namespace {
 
-// The columns: heading and width in dialog units.
+// The columns: heading and width in pixels at the usual font.
 struct ProjectColumn {
     const char* heading;
     int32_t width;
@@ -88,9 +88,11 @@ void CDataBaseDlg::CreateControls() {
     CNBTemplatePlacer t(*this);
     m_pList = t.Place(new CProjectListCtrl(this), kIdList, QRect(7, 7, 404, 152));
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // The widths grow with a larger font, as the dialog does.
+    const int32_t fontScale = units.ToPixelsX(400);
     int32_t column = 0;
     for (const ProjectColumn& c : kProjectColumns) {
-        m_pList->InsertColumn(column++, c.heading, kListFormatLeft, units.ToPixelsX(c.width));
+        m_pList->InsertColumn(column++, c.heading, kListFormatLeft, c.width * fontScale / 740);
     }
     m_pRefresh = t.Button(kIdRefresh, "Re&fresh", QRect(417, 7, 50, 14));
     m_pUp = t.Button(kIdUp, "U&p", QRect(417, 27, 50, 14));
