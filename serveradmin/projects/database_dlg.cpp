@@ -245,21 +245,25 @@ bool CDataBaseDlg::RefreshProjectList() {
         ShowFailure(answer.get(), false);
         return false;
     }
+    TakeProjectList(*list);
+    return true;
+}
+
+void CDataBaseDlg::TakeProjectList(CNBRequestDataBaseListResp& answer) {
     auto projects = std::make_unique<CNBDbProjectList>();
-    if (list->m_projects) {
-        if (list->m_projects.IsOwned()) {
-            projects = list->m_projects.Release();
+    if (answer.m_projects) {
+        if (answer.m_projects.IsOwned()) {
+            projects = answer.m_projects.Release();
         } else {
-            projects->CopyFrom(*list->m_projects.Get());
+            projects->CopyFrom(*answer.m_projects.Get());
         }
     }
     m_pProjects = std::move(projects);
-    m_nServerOSType = list->m_nServerKind;
-    m_bProjectPathsAllowed = list->m_bProjectPathsAllowed;
-    m_bRDBMSProjectsDestroyable = list->m_bRDBMSProjectsDestroyable;
-    m_bProjectsLoading = list->m_bProjectsLoading;
-    m_connections.CopyFrom(list->m_connections);
-    return true;
+    m_nServerOSType = answer.m_nServerKind;
+    m_bProjectPathsAllowed = answer.m_bProjectPathsAllowed;
+    m_bRDBMSProjectsDestroyable = answer.m_bRDBMSProjectsDestroyable;
+    m_bProjectsLoading = answer.m_bProjectsLoading;
+    m_connections.CopyFrom(answer.m_connections);
 }
 
 bool CDataBaseDlg::RefreshAndFill(int32_t failResult) {

@@ -29,6 +29,7 @@ class CNBButton;
 class CNBDbRDBMSConnection;
 class CNBProgressDialog;
 class CNBRequest;
+class CNBRequestDataBaseListResp;
 class CNBStatic;
 class CNBUserConflictList;
 class CNimbraAdminApp;
@@ -126,6 +127,9 @@ public:
     // Sends 82 and takes the answer's projects, connections and bytes; the
     // failure is shown in a plain box.
     bool RefreshProjectList();
+    // Takes a list answer's projects (over when it owns them), connections
+    // and bytes.
+    void TakeProjectList(CNBRequestDataBaseListResp& answer);
     // With select and not keep, first remembers the selection; rows from the
     // list in list order; with select, the remembered row selected again.
     void FillProjectList(bool select, bool keep);
