@@ -4,8 +4,8 @@
 // project created in a fresh PostgreSQL database (the tables made on the
 // way), a refused create that reopens the set-up dialog with what was
 // entered, the refresh timer, and a window that cannot fetch its list.
-// The set-up dialog is driven through its project: its own fields are its
-// own tests'.
+// The set-up dialog is mostly driven through its project: its own fields
+// are its own tests'.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -29,6 +29,7 @@
 #include "model/serverdb/rdbms_connection.h"
 #include "server/serverdb/db_list.h"
 #include "serveradmin/projects/database_dlg.h"
+#include "serveradmin/projects/db_list_dlg.h"
 #include "serveradmin/projects/db_set_dlg.h"
 #include "serveradmin/projects/project_list_ctrl.h"
 #include "serveradmin/projects/project_rdbms_vendor_dlg.h"
@@ -184,6 +185,23 @@ TEST_F(ProjectsWindowTest, TheProjectsCommandListsTheDefaultProjectWithItsSixCol
     App().OnProjects();
     EXPECT_EQ(m_runner.Titles(), std::vector<std::string>{"Projects"});
     EXPECT_EQ(m_runner.LeftOpen(), 0);
+}
+
+// Before any project is removed: no folder is left to add.
+TEST_F(ProjectsWindowTest, AddExistingWithNothingToAddSendsNothing) {
+    RunWindow([&](CDataBaseDlg& dlg) {
+        const int32_t rows = dlg.GetList().GetItemCount();
+        m_runner.Queue([&](QDialog& shown) {
+            Click(shown, CDBSetDlg::kIdBrowse);
+            EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CDBListDlg::kNothingToAdd});
+            shown.reject();
+        });
+        Click(dlg, CDataBaseDlg::kIdAddExisting);
+        EXPECT_EQ(dlg.GetList().GetItemCount(), rows);
+        Click(dlg, CDataBaseDlg::kIdClose);
+    });
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
 }
 
 TEST_F(ProjectsWindowTest, ANativeProjectIsCreatedMovedInactivatedRemovedAndAddedBack) {
