@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 
 #include <algorithm>
 #include <chrono>
@@ -263,7 +264,28 @@ TEST_F(ProjectsWindowTest, ANativeProjectIsCreatedMovedInactivatedRemovedAndAdde
         QueueSetUp([](CNBDbProject& project) { Native(project, "Demo"); });
         Click(dlg, CDataBaseDlg::kIdAddExisting);
         EXPECT_TRUE(m_boxes.Texts().empty());
-        EXPECT_GE(RowOf(dlg, "Demo"), 0);
+        ASSERT_TRUE(Settle(dlg, "Demo"));
+
+        // Edit keeps what names the project's storage; a new description is
+        // sent and listed.
+        m_runner.Queue([&](QDialog& shown) {
+            for (int32_t id : {CDBSetDlg::kIdProjectType, CDBSetDlg::kIdDirectory,
+                               CDBSetDlg::kIdConnection, CDBSetDlg::kIdProjectName}) {
+                EXPECT_FALSE(NBFindControl(&shown, id)->isEnabled()) << id;
+            }
+            auto* description =
+                qobject_cast<QLineEdit*>(NBFindControl(&shown, CDBSetDlg::kIdDescription));
+            ASSERT_NE(description, nullptr);
+            description->setText(QStringLiteral("Demo renamed"));
+            Click(shown, CDBSetDlg::kIdOkButton);
+        });
+        Select(dlg, RowOf(dlg, "Demo"));
+        dlg.OnListDblClk();
+        EXPECT_TRUE(m_boxes.Texts().empty());
+        EXPECT_EQ(RowOf(dlg, "Demo"), -1);
+        const int32_t renamed = RowOf(dlg, "Demo renamed");
+        ASSERT_GE(renamed, 0);
+        EXPECT_EQ(Cell(dlg, renamed, 5), "Demo");
         Click(dlg, CDataBaseDlg::kIdClose);
     });
     EXPECT_EQ(result, kIdOk);
