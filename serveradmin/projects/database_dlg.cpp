@@ -1,7 +1,6 @@
 #include "serveradmin/projects/database_dlg.h"
 
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -219,15 +218,6 @@ void CDataBaseDlg::resizeEvent(QResizeEvent* event) {
         text->Apply(dx, dy);
     }
     setUpdatesEnabled(true);
-}
-
-void CDataBaseDlg::keyPressEvent(QKeyEvent* event) {
-    // Enter in the list edits the selected project rather than closing.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_pList->hasFocus()) {
-        OnListDblClk();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void CDataBaseDlg::ShowFailure(const CNBRequest* response, bool warning) const {

@@ -187,7 +187,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
     // The projects of the last refresh (null before the first).
     std::unique_ptr<CNBDbProjectList> m_pProjects;

@@ -8,8 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QTest>
+
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
 #include "serveradmin/projects/database_dlg.h"
@@ -195,6 +199,19 @@ TEST_F(DataBaseDlgUnitTest, TheButtonsFollowTheSelectionAndTheServersSystem) {
         EXPECT_FALSE(remove->isEnabled());
         EXPECT_FALSE(del->isEnabled());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DataBaseDlgUnitTest, F1OpensTheProjectsPage) {
+    CNBDesktopServicesRecorder desktop;
+    CHandFilledDataBaseDlg dlg(kThree, 4, false);
+    nb_widget_input::ShowNow(&dlg);
+    QApplication::setActiveWindow(&dlg);
+    QTest::keyClick(&dlg.GetList(), Qt::Key_F1);
+    EXPECT_EQ(desktop.m_helpTopics, std::vector<QString>{"About_databases.html"});
 }
 
 }  // namespace
