@@ -4,12 +4,12 @@
 // and the button layout a server without RDBMS support gets.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <QApplication>
-#include <QTest>
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
