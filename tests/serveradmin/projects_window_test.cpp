@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,6 +35,7 @@
 #include "serveradmin/projects/db_set_dlg.h"
 #include "serveradmin/projects/project_list_ctrl.h"
 #include "serveradmin/projects/project_rdbms_vendor_dlg.h"
+#include "tests/fixtures/legacy/ver30_project_fixture.h"
 #include "tests/server/admin_client.h"
 #include "tests/serveradmin/admin_app_suite.h"
 #include "tests/support/pg_test_database.h"
@@ -291,6 +293,36 @@ TEST_F(ProjectsWindowTest, ANativeProjectIsCreatedMovedInactivatedRemovedAndAdde
     EXPECT_EQ(result, kIdOk);
     EXPECT_TRUE(m_runner.AllStepsTaken());
     EXPECT_EQ(m_runner.LeftOpen(), 0);
+}
+
+// An old project's folder added: the server keeps it (111 says it is old)
+// and the window lists it without opening the set-up dialog again.
+TEST_F(ProjectsWindowTest, AnOldProjectAddedIsListedAsNeedingAnUpgrade) {
+    const std::string dir = Servers().Home().Path("NBServDb/NBDbs/Old30") + "/";
+    std::filesystem::create_directories(dir);
+    nb_legacy_fixture::WriteVer30Project(dir, nb_legacy_fixture::Ver30Project());
+    RunWindow([&](CDataBaseDlg& dlg) {
+        QueueSetUp([](CNBDbProject& project) {
+            Native(project, "Old30");
+            project.m_strDescription = "Old Thirty";
+        });
+        Click(dlg, CDataBaseDlg::kIdAddExisting);
+        const int32_t row = RowOf(dlg, "Old Thirty");
+        ASSERT_GE(row, 0);
+        const CNBDbProject* project =
+            dlg.GetProjectList()->FindProject(static_cast<int32_t>(dlg.GetList().GetItemData(row)));
+        ASSERT_NE(project, nullptr);
+        EXPECT_TRUE(project->m_bNeedsUpgrade);
+        EXPECT_EQ(Cell(dlg, row, 2), project->m_strProjectVersion.GetText());
+        Click(dlg, CDataBaseDlg::kIdClose);
+    });
+    // 111 is shown with the warning icon; a plain success shows nothing.
+    ASSERT_LE(m_boxes.Boxes().size(), 1u);
+    if (!m_boxes.Boxes().empty()) {
+        EXPECT_EQ(m_boxes.Boxes()[0].style, kMbOk | kMbIconExclamation);
+    }
+    EXPECT_EQ(m_runner.Titles().size(), 2u) << "the set-up dialog once";
+    EXPECT_TRUE(m_runner.AllStepsTaken());
 }
 
 TEST_F(ProjectsWindowTest, AnRDBMSProjectGetsItsTablesMadeAndIsListedWithItsDataSource) {
