@@ -9,6 +9,7 @@
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/dialog_units.h"
 #include "client/widgets/dialogs/modal_run.h"
+#include "client/widgets/dropdowns/dropdown_data_menu.h"
 #include "client/widgets/message_box.h"
 #include "messages/admin/server_location_messages.h"
 #include "messages/admin/server_options_messages.h"
