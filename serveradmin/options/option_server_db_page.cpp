@@ -131,7 +131,7 @@ void COptionServerDB::TakeChangedLocation() {
 void COptionServerDB::OnTest() {
     CNBDbRDBMSConnection connection;
     m_sheet.m_nextLocation.CopyToRDBMSConnection(connection);
-    NBShowTestConnection(this, connection);
+    NBShowTestConnection(this, connection, kTestedServerDbLocation);
 }
 
 void COptionServerDB::OnChange() {

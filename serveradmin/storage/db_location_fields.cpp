@@ -223,7 +223,7 @@ void CServerDbLocationFields::OnTest() {
     }
     CNBDbRDBMSConnection connection;
     entered.CopyToRDBMSConnection(connection);
-    NBShowTestConnection(&m_dialog, connection);
+    NBShowTestConnection(&m_dialog, connection, kTestedServerDbLocation);
 }
 
 void CServerDbLocationFields::SetNote(const CNBString& text) {

@@ -150,8 +150,8 @@ void CStatusProgressDialog::keyPressEvent(QKeyEvent* event) {
 // ------------------------------------------------------------ the test
 
 CTestConnectionStatusProgressDialog::CTestConnectionStatusProgressDialog(
-    QWidget* parent, const CNBDbRDBMSConnection& connection, int32_t pollMs)
-    : CStatusProgressDialog(parent, pollMs) {
+    QWidget* parent, const CNBDbRDBMSConnection& connection, int32_t pollMs, int32_t locationKind)
+    : CStatusProgressDialog(parent, pollMs), m_nLocationKind(locationKind) {
     m_connection.CopyFrom(connection);
     m_nSessionId = NBAdminApp().GetBackend().GetSessionId();
 }
@@ -161,6 +161,7 @@ void CTestConnectionStatusProgressDialog::Run() {
     CNBBackendServer& backend = app.GetBackend();
     CNBRequestTestConnection request;
     request.m_connection.CopyFrom(m_connection);
+    request.m_nLocationKind = m_nLocationKind;
     request.SetSessionId(m_nSessionId);
     app.m_bRequestSent.store(true);
     std::unique_ptr<CNBRequest> response;
@@ -195,8 +196,10 @@ void CTestConnectionStatusProgressDialog::OnHelp() {
     NBAdminApp().WinHelp(kHelpPage);
 }
 
-int32_t NBShowTestConnection(QWidget* parent, const CNBDbRDBMSConnection& connection) {
-    CTestConnectionStatusProgressDialog test(parent, connection);
+int32_t NBShowTestConnection(QWidget* parent, const CNBDbRDBMSConnection& connection,
+                             int32_t locationKind) {
+    CTestConnectionStatusProgressDialog test(parent, connection,
+                                             CStatusProgressDialog::kDefaultPollMs, locationKind);
     test.SetTexts(CTestConnectionStatusProgressDialog::kCaption,
                   CTestConnectionStatusProgressDialog::kGroupCaption,
                   CTestConnectionStatusProgressDialog::kFirstText);

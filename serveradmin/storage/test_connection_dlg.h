@@ -23,6 +23,7 @@
 
 #include "common/nb_string.h"
 #include "common/sync/progress_handover.h"
+#include "messages/admin/rdbms_messages.h"
 #include "model/serverdb/rdbms_connection.h"
 
 class CNBButton;
@@ -101,8 +102,12 @@ public:
     static constexpr char kHelpPage[] = "TroubleshootRDBMS.html";
 
     // The connection is copied; the caller's may go.
+    // locationKind: what the connection stands for (a project connection,
+    // the server database's location), so that the server knows whose
+    // stored password the listed placeholder means.
     CTestConnectionStatusProgressDialog(QWidget* parent, const CNBDbRDBMSConnection& connection,
-                                        int32_t pollMs = kDefaultPollMs);
+                                        int32_t pollMs = kDefaultPollMs,
+                                        int32_t locationKind = kTestedConnection);
 
 protected:
     void Run() override;
@@ -111,6 +116,7 @@ protected:
 
 private:
     CNBDbRDBMSConnection m_connection;
+    int32_t m_nLocationKind;
     int32_t m_nSessionId = -1;
     // The answer's session id, taken on the user-interface thread.
     int32_t m_nAnswerSessionId = 0;
@@ -118,4 +124,5 @@ private:
 
 // Shows the Test Connection dialog for the connection; the test's result,
 // 0 when the connection works.
-int32_t NBShowTestConnection(QWidget* parent, const CNBDbRDBMSConnection& connection);
+int32_t NBShowTestConnection(QWidget* parent, const CNBDbRDBMSConnection& connection,
+                             int32_t locationKind = kTestedConnection);
