@@ -8,8 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "client/widgets/control_id.h"
-#include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
 #include "common/nb_string.h"
 #include "messages/admin/upgrade_messages.h"
@@ -22,23 +20,13 @@
 
 namespace {
 
-constexpr char kAllCurrent[] =
-    "All of the selected projects are current and do not need to be upgraded.";
-constexpr char kNoConnection[] =
-    "An RDBMS connection must be configured before a project can be converted.";
-constexpr char kActiveProject[] =
-    "One or more of the selected projects is currently active.  Projects must be made inactive "
-    "before they can be converted.";
-constexpr char kNoConflicts[] = "No user conflicts were found.";
-
-// The window's handlers show a failed request in a plain box.
-bool SendShowingFailure(CNBRequest& request, std::unique_ptr<CNBRequest>& answer) {
+// The window's upgrade steps show a failed request in a plain box.
+bool SendShowingFailure(const CDataBaseDlg& window, CNBRequest& request,
+                        std::unique_ptr<CNBRequest>& answer) {
     if (NBAdminApp().Transact(&request, answer)) {
         return true;
     }
-    CNBString text;
-    NBAdminApp().GetFailureText(answer.get(), text);
-    NBMessageBox(text);
+    window.ShowFailure(answer.get(), false);
     return false;
 }
 
@@ -63,39 +51,17 @@ struct SUpgradeChoice {
 
 }  // namespace
 
-// The projects of the selected rows, in row order.
-static std::vector<const CNBDbProject*> NBSelectedProjects(const QWidget& window,
-                                                           const CNBDbProjectList* projects) {
-    std::vector<const CNBDbProject*> selected;
-    const auto* list =
-        qobject_cast<const CCustomListCtrl*>(NBFindControl(&window, CDataBaseDlg::kIdProjectList));
-    if (list == nullptr || projects == nullptr) {
-        return selected;
-    }
-    LList ids;
-    list->GetSelectedItemData(ids);
-    for (ArrayIndexT i = 1; i <= ids.GetCount(); ++i) {
-        const auto id = static_cast<int32_t>(static_cast<uint32_t>(ids.ValueAt(i)));
-        if (const CNBDbProject* project = projects->FindProject(id)) {
-            selected.push_back(project);
-        }
-    }
-    return selected;
-}
-
 // After the run was confirmed or continued: 326 for a cancel, and the
 // list refreshed; a run that started refreshes again while it goes on.
 static void NBFinishUpgradeStep(CDataBaseDlg& window, CNBRequest& request, bool started,
                                 int32_t refreshMs) {
     std::unique_ptr<CNBRequest> answer;
-    if (!SendShowingFailure(request, answer)) {
+    if (!SendShowingFailure(window, request, answer)) {
         return;
     }
-    if (!window.RefreshProjectList()) {
-        window.done(3);
+    if (!window.RefreshAndFill(CDataBaseDlg::kResultRefreshFailed)) {
         return;
     }
-    window.FillProjectList(false, false);
     if (started) {
         window.StartRefreshTimer(refreshMs);
     }
@@ -127,7 +93,7 @@ static void NBRunUpgrade(CDataBaseDlg& window, CNBDbProjectList& destinations,
         return;
     }
     std::unique_ptr<CNBRequest> answer;
-    if (!SendShowingFailure(confirm, answer)) {
+    if (!SendShowingFailure(window, confirm, answer)) {
         return;
     }
     auto* found = dynamic_cast<CNBConfirmUpgradeNBProjectResponse*>(answer.get());
@@ -158,9 +124,9 @@ static bool NBConfirmUpgrade(QWidget* parent, int32_t count, bool userData, bool
                              bool nativeSource, SUpgradeChoice& choice) {
     CConfirmUpgradeDlg confirm(parent);
     confirm.m_nProjectCount = count;
-    confirm.m_bUserData = userData ? 1 : 0;
-    confirm.m_bConvert = convert ? 1 : 0;
-    confirm.m_bNativeSource = nativeSource ? 1 : 0;
+    confirm.m_bUserData = userData;
+    confirm.m_bConvert = convert;
+    confirm.m_bNativeSource = nativeSource;
     if (confirm.DoModal() != kIdOk) {
         return false;
     }
@@ -168,13 +134,13 @@ static bool NBConfirmUpgrade(QWidget* parent, int32_t count, bool userData, bool
     choice.bUserData = userData;
     choice.bPrompt = confirm.m_nPromptChoice == 1;
     choice.nRecordPolicy = confirm.m_nRecordPolicy;
-    choice.bStoreAttachments = confirm.m_bStoreAttachments != 0;
+    choice.bStoreAttachments = confirm.m_bStoreAttachments;
     choice.nAttachmentLimit = confirm.m_nAttachmentLimit;
     return true;
 }
 
 void CDataBaseDlg::OnUpgrade() {
-    const std::vector<const CNBDbProject*> selected = NBSelectedProjects(*this, m_pProjects.get());
+    const std::vector<const CNBDbProject*> selected = SelectedProjects();
     if (selected.empty()) {
         return;
     }
@@ -193,7 +159,7 @@ void CDataBaseDlg::OnUpgrade() {
     CNBUpgradeNBProjectRequest begin;
     begin.m_sources.CopyFrom(references);
     std::unique_ptr<CNBRequest> answer;
-    if (!SendShowingFailure(begin, answer)) {
+    if (!SendShowingFailure(*this, begin, answer)) {
         return;
     }
     const auto* begun = dynamic_cast<const CNBUpgradeNBProjectResponse*>(answer.get());
@@ -209,7 +175,7 @@ void CDataBaseDlg::OnUpgrade() {
             }
             CProjectDestinationDlg destination(this);
             destination.SetApplication(&NBAdminApp());
-            destination.SetPathsAllowed(m_bPathsAllowed);
+            destination.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
             destination.SetProject(project);
             destination.SetConnections(&m_connections);
             cancelled = destination.DoModal() != kIdOk;
@@ -224,12 +190,12 @@ void CDataBaseDlg::OnUpgrade() {
 }
 
 void CDataBaseDlg::OnConvert() {
-    const std::vector<const CNBDbProject*> selected = NBSelectedProjects(*this, m_pProjects.get());
+    const std::vector<const CNBDbProject*> selected = SelectedProjects();
     if (selected.empty()) {
         return;
     }
     if (CountLiveConnections(m_connections) == 0) {
-        NBMessageBox(kNoConnection);
+        NBMessageBox(kConvertNeedsConnection);
         return;
     }
     CNBDbProjectList destinations;
@@ -237,7 +203,7 @@ void CDataBaseDlg::OnConvert() {
     bool nativeSource = false;
     for (const CNBDbProject* project : selected) {
         if (project->m_bActive && !project->m_bNeedsUpgrade) {
-            NBMessageBox(kActiveProject);
+            NBMessageBox(kConvertActive);
             return;
         }
         nativeSource = nativeSource || project->m_nProjectType == CNBDbProject::kNativeProject;
@@ -249,7 +215,7 @@ void CDataBaseDlg::OnConvert() {
     // A project converted while users work in it would lose their changes.
     begin.m_bRefuseProjectsInUse = true;
     std::unique_ptr<CNBRequest> answer;
-    if (!SendShowingFailure(begin, answer)) {
+    if (!SendShowingFailure(*this, begin, answer)) {
         return;
     }
     const auto* begun = dynamic_cast<const CNBUpgradeNBProjectResponse*>(answer.get());
@@ -257,7 +223,7 @@ void CDataBaseDlg::OnConvert() {
 
     CProjectDestinationDlg destination(this);
     destination.SetApplication(&NBAdminApp());
-    destination.SetPathsAllowed(m_bPathsAllowed);
+    destination.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
     destination.SetConnections(&m_connections);
     destination.SetConvert(true);
     if (destinations.GetCount() == 1) {
@@ -282,7 +248,7 @@ bool CDataBaseDlg::ResolveUserConflicts(CNBUserConflictList& conflicts) {
         anyDecision = anyDecision || conflict == nullptr || CConflictsDlg::NeedsDecision(*conflict);
     }
     if (!anyDecision) {
-        NBMessageBox(kNoConflicts);
+        NBMessageBox(kNoUserConflicts);
         return true;
     }
     CConflictsDlg dialog(this);

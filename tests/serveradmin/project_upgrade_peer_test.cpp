@@ -146,7 +146,7 @@ protected:
     void OpenWindow(CDataBaseDlg& window) {
         ASSERT_TRUE(window.RefreshProjectList());
         window.FillProjectList(false, false);
-        auto* list = PeerControl<CCustomListCtrl>(window, CDataBaseDlg::kIdProjectList);
+        auto* list = PeerControl<CCustomListCtrl>(window, CDataBaseDlg::kIdList);
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(list->SelectItemByData(static_cast<ListValue>(kOldProjectId)));
     }

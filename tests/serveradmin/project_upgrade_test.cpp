@@ -126,7 +126,7 @@ protected:
     }
 
     const CNBDbProject* FindListed(const CDataBaseDlg& window, const char* description) const {
-        const CNBDbProjectList* projects = window.GetProjects();
+        const CNBDbProjectList* projects = window.GetProjectList();
         for (ArrayIndexT i = 1; projects != nullptr && i <= projects->GetCount(); ++i) {
             const CNBDbProject* project = projects->GetProjectAt(i);
             if (project->m_strDescription.Compare(description, false) == 0) {
@@ -138,7 +138,7 @@ protected:
 
     // Selects the row of the project alone.
     static void SelectOnly(CDataBaseDlg& window, int32_t recordId) {
-        auto* list = UpgradeControl<CCustomListCtrl>(window, CDataBaseDlg::kIdProjectList);
+        auto* list = UpgradeControl<CCustomListCtrl>(window, CDataBaseDlg::kIdList);
         ASSERT_NE(list, nullptr);
         list->clearSelection();
         ASSERT_TRUE(
