@@ -203,7 +203,10 @@ void CConflictsDlg::NoteResolutionChanged(int32_t row, int32_t previousKind) {
     } else if (!wasOpen && isOpen) {
         ++m_nUnresolved;
     }
-    FillConflictRow(row);
+    // A resolution changes no other text of the row.
+    m_pList->Model().SetCellText(
+        row, kColumnResolution,
+        QString::fromLatin1(GetResolutionKindName(conflict->GetResolution().GetKind())));
 }
 
 void CConflictsDlg::UpdateContinueButton() {

@@ -49,7 +49,8 @@ public:
     // The row's texts again from its conflict, after a resolution changed.
     void FillConflictRow(int32_t row);
     // The row's conflict was given a resolution; it was of the kind given
-    // before. Keeps the count of unresolved conflicts and the row's texts.
+    // before. Keeps the count of unresolved conflicts and the row's
+    // resolution text (nothing else of a row changes with it).
     void NoteResolutionChanged(int32_t row, int32_t previousKind);
     // Continue only while no listed conflict lacks a resolution.
     void UpdateContinueButton();
