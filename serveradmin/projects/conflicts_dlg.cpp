@@ -1,5 +1,6 @@
 #include "serveradmin/projects/conflicts_dlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QKeySequence>
@@ -56,22 +57,31 @@ CConflictsDlg::CConflictsDlg(QWidget* parent) : QDialog(parent) {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     const CNBDialogUnits units(font());
-    setFixedSize(units.ToPixelsX(440), units.ToPixelsY(210));
+    setFixedSize(units.ToPixelsX(500), units.ToPixelsY(210));
     CNBTemplatePlacer t(*this);
-    QLabel* heading = t.Label(kIdHeading, kHeading, QRect(7, 7, 426, 18));
+    QLabel* heading = t.Label(kIdHeading, kHeading, QRect(7, 7, 486, 18));
     heading->setWordWrap(true);
-    m_pList = t.Place(new CCustomListCtrl(this), kIdConflictList, QRect(7, 29, 426, 154));
+    m_pList = t.Place(new CCustomListCtrl(this), kIdConflictList, QRect(7, 29, 486, 154));
     m_pList->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_pList->InsertColumn(kColumnProject, "Project", kListFormatLeft, 100);
-    m_pList->InsertColumn(kColumnUserName, "Username", kListFormatLeft, 100);
-    m_pList->InsertColumn(kColumnFirstName, "First Name", kListFormatLeft, 90);
-    m_pList->InsertColumn(kColumnLastName, "Last Name", kListFormatLeft, 90);
-    m_pList->InsertColumn(kColumnEmail, "Email Address", kListFormatLeft, 140);
-    m_pList->InsertColumn(kColumnConflict, "Conflict", kListFormatLeft, 100);
-    m_pList->InsertColumn(kColumnResolution, "Resolution", kListFormatLeft, 90);
+    // The widths are those of the system's usual dialog font (400 dialog
+    // units across are 600 pixels there) and grow with a wider font; the
+    // conflict column holds its longest name.
+    const double scale = units.ToPixelsX(400) / 600.0;
+    const auto width = [scale](int32_t pixels) { return static_cast<int32_t>(pixels * scale); };
+    const int32_t kindWidth =
+        m_pList->GetStringWidth(QString::fromLatin1(GetConflictKindName(kUserConflictSameNames))) +
+        12;
+    m_pList->InsertColumn(kColumnProject, "Project", kListFormatLeft, width(100));
+    m_pList->InsertColumn(kColumnUserName, "Username", kListFormatLeft, width(100));
+    m_pList->InsertColumn(kColumnFirstName, "First Name", kListFormatLeft, width(90));
+    m_pList->InsertColumn(kColumnLastName, "Last Name", kListFormatLeft, width(90));
+    m_pList->InsertColumn(kColumnEmail, "Email Address", kListFormatLeft, width(140));
+    m_pList->InsertColumn(kColumnConflict, "Conflict", kListFormatLeft,
+                          std::max(width(100), kindWidth));
+    m_pList->InsertColumn(kColumnResolution, "Resolution", kListFormatLeft, width(90));
     m_pResolve = t.Button(kIdResolve, "&Resolve", QRect(7, 189, 50, 14));
-    m_pContinue = t.Button(kIdContinue, "C&ontinue", QRect(329, 189, 50, 14));
-    m_pCancel = t.Button(kIdCancelButton, "Cancel", QRect(383, 189, 50, 14));
+    m_pContinue = t.Button(kIdContinue, "C&ontinue", QRect(389, 189, 50, 14));
+    m_pCancel = t.Button(kIdCancelButton, "Cancel", QRect(443, 189, 50, 14));
     m_pContinue->setDefault(true);
     m_pContinue->setEnabled(false);
 
