@@ -127,6 +127,62 @@ CNBScriptedPeer::Script UpgradeScript(std::vector<int32_t> kinds) {
     };
 }
 
+constexpr int32_t kActiveProjectId = 8;
+
+// A server with one RDBMS connection, an inactive native project and an
+// active current one; notes what the conversion's start and confirmation
+// carry.
+CNBScriptedPeer::Script ConvertScript() {
+    return [](CNBRequest& request, const CNBScriptedPeer::Note& note) {
+        CNBScriptedPeer::Reply reply;
+        switch (request.GetType()) {
+            case kMsgTypeAdminLogon: {
+                auto answer = std::make_unique<CNBRequestAdminLogonResp>(request);
+                answer->SetSessionId(41);
+                reply.m_messages.push_back(std::move(answer));
+                break;
+            }
+            case kMsgTypeDataBaseList: {
+                auto answer = std::make_unique<CNBRequestDataBaseListResp>(request);
+                auto projects = std::make_unique<CNBDbProjectList>();
+                for (const int32_t id : {kOldProjectId, kActiveProjectId}) {
+                    auto project = std::make_unique<CNBDbProject>();
+                    project->SetRecordID(id);
+                    project->m_strDescription.Assign(id == kOldProjectId ? "Archive" : "Live");
+                    project->m_strDirectory.Assign(id == kOldProjectId ? "Archive" : "Live");
+                    project->m_strProjectVersion.Assign("7.0");
+                    project->m_bActive = id != kOldProjectId;
+                    projects->AddItem(project.release());
+                }
+                answer->m_projects.Own(std::move(projects));
+                auto connection = std::make_unique<CNBDbRDBMSConnection>();
+                connection->SetRecordID(3);
+                answer->m_connections.AddItem(connection.release());
+                answer->m_nServerKind = 4;
+                reply.m_messages.push_back(std::move(answer));
+                break;
+            }
+            case kMsgTypeUpgradeNBProject: {
+                const auto& begin = dynamic_cast<CNBUpgradeNBProjectRequest&>(request);
+                note("refuse in use " + std::to_string(begin.m_bRefuseProjectsInUse) +
+                     ", sources " + std::to_string(begin.m_sources.GetCount()));
+                break;
+            }
+            case kMsgTypeConfirmUpgradeNBProject: {
+                const auto& confirm = dynamic_cast<CNBConfirmUpgradeNBProjectRequest&>(request);
+                note("convert " + std::to_string(confirm.m_bConvert) + ", users move " +
+                     std::to_string(confirm.m_bUsersMove) + ", attachments " +
+                     std::to_string(confirm.m_bAttachmentsInDatabase) + " below " +
+                     std::to_string(confirm.m_nAttachmentSizeLimit));
+                break;
+            }
+            default:
+                break;
+        }
+        return reply;
+    };
+}
+
 class ProjectUpgradePeerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -142,13 +198,17 @@ protected:
         ASSERT_TRUE(m_peer.Start(std::move(script)));
         ASSERT_EQ(NBAdminLogOnByHand(*m_app, m_peer.GetPort(), "Administrator", "pw"), 0);
     }
-    // The window over the peer's list with the old project selected.
-    void OpenWindow(CDataBaseDlg& window) {
+    // The window over the peer's list with the project selected.
+    void OpenWindow(CDataBaseDlg& window, int32_t id = kOldProjectId) {
         ASSERT_TRUE(window.RefreshProjectList());
         window.FillProjectList(false, false);
+        Select(window, id);
+    }
+    static void Select(CDataBaseDlg& window, int32_t id) {
         auto* list = PeerControl<CCustomListCtrl>(window, CDataBaseDlg::kIdList);
         ASSERT_NE(list, nullptr);
-        ASSERT_TRUE(list->SelectItemByData(static_cast<ListValue>(kOldProjectId)));
+        list->clearSelection();
+        ASSERT_TRUE(list->SelectItemByData(static_cast<ListValue>(id)));
     }
     static void ConfirmPrompting(QDialog& shown) {
         auto* confirm = dynamic_cast<CConfirmUpgradeDlg*>(&shown);
@@ -276,6 +336,43 @@ TEST_F(ProjectUpgradePeerTest, OnlyConflictsWithoutADecisionContinueWithoutTheDi
     EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Confirm Project Upgrade"});
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"No user conflicts were found."});
     EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 325, 327, 82}));
+}
+
+TEST_F(ProjectUpgradePeerTest, ConvertRefusesAnActiveProjectAndConvertsAnInactiveOne) {
+    Start(ConvertScript());
+    CDataBaseDlg window(nullptr, 50);
+    OpenWindow(window, kActiveProjectId);
+    CNBScriptedModalRunner runner;
+    window.OnConvert();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CDataBaseDlg::kConvertActive});
+    EXPECT_TRUE(runner.Titles().empty());
+
+    Select(window, kOldProjectId);
+    runner.Queue([](QDialog& destination) { destination.accept(); });
+    runner.Queue([](QDialog& shown) {
+        auto* confirm = dynamic_cast<CConfirmUpgradeDlg*>(&shown);
+        ASSERT_NE(confirm, nullptr) << shown.windowTitle().toStdString();
+        EXPECT_TRUE(confirm->m_bConvert);
+        EXPECT_TRUE(confirm->m_bNativeSource);
+        confirm->m_bStoreAttachments = true;
+        confirm->m_nAttachmentLimit = 25;
+        shown.accept();
+    });
+    window.OnConvert();
+    ASSERT_EQ(runner.Titles().size(), 2U);
+    EXPECT_EQ(runner.Titles()[1], "Confirm Project Conversion");
+    EXPECT_EQ(Notes(),
+              (std::vector<std::string>{"refuse in use 1, sources 1",
+                                        "convert 1, users move 0, attachments 1 below 25"}));
+    // A conversion the server accepted refreshes the list while it runs.
+    EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 325, 82}));
+    EXPECT_TRUE(window.IsRefreshTimerActive());
+
+    // The destination cancelled: 326, nothing confirmed.
+    Select(window, kOldProjectId);
+    runner.Queue([](QDialog& destination) { destination.reject(); });
+    window.OnConvert();
+    EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 325, 82, 324, 326, 82}));
 }
 
 }  // namespace nb_project_upgrade_peer_test
