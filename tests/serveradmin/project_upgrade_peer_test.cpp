@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
+#include "client/widgets/widget_test_input.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_log_messages.h"
 #include "messages/admin/upgrade_messages.h"
@@ -373,6 +375,24 @@ TEST_F(ProjectUpgradePeerTest, ConvertRefusesAnActiveProjectAndConvertsAnInactiv
     runner.Queue([](QDialog& destination) { destination.reject(); });
     window.OnConvert();
     EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 325, 82, 324, 326, 82}));
+}
+
+TEST_F(ProjectUpgradePeerTest, BothConflictDialogsOpenTheirHelpPageFromF1) {
+    CNBDesktopServicesRecorder desktop;
+    CNBUserConflictList conflicts;
+    conflicts.AddConflict(PeerConflict(kUserConflictSameLogin, "jsmith", true));
+    CConflictsDlg list(nullptr);
+    list.SetConflicts(&conflicts);
+    list.FillConflictList();
+    nb_widget_input::ShowNow(&list);
+    nb_widget_input::KeyClick(&list, Qt::Key_F1);
+    CConflictResolutionDlg resolution(nullptr);
+    resolution.SetConflict(conflicts.GetAt(1));
+    resolution.ShowConflict();
+    nb_widget_input::ShowNow(&resolution);
+    nb_widget_input::KeyClick(&resolution, Qt::Key_F1);
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{"ResolveConflict.html", "ResolveConflict.html"}));
 }
 
 }  // namespace nb_project_upgrade_peer_test
