@@ -157,6 +157,19 @@ TEST(ConflictsDlg, OnlyKindsOneAndFiveLeaveAnEmptyListWithContinue) {
     EXPECT_TRUE(Control<QPushButton>(dialog, CConflictsDlg::kIdContinue)->isEnabled());
 }
 
+TEST(ConflictsDlg, AnUnknownKindIsNotListedButStillNeedsADecision) {
+    CNBUserConflictList conflicts;
+    conflicts.AddConflict(MakeConflict(99));
+    CConflictsDlg dialog(nullptr);
+    dialog.SetConflicts(&conflicts);
+    dialog.FillConflictList();
+    dialog.UpdateContinueButton();
+    EXPECT_EQ(dialog.GetList().GetItemCount(), 0);
+    EXPECT_EQ(dialog.GetUnresolvedCount(), 1);
+    EXPECT_FALSE(Control<QPushButton>(dialog, CConflictsDlg::kIdContinue)->isEnabled());
+    EXPECT_STREQ(CConflictsDlg::GetConflictKindName(99), "Unknown");
+}
+
 TEST(ConflictsDlg, WithoutAListEndsWithThreeUnshown) {
     CNBScriptedModalRunner runner;
     CConflictsDlg conflicts(nullptr);
