@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QPushButton>
 
 #include <chrono>
@@ -179,17 +180,23 @@ TEST_F(ProjectUpgradeTest, AnOldProjectUpgradesWithConflictsAskedFor) {
     EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Confirm Project Upgrade"});
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"No user conflicts were found."});
 
-    // The run started with the decision (327): the list is refreshed until
-    // the project is current.
+    // The run started with the decision (327): the window's timer refreshes
+    // the list (its short period here) while the server reports loading;
+    // the project becomes current.
+    EXPECT_TRUE(window.IsRefreshTimerActive());
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     bool current = false;
     while (!current && std::chrono::steady_clock::now() < bound) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        ASSERT_TRUE(window.RefreshProjectList());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        QCoreApplication::processEvents();
+        if (!window.IsRefreshTimerActive()) {
+            ASSERT_TRUE(window.RefreshProjectList());
+        }
         const CNBDbProject* now = FindListed(window, "Legacy 3.0");
         current = now != nullptr && !now->m_bNeedsUpgrade;
     }
     EXPECT_TRUE(current) << Servers().ServerOutput();
+    EXPECT_GE(window.GetTimerRefreshCount(), 1);
 }
 
 TEST_F(ProjectUpgradeTest, ACancelledConfirmationGivesTheUpgradeStateBack) {
