@@ -9,7 +9,7 @@
 #include "client/widgets/widget_test_input.h"
 #include "serveradmin/projects/confirm_dlg.h"
 
-namespace {
+namespace nb_confirm_dlg_test {
 
 std::unique_ptr<CConfirmDlg> Shown(int32_t defaultButton) {
     auto dialog = std::make_unique<CConfirmDlg>("Delete Projects", "Delete the 2 projects?",
@@ -22,7 +22,9 @@ QWidget* Control(CConfirmDlg& dialog, int32_t id) {
     return NBFindControl(&dialog, id);
 }
 
-}  // namespace
+}  // namespace nb_confirm_dlg_test
+
+using namespace nb_confirm_dlg_test;
 
 TEST(ConfirmDlgTest, ShowsTheCallersTextsAndFocusesByTheDefaultValue) {
     auto dialog = Shown(2);

@@ -17,7 +17,7 @@
 #include "client/widgets/widget_test_input.h"
 #include "serveradmin/projects/confirm_upgrade_dlg.h"
 
-namespace {
+namespace nb_confirm_upgrade_dlg_test {
 
 using Dlg = CConfirmUpgradeDlg;
 
@@ -53,7 +53,9 @@ void SetLimit(Dlg& dialog, const char* text) {
 
 constexpr char kRange[] = "The attachment file size limit must be between 1 and 25.";
 
-}  // namespace
+}  // namespace nb_confirm_upgrade_dlg_test
+
+using namespace nb_confirm_upgrade_dlg_test;
 
 TEST(ConfirmUpgradeDlgTest, CaptionSummaryAndQuestionFollowTheConvertFlag) {
     auto convert = Shown({false, true, true}, 3);

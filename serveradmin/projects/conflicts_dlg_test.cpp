@@ -24,7 +24,7 @@
 #include "serveradmin/projects/conflict_resolution_dlg.h"
 #include "tests/support/scripted_modal_runner.h"
 
-namespace {
+namespace nb_conflicts_dlg_test {
 
 void SetUser(CHVUser& user, const char* login, const char* first, const char* last,
              const char* email) {
@@ -347,4 +347,4 @@ TEST(ConflictResolutionDlg, PaintsARedFrameRoundTheConflictingRows) {
     EXPECT_TRUE(dialog.ConflictRect().isEmpty());
 }
 
-}  // namespace
+}  // namespace nb_conflicts_dlg_test

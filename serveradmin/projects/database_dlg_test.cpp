@@ -21,7 +21,7 @@
 #include "serveradmin/shell/admin_app.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+namespace nb_database_dlg_test {
 
 constexpr char kAppKey[] = "SOFTWARE\\Halvorn Software\\Nimbra Pro\\Nimbra Client";
 
@@ -201,9 +201,9 @@ TEST_F(DataBaseDlgUnitTest, TheButtonsFollowTheSelectionAndTheServersSystem) {
     }
 }
 
-}  // namespace
+}  // namespace nb_database_dlg_test
 
-namespace {
+namespace nb_database_dlg_test {
 
 TEST_F(DataBaseDlgUnitTest, F1OpensTheProjectsPage) {
     CNBDesktopServicesRecorder desktop;
@@ -214,4 +214,4 @@ TEST_F(DataBaseDlgUnitTest, F1OpensTheProjectsPage) {
     EXPECT_EQ(desktop.m_helpTopics, std::vector<QString>{"About_databases.html"});
 }
 
-}  // namespace
+}  // namespace nb_database_dlg_test

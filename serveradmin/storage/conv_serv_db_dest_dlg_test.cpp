@@ -19,7 +19,7 @@
 #include "serveradmin/storage/conv_serv_db_status_dlg.h"
 #include "tests/support/temp_folder.h"
 
-namespace {
+namespace nb_conv_serv_db_dest_dlg_test {
 
 using Fields = CServerDbLocationFields;
 
@@ -175,4 +175,4 @@ TEST_F(ConvServDbDestDlgTest, HelpAndF1OpenTheConversionTopicInBothDialogs) {
                                     "ConvertServerDb.html"}));
 }
 
-}  // namespace
+}  // namespace nb_conv_serv_db_dest_dlg_test

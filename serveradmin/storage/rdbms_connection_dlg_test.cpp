@@ -19,7 +19,7 @@
 #include "serveradmin/storage/rdbms_connection_dlg.h"
 #include "tests/support/scripted_modal_runner.h"
 
-namespace {
+namespace nb_rdbms_connection_dlg_test {
 
 using Dlg = CAddRDBMSConnection;
 
@@ -332,4 +332,4 @@ TEST_F(RDBMSConnectionDlgTest, PoolSizesOnlyLeavesTheTwoSizesEditable) {
     EXPECT_TRUE(Control(dialog, Dlg::kIdMaximum)->isEnabled());
 }
 
-}  // namespace
+}  // namespace nb_rdbms_connection_dlg_test
