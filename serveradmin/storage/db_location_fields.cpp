@@ -199,7 +199,7 @@ void CServerDbLocationFields::ApplyType(int16_t type) {
 
 int16_t CServerDbLocationFields::GetSelectedType() const {
     const int32_t id = m_pTypeList->GetSelectedId();
-    return id < 0 ? CServerDbLocation::kNoType : static_cast<int16_t>(id);
+    return id < 0 ? static_cast<int16_t>(CServerDbLocation::kNoType) : static_cast<int16_t>(id);
 }
 
 void CServerDbLocationFields::ReadControls(CServerDbLocation& location) const {
