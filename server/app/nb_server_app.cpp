@@ -146,6 +146,10 @@ public:
             m_app.m_pMaintList->ShutdownSingleMaintThread(projectId);
         }
     }
+    // The upgrade's conflict search compares a project's users with these.
+    CHVUserList* CloneUserList(CHVDateTime* timeStamp) override {
+        return m_app.m_keyholmUpdate.CloneUserList(timeStamp);
+    }
 
     // ---- CNBCacheServerRoad (the project loads merge the global users
     // through it, so the server database's own account link stays off)

@@ -1,9 +1,8 @@
-// The Projects window's upgrade against a scripted peer, for the conflicts
-// the test servers cannot be made to find (their global users come from the
-// account server's periodic update): the conflicts dialog opens only for a
-// list with a conflict to decide, Continue sends every decision back with
-// the continue request (327), and Cancel there gives the upgrade state back
-// (326).
+// The Projects window's upgrade against a scripted peer, for mixes of
+// conflict kinds the test servers' few global users cannot give: the
+// conflicts dialog opens only for a list with a conflict to decide, Continue
+// sends every decision back with the continue request (327), and Cancel
+// there gives the upgrade state back (326).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>

@@ -1,11 +1,13 @@
 // The Projects window's upgrade against the real servers: an old 3.0e
-// project is upgraded with the conflicts asked for (327 starts the run and
-// the list is refreshed until the project is current), a cancelled step
-// gives the server's upgrade state back, and selections that need no run
-// send nothing.
+// project whose user shares the global Administrator's login is upgraded
+// with the conflicts asked for (the conflict decided in the conflicts
+// dialog, 327 starts the run and the list is refreshed until the project is
+// current), a cancelled step gives the server's upgrade state back, and
+// selections that need no run send nothing.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -18,9 +20,11 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
+#include "common/crypto/scramble.h"
 #include "messages/admin/server_log_messages.h"
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/db_project.h"
+#include "platform/registry/key_store.h"
 #include "serveradmin/projects/confirm_upgrade_dlg.h"
 #include "serveradmin/projects/conflict_resolution_dlg.h"
 #include "serveradmin/projects/conflicts_dlg.h"
@@ -37,30 +41,19 @@ using nb_legacy_fixture::Ver30Project;
 constexpr char kUpgradeAllCurrent[] =
     "All of the selected projects are current and do not need to be upgraded.";
 
-// One user under the built-in global Administrator's first and last names
-// and another login, so that the upgrade finds a conflict to decide.
-Ver30Project ClashingProject() {
+// One user with the built-in global Administrator's login under other
+// names (a conflict of the login only, for the administrator to decide),
+// the login sealed under the issue server's own password store key.
+Ver30Project ClashingProject(const std::string& serverKey) {
     Ver30Project p;
-    p.Rows("USERS").push_back({{"5",
-                                "T",
-                                "1",
-                                "System",
-                                "Administrator",
-                                nb_legacy_fixture::Ver20LoginName("sysadmin"),
-                                "",
-                                "",
-                                "",
-                                "0",
-                                "",
-                                "0",
-                                "",
-                                "F",
-                                "",
-                                "",
-                                "0",
-                                "sys@example.com",
-                                "0",
-                                "F"}});
+    const std::string login = nb_legacy_fixture::Ver20LoginName("Administrator", &serverKey);
+    // idRecord Active idUsrGroup FirstName LastName LoginName Password dateLogout Notes
+    // PhoneType1 PhoneNum1 PhoneType2 PhoneNum2 BetaSite Company Address EMailType EMailAddr
+    // idTestConf IsCustomer
+    p.Rows("USERS").push_back(
+        {{"5", "T", "1", "Legacy", "Keeper", login, "", "",  "",
+          "0", "",  "0", "",       "F",      "",    "", "0", "keeper@example.com",
+          "0", "F"}});
     p.Rows("USERGRP").push_back({{"1", "Testers", "test", "", "T", "T", "0", "F", "", ""}});
     return p;
 }
@@ -97,12 +90,22 @@ protected:
         ASSERT_EQ(LogOnAs("Administrator", Servers().GetAdminPassword()), 0);
     }
 
+    // The key the issue server made for its installation, which its reader
+    // of old projects opens sealed columns with.
+    std::string ServerKey() const {
+        CNBKeyStore machine(NBRegHive::kMachine, Servers().Home().Path("registry"));
+        std::string key;
+        machine.GetText("Software\\Halvorn Software\\Nimbra Pro\\Nimbra Server",
+                        kPasswordStoreKeySetting, key);
+        return key;
+    }
+
     // The project written into the server's projects folder and added (83);
     // the server lists it although it is older (111).
     int32_t AddOldProject(const std::string& folder, const char* description) {
         const std::string dir = Servers().Home().Path("NBServDb/NBDbs/" + folder) + "/";
         fs::create_directories(dir);
-        nb_legacy_fixture::WriteVer30Project(dir, ClashingProject());
+        nb_legacy_fixture::WriteVer30Project(dir, ClashingProject(ServerKey()));
         CNBRequestAddEditDataBase add;
         auto project = std::make_unique<CNBDbProject>();
         project->m_strDescription.Assign(description);
@@ -161,6 +164,7 @@ protected:
 
 TEST_F(ProjectUpgradeTest, AnOldProjectUpgradesWithConflictsAskedFor) {
     ASSERT_TRUE(WaitUntilNoRun());
+    ASSERT_FALSE(ServerKey().empty());
     const int32_t added = AddOldProject("Legacy30", "Legacy 3.0");
     EXPECT_TRUE(added == 0 || added == 111) << added;
     CDataBaseDlg window(nullptr, 50);
@@ -174,11 +178,48 @@ TEST_F(ProjectUpgradeTest, AnOldProjectUpgradesWithConflictsAskedFor) {
 
     CNBScriptedModalRunner runner;
     runner.Queue(ConfirmPrompting);
+    // The server found the project user's login at the account server: one
+    // row, Continue disabled until the conflict is merged.
+    std::vector<std::string> row;
+    bool continueBefore = true;
+    bool continueAfter = false;
+    std::string resolution;
+    runner.Queue([&](QDialog& shown) {
+        auto* conflicts = dynamic_cast<CConflictsDlg*>(&shown);
+        ASSERT_NE(conflicts, nullptr) << shown.windowTitle().toStdString();
+        CCustomListCtrl& list = conflicts->GetList();
+        ASSERT_EQ(list.GetItemCount(), 1);
+        for (int32_t column = 0; column < 6; ++column) {
+            row.push_back(list.GetItemText(0, column).GetText());
+        }
+        auto* cont = UpgradeControl<QPushButton>(shown, CConflictsDlg::kIdContinue);
+        ASSERT_NE(cont, nullptr);
+        continueBefore = cont->isEnabled();
+        list.clearSelection();
+        list.SelectItem(0);
+        runner.Queue([](QDialog& resolution) {
+            UpgradeControl<QAbstractButton>(resolution, CConflictResolutionDlg::kIdMerge)->click();
+            // "Keep keyholm user data": the global Administrator stays as it is.
+            UpgradeControl<QComboBox>(resolution, CConflictResolutionDlg::kIdMergeOption)
+                ->setCurrentIndex(0);
+            UpgradeControl<QAbstractButton>(resolution, CConflictResolutionDlg::kIdOkButton)
+                ->click();
+        });
+        conflicts->OnResolve();
+        resolution = list.GetItemText(0, 6).GetText();
+        continueAfter = cont->isEnabled();
+        cont->click();
+    });
     window.OnUpgrade();
-    // The server's global users are those it has fetched from the account
-    // server; with none yet every project user is new and needs no decision.
-    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Confirm Project Upgrade"});
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"No user conflicts were found."});
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    EXPECT_EQ(runner.Titles(), (std::vector<std::string>{"Confirm Project Upgrade",
+                                                         "User Conflicts", "Conflict Resolution"}));
+    EXPECT_FALSE(continueBefore);
+    EXPECT_TRUE(continueAfter);
+    // The login as the project stored it, read back by the server.
+    EXPECT_EQ(row, (std::vector<std::string>{"Legacy 3.0", "Administrator", "Legacy", "Keeper",
+                                             "keeper@example.com", "Username"}));
+    EXPECT_EQ(resolution, "Merge user");
 
     // The run started with the decision (327): the window's timer refreshes
     // the list (its short period here) while the server reports loading;
