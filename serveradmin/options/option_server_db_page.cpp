@@ -167,8 +167,8 @@ void COptionServerDB::OnConvert() {
     wizard.SetServerOSType(m_sheet.m_nServerPlatform);
     if (wizard.DoModal() != kIdOk) {
         // 318's lock keeps every user out; a wizard that ended without its
-        // own 321 must let it go.
-        if (!wizard.EndRequestSent()) {
+        // own 321 must let it go, unless a conversion may still be running.
+        if (!wizard.EndRequestSent() && !wizard.PollingAborted()) {
             EndConversion();
         }
         return;

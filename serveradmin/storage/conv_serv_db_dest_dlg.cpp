@@ -132,6 +132,7 @@ void CConvServDbDestDlg::OnOK() {
     status.SetSession(m_destination);
     const int32_t result = status.DoModal();
     m_bEndRequestSent = m_bEndRequestSent || status.EndRequestSent();
+    m_bPollingAborted = status.PollingAborted();
     if (result == 1) {
         m_nUsedConverted = status.GetUsedConverted();
         if (auto* sheet = qobject_cast<COptionDlg*>(parentWidget())) {

@@ -6,14 +6,17 @@
 // empty RDBMS first) and follows it in CConvServDbStatusDlg, whose result it
 // ends with. The caller has taken the server's administration lock (318);
 // EndRequestSent says whether the status dialog already gave it back or
-// kept the converted database (321).
+// kept the converted database (321); PollingAborted, that its polls failed
+// and the lock is to be left to the logoff.
 //
 //     CConvServDbDestDlg wizard(sheet);
 //     wizard.SetLocation(start);              // type and directory in use
 //     wizard.SetDataSources(&sheet->m_dataSources);
 //     wizard.SetProjectConnections(&sheet->m_connections);
 //     wizard.SetServerOSType(sheet->m_nServerPlatform);
-//     if (wizard.DoModal() == 2 && !wizard.EndRequestSent()) { /* 321, use 0 */ }
+//     if (wizard.DoModal() == 2 && !wizard.EndRequestSent() && !wizard.PollingAborted()) {
+//         /* 321, use 0 */
+//     }
 
 #include <cstdint>
 
@@ -80,6 +83,8 @@ public:
     int32_t GetUsedConverted() const { return m_nUsedConverted; }
     const CServerDbLocation& GetDestination() const { return m_destination; }
     bool EndRequestSent() const { return m_bEndRequestSent; }
+    // The status dialog stopped after failed polls: nothing may be sent.
+    bool PollingAborted() const { return m_bPollingAborted; }
 
     // Escape and the close box.
     void reject() override { OnCancel(); }
@@ -100,4 +105,5 @@ private:
     int32_t m_nUsedConverted = 0;
     bool m_bPrepared = false;
     bool m_bEndRequestSent = false;
+    bool m_bPollingAborted = false;
 };

@@ -123,6 +123,7 @@ void CConvServDbStatusDlg::PollStatus() {
         StopPolling();
     } else if (m_nFailureCount >= kMaxFailures) {
         m_strNotes += kTooManyFailures;
+        m_bPollingAborted = true;
         StopPolling();
     }
     m_pNotes->setPlainText(ConvNotesForDisplay(m_strNotes));

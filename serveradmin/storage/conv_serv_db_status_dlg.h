@@ -67,6 +67,9 @@ public:
     int32_t GetUsedConverted() const { return m_nUsedConverted; }
     // Whether a 321 went out from here.
     bool EndRequestSent() const { return m_bEndRequestSent; }
+    // The polls failed too often and stopped: no 321 may follow, since the
+    // conversion may still run (the lock goes with the logoff).
+    bool PollingAborted() const { return m_bPollingAborted; }
 
     int32_t m_nStatus = kStatusRunning;
     int32_t m_nUsedConverted = 0;
@@ -94,4 +97,5 @@ private:
     bool m_bSessionSet = false;
     bool m_bInPoll = false;
     bool m_bEndRequestSent = false;
+    bool m_bPollingAborted = false;
 };

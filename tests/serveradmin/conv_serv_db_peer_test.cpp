@@ -1,11 +1,14 @@
 // The conversion status dialog against a scripted peer, for the answers the
 // real server cannot be made to give on demand: the poll sequences (a status
 // outside the known ones, failed polls, a failed conversion) and what Close
-// sends after each.
+// sends after each, alone and from the Server Database page.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,9 +19,14 @@
 #include "common/wire/connect_messages.h"
 #include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_location_messages.h"
+#include "messages/admin/server_options_messages.h"
 #include "messages/admin/upgrade_messages.h"
+#include "serveradmin/options/option_dlg.h"
+#include "serveradmin/options/option_server_db_page.h"
 #include "serveradmin/shell/admin_app.h"
+#include "serveradmin/storage/conv_serv_db_dest_dlg.h"
 #include "serveradmin/storage/conv_serv_db_status_dlg.h"
+#include "serveradmin/storage/db_location_fields.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/scripted_peer.h"
 #include "tests/support/temp_folder.h"
@@ -59,6 +67,12 @@ protected:
                 auto answer = std::make_unique<CNBRequestAdminLogonResp>(request);
                 answer->SetSessionId(41);
                 reply.m_messages.push_back(std::move(answer));
+            } else if (request.GetType() == kMsgTypeAdminBeginServDbConvDestConfig) {
+                reply.m_messages.push_back(
+                    std::make_unique<CNBReqAdminBeginServDbConvDestConfigResp>(request));
+            } else if (request.GetType() == kMsgTypeAdminConvertServerDb) {
+                reply.m_messages.push_back(
+                    std::make_unique<CNBReqAdminConvertServerDbResp>(request));
             } else if (request.GetType() == kMsgTypeAdminGetServerDbConvertStatus) {
                 const Poll& poll = polls[next < polls.size() ? next++ : polls.size() - 1];
                 auto answer = std::make_unique<CNBReqAdminGetServerDbConvertStatusResp>(request);
@@ -208,6 +222,40 @@ TEST_F(ConvServDbPeerTest, CloseAfterAFailedConversionGivesTheLockBackAfterFaile
               2);
     EXPECT_FALSE(m_bEndSent);
     EXPECT_TRUE(Ends().empty());
+}
+
+TEST_F(ConvServDbPeerTest, AfterFailedPollsTheServerDatabasePageSendsNoEndEither) {
+    Start({{kRefused, "No"}});
+    COptionDlg sheet(nullptr);
+    sheet.m_nServerPlatform = kServerPlatformLinux;
+    sheet.m_nextLocation.m_nType = CServerDbLocation::kNative;
+    COptionServerDB page(sheet);
+    using Fields = CServerDbLocationFields;
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& wizard) {
+        qobject_cast<QComboBox*>(NBFindControl(&wizard, Fields::kIdDataSource))
+            ->setEditText("nimbra_pg");
+        qobject_cast<QLineEdit*>(NBFindControl(&wizard, Fields::kIdUser))->setText("nimbra");
+        qobject_cast<QPushButton*>(NBFindControl(&wizard, CConvServDbDestDlg::kIdOk))->click();
+    });
+    runner.Queue([](QDialog& shown) {
+        auto& status = dynamic_cast<Dlg&>(shown);
+        while (status.IsPolling()) {
+            status.PollStatus();
+        }
+        EXPECT_EQ(status.m_nFailureCount, Dlg::kMaxFailures);
+        PressClose(status);
+    });
+    m_boxes.QueueAnswer(kIdYes);
+    page.OnConvert();
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{CConvServDbDestDlg::kCaption, Dlg::kCaption}));
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CConvServDbDestDlg::kBeginQuestion});
+    const std::vector<int32_t> types = m_pPeer->ReceivedTypes();
+    EXPECT_NE(std::find(types.begin(), types.end(), kMsgTypeAdminConvertServerDb), types.end());
+    EXPECT_TRUE(Ends().empty()) << "the conversion may still run";
+    EXPECT_EQ(sheet.result(), 0);
 }
 
 TEST_F(ConvServDbPeerTest, AfterASuccessYesStoresTheDestinationAndARefusedEndKeepsTheDialog) {
