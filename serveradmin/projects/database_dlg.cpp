@@ -1,5 +1,6 @@
 #include "serveradmin/projects/database_dlg.h"
 
+#include <QApplication>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QShortcut>
@@ -653,10 +654,19 @@ void CDataBaseDlg::StopRefreshTimer() {
     m_refreshTimer.stop();
 }
 
+bool CDataBaseDlg::NestedDialogOpen() const {
+    const QDialog* running = NBInnermostModalDialog();
+    const QWidget* modal = QApplication::activeModalWidget();
+    return (running != nullptr && running != this) || (modal != nullptr && modal != this);
+}
+
 void CDataBaseDlg::OnTimer() {
     // A worker using the connection, or a request of this window under way
-    // (a nested dialog's loop runs the timer too): skip the tick.
-    if (m_pApp->m_bConnectionInUse.load() || m_pApp->GetBackend().IsBusy()) {
+    // (a nested dialog's loop runs the timer too): skip the tick. Inside a
+    // nested dialog a failed refresh would close this window under it while
+    // its caller goes on; the timer keeps running and refreshes after.
+    if (m_pApp->m_bConnectionInUse.load() || m_pApp->GetBackend().IsBusy() ||
+        NestedDialogOpen()) {
         return;
     }
     ++m_nTimerRefreshes;

@@ -155,9 +155,12 @@ public:
     void OnRefresh();
     void OnListDblClk();
     void OnListItemChanged();
-    // Timer 109: skipped while the connection is busy; stops once the server
-    // no longer reports loading.
+    // Timer 109: skipped while the connection is busy or a dialog opened
+    // from this window is open; stops once the server no longer reports
+    // loading.
     void OnTimer();
+    // A dialog other than this window is running modally.
+    bool NestedDialogOpen() const;
 
     // The set-up dialog until it is cancelled or the project is created.
     void CreateProject(int32_t templateId, int32_t mode, int16_t projectType);

@@ -376,6 +376,32 @@ TEST_F(ProjectUpgradePeerTest, ConvertRefusesAnActiveProjectAndConvertsAnInactiv
     EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 325, 82, 324, 326, 82}));
 }
 
+TEST_F(ProjectUpgradePeerTest, ATickInsideANestedDialogSendsNothingAndTheTimerRefreshesAfter) {
+    Start(ConvertScript());
+    CDataBaseDlg window(nullptr, 50);
+    OpenWindow(window);
+    window.StartRefreshTimer(3600 * 1000);
+    CNBScriptedModalRunner runner;
+    size_t sentBefore = 0;
+    size_t sentAfterTick = 0;
+    runner.Queue([&](QDialog& destination) {
+        sentBefore = m_peer.ReceivedTypes().size();
+        window.OnTimer();
+        sentAfterTick = m_peer.ReceivedTypes().size();
+        destination.reject();
+    });
+    window.OnConvert();
+    EXPECT_EQ(runner.Titles().size(), 1U);
+    EXPECT_EQ(sentAfterTick, sentBefore);
+    EXPECT_EQ(window.GetTimerRefreshCount(), 0);
+    EXPECT_TRUE(window.IsRefreshTimerActive());
+    // Back in the window the tick refreshes.
+    EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 326, 82}));
+    window.OnTimer();
+    EXPECT_EQ(window.GetTimerRefreshCount(), 1);
+    EXPECT_EQ(ProjectRequests(), (std::vector<int32_t>{82, 324, 326, 82, 82}));
+}
+
 TEST_F(ProjectUpgradePeerTest, BothConflictDialogsOpenTheirHelpPageFromF1) {
     CNBDesktopServicesRecorder desktop;
     CNBUserConflictList conflicts;

@@ -1,10 +1,21 @@
 #include "client/widgets/dialogs/modal_run.h"
 
+#include <vector>
+
 #include <QDialog>
 
 namespace {
 
 CNBModalRunner* g_pModalRunner = nullptr;
+// Dialogs run modally, innermost last (the user-interface thread's only).
+std::vector<QDialog*> g_running;
+
+struct CRunningDialog {
+    explicit CRunningDialog(QDialog& dialog) { g_running.push_back(&dialog); }
+    ~CRunningDialog() { g_running.pop_back(); }
+    CRunningDialog(const CRunningDialog&) = delete;
+    CRunningDialog& operator=(const CRunningDialog&) = delete;
+};
 
 }  // namespace
 
@@ -14,7 +25,12 @@ CNBModalRunner* NBSetModalRunner(CNBModalRunner* runner) {
     return previous;
 }
 
+QDialog* NBInnermostModalDialog() {
+    return g_running.empty() ? nullptr : g_running.back();
+}
+
 int32_t NBRunModal(QDialog& dialog) {
+    const CRunningDialog running(dialog);
     if (g_pModalRunner != nullptr) {
         return g_pModalRunner->Run(dialog);
     }

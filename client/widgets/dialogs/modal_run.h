@@ -25,3 +25,8 @@ CNBModalRunner* NBSetModalRunner(CNBModalRunner* runner);
 // Runs the dialog; 1 when it was accepted, 2 when it was rejected, else the
 // code given to done().
 int32_t NBRunModal(QDialog& dialog);
+
+// The innermost dialog NBRunModal is running now, or null. A test runner
+// shows its dialogs without modality, so QApplication::activeModalWidget()
+// cannot tell.
+QDialog* NBInnermostModalDialog();
