@@ -147,9 +147,7 @@ TEST_F(DbLocationTest, ALogonWithoutAUsableServerDatabaseSetsUpTheLocation) {
     App().LogoffAndDisconnect();
     ASSERT_TRUE(s_pDatabase->Exec("DROP SCHEMA public CASCADE; CREATE SCHEMA public;"));
     Servers().Restart();
-    ASSERT_NE(Servers().Output().find("The issue server listens on 127.0.0.1:" +
-                                      std::to_string(Servers().GetIssueServerPort()) + "."),
-              std::string::npos)
+    ASSERT_TRUE(Servers().IsRunning())
         << Servers().Output() << Servers().Log() << Servers().ServerOutput();
 
     CNBScriptedModalRunner runner;

@@ -96,7 +96,7 @@ public:
             said.find("Its server database cannot be used;") != std::string::npos;
         m_bListening = said.find("The issue server listens on 127.0.0.1:" +
                                  std::to_string(m_nIssueServerPort) + ".") != std::string::npos &&
-                       !noServerDb && WaitForStatus("Project 1 [Default]: load status 3\n");
+                       (noServerDb || WaitForStatus("Project 1 [Default]: load status 3\n"));
         m_loadAfterListening = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - listening);
     }
@@ -179,6 +179,8 @@ public:
         return false;
     }
 
+    // The issue server listens and, unless it said it has no usable server
+    // database, has loaded the default project.
     bool IsRunning() const { return m_bListening; }
     // From the helper saying the issue server listens to the default
     // project loaded, at the last start.
