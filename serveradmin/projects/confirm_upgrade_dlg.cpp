@@ -94,10 +94,11 @@ CConfirmUpgradeDlg::CConfirmUpgradeDlg(QWidget* parent) : QDialog(parent) {
         push->setAutoDefault(false);
         return push;
     };
-    CNBButton* yes = button(kIdYes, "Yes", 133);
+    CNBButton* yes = button(kIdYesButton, "Yes", 133);
     yes->setDefault(true);
     connect(yes, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(button(kIdNo, "No", 188), &QPushButton::clicked, this, [this] { done(kIdNo); });
+    connect(button(kIdNoButton, "No", 188), &QPushButton::clicked, this,
+            [this] { done(kIdNoButton); });
     connect(button(kIdHelp, "Help", 243), &QPushButton::clicked, this,
             [this] { NBAdminApp().WinHelp(GetHelpPage()); });
 }
@@ -150,13 +151,8 @@ void CConfirmUpgradeDlg::OnInitDialog() {
         // What stays moves up into the place the conflict options took.
         const int32_t firstKept = m_bNativeSource ? kIdStoreAttachments : kIdQuestion;
         const int32_t distance = find(firstKept)->y() - find(kIdConflictText)->y();
-        const int32_t moved[] = {kIdStoreAttachments,
-                                 kIdAttachmentLimit,
-                                 kIdMegabytes,
-                                 kIdQuestion,
-                                 kIdYes,
-                                 kIdNo,
-                                 kIdHelp};
+        const int32_t moved[] = {kIdStoreAttachments, kIdAttachmentLimit, kIdMegabytes, kIdQuestion,
+                                 kIdYesButton,        kIdNoButton,        kIdHelp};
         for (const int32_t id : moved) {
             QWidget* control = find(id);
             control->move(control->x(), control->y() - distance);
@@ -195,7 +191,7 @@ void CConfirmUpgradeDlg::OnOK() {
         m_nAttachmentLimit = static_cast<int32_t>(value);
         m_bStoreAttachments = true;
     }
-    done(kIdYes);
+    done(kIdYesButton);
 }
 
 void CConfirmUpgradeDlg::keyPressEvent(QKeyEvent* event) {

@@ -35,8 +35,8 @@ public:
     static constexpr int32_t kIdAttachmentLimit = 1328;
     static constexpr int32_t kIdMegabytes = 1329;
     static constexpr int32_t kIdIcon = 1001;
-    static constexpr int32_t kIdYes = 1;
-    static constexpr int32_t kIdNo = 2;
+    static constexpr int32_t kIdYesButton = 1;
+    static constexpr int32_t kIdNoButton = 2;
     static constexpr int32_t kIdHelp = 9;
     static constexpr int32_t kMinAttachmentLimit = 1;
     static constexpr int32_t kMaxAttachmentLimit = 25;

@@ -103,9 +103,9 @@ TEST(ConfirmUpgradeDlgTest, WithUserDataTheDefaultsAnswerAutomaticAndFillEmpty) 
     EXPECT_TRUE(qobject_cast<QRadioButton*>(Control(*dialog, Dlg::kIdFillEmpty))->isChecked());
     Click(*dialog, Dlg::kIdPrompt);
     Click(*dialog, Dlg::kIdAlwaysReplace);
-    Click(*dialog, Dlg::kIdYes);
+    Click(*dialog, Dlg::kIdYesButton);
     EXPECT_TRUE(boxes.Texts().empty());
-    EXPECT_EQ(dialog->result(), Dlg::kIdYes);
+    EXPECT_EQ(dialog->result(), Dlg::kIdYesButton);
     EXPECT_EQ(dialog->m_nPromptChoice, 1);
     EXPECT_EQ(dialog->m_nRecordPolicy, 3);
     EXPECT_FALSE(dialog->m_bStoreAttachments);
@@ -129,7 +129,7 @@ TEST(ConfirmUpgradeDlgTest, WithoutARadioChoiceYesNamesTheGroupAndStays) {
         buttons->setExclusive(false);
         radio->setChecked(false);
         buttons->setExclusive(true);
-        Click(*dialog, Dlg::kIdYes);
+        Click(*dialog, Dlg::kIdYesButton);
         EXPECT_EQ(boxes.Texts(),
                   std::vector<std::string>{firstGroup ? Dlg::kSelectConflictOption
                                                       : Dlg::kSelectDemographicOption});
@@ -148,10 +148,10 @@ TEST(ConfirmUpgradeDlgTest, TheAttachmentLimitLiesBetweenOneAndTwentyFive) {
         CNBMessageBoxRecorder boxes;
         auto dialog = Shown({false, true, true});
         SetLimit(*dialog, c.text);
-        Click(*dialog, Dlg::kIdYes);
+        Click(*dialog, Dlg::kIdYesButton);
         if (c.accepted) {
             EXPECT_TRUE(boxes.Texts().empty());
-            EXPECT_EQ(dialog->result(), Dlg::kIdYes);
+            EXPECT_EQ(dialog->result(), Dlg::kIdYesButton);
             EXPECT_TRUE(dialog->m_bStoreAttachments);
             EXPECT_EQ(dialog->m_nAttachmentLimit, std::atoi(c.text));
         } else {
@@ -179,14 +179,15 @@ TEST(ConfirmUpgradeDlgTest, WithoutUserDataTheConflictOptionsGoAndTheRestMovesUp
         const int32_t distance =
             Control(*full, firstKept)->y() - Control(*full, Dlg::kIdConflictText)->y();
         EXPECT_GT(distance, 0);
-        for (const int32_t id : {Dlg::kIdQuestion, Dlg::kIdYes, Dlg::kIdNo, Dlg::kIdHelp}) {
+        for (const int32_t id :
+             {Dlg::kIdQuestion, Dlg::kIdYesButton, Dlg::kIdNoButton, Dlg::kIdHelp}) {
             EXPECT_EQ(Control(*brief, id)->y(), Control(*full, id)->y() - distance) << id;
         }
         EXPECT_EQ(brief->height(), full->height() - distance);
         // Nothing of the conflicts is asked; Yes closes.
         CNBMessageBoxRecorder boxes;
-        Click(*brief, Dlg::kIdYes);
+        Click(*brief, Dlg::kIdYesButton);
         EXPECT_TRUE(boxes.Texts().empty());
-        EXPECT_EQ(brief->result(), Dlg::kIdYes);
+        EXPECT_EQ(brief->result(), Dlg::kIdYesButton);
     }
 }

@@ -127,7 +127,8 @@ static bool NBConfirmUpgrade(QWidget* parent, int32_t count, bool userData, bool
     confirm.m_bUserData = userData;
     confirm.m_bConvert = convert;
     confirm.m_bNativeSource = nativeSource;
-    if (confirm.DoModal() != kIdOk) {
+    // The dialog ends with its Yes button's id, not a message box's answer.
+    if (confirm.DoModal() != CConfirmUpgradeDlg::kIdYesButton) {
         return false;
     }
     choice.bConvert = convert;
