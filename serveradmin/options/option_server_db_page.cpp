@@ -16,6 +16,7 @@
 #include "model/serverdb/server_db_location_texts.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/storage/conv_serv_db_dest_dlg.h"
+#include "serveradmin/storage/conv_serv_db_end.h"
 #include "serveradmin/storage/specify_db_location_dlg.h"
 #include "serveradmin/storage/test_connection_dlg.h"
 
@@ -169,7 +170,7 @@ void COptionServerDB::OnConvert() {
         // 318's lock keeps every user out; a wizard that ended without its
         // own 321 must let it go, unless a conversion may still be running.
         if (!wizard.EndRequestSent() && !wizard.PollingAborted()) {
-            EndConversion();
+            NBEndServerDbConversion(false);
         }
         return;
     }
@@ -181,16 +182,4 @@ void COptionServerDB::OnConvert() {
         m_sheet.m_bUsedConverted = true;
         m_sheet.done(COptionDlg::kResultConverted);
     }
-}
-
-bool COptionServerDB::EndConversion() {
-    CNBReqAdminEndServDbConvProcess end;
-    end.m_bUseConverted = false;
-    std::unique_ptr<CNBRequest> answer;
-    CNimbraAdminApp& app = NBAdminApp();
-    if (!app.Transact(&end, answer)) {
-        app.ShowRequestFailure(answer.get());
-        return false;
-    }
-    return true;
 }

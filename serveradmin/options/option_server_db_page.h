@@ -60,9 +60,6 @@ public:
     void OnTest();
     void OnChange();
     void OnConvert();
-    // Releases the server's administration lock that 318 took (321 with
-    // use-converted 0); a failure is shown. False when it failed.
-    static bool EndConversion();
 
 protected:
     void CreateControls() override;

@@ -17,6 +17,7 @@
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
 #include "model/users/user_conflict.h"
+#include "serveradmin/projects/conflict_texts.h"
 #include "serveradmin/shell/admin_app.h"
 
 namespace {
@@ -26,13 +27,6 @@ constexpr const char* kMergeOptions[] = {
     "Replace empty keyholm user data with Nimbra user data",
     "Replace all keyholm user data with Nimbra user data",
 };
-
-// The first address, or an empty text: nothing is added to a user without
-// one, since the record goes back to the server with the resolution.
-QString FirstEmailOf(const CHVUser& user) {
-    const CEmail* email = user.GetEmails().GetEntry(1);
-    return email != nullptr ? NBToQString(email->GetText()) : QString();
-}
 
 }  // namespace
 
@@ -146,7 +140,7 @@ void CConflictResolutionDlg::ShowConflict() {
         values[0]->setText(NBToQString(user.GetLoginName()));
         values[1]->setText(NBToQString(user.GetFirstName()));
         values[2]->setText(NBToQString(user.GetLastName()));
-        values[3]->setText(FirstEmailOf(user));
+        values[3]->setText(NBFirstEmailText(user));
     };
     fill(m_pProjectValues, project);
     fill(m_pGlobalValues, global);

@@ -16,6 +16,7 @@
 #include "client/widgets/template_placer.h"
 #include "model/users/user_conflict.h"
 #include "serveradmin/projects/conflict_resolution_dlg.h"
+#include "serveradmin/projects/conflict_texts.h"
 #include "serveradmin/shell/admin_app.h"
 
 namespace {
@@ -31,20 +32,13 @@ enum : int32_t {
     kConflictColumns,
 };
 
-// The first address, or none: a user without addresses keeps none, since
-// the record goes back to the server with the resolution.
-QString FirstEmail(const CHVUser& user) {
-    const CEmail* email = user.GetEmails().GetEntry(1);
-    return email != nullptr ? NBToQString(email->GetText()) : QString();
-}
-
 std::vector<QString> RowTexts(const CNBUserConflict& conflict) {
     const CHVUser& user = conflict.GetProjectUser();
     return {NBToQString(conflict.GetProject()),
             NBToQString(user.GetLoginName()),
             NBToQString(user.GetFirstName()),
             NBToQString(user.GetLastName()),
-            FirstEmail(user),
+            NBFirstEmailText(user),
             QString::fromLatin1(CConflictsDlg::GetConflictKindName(conflict.GetKind())),
             QString::fromLatin1(
                 CConflictsDlg::GetResolutionKindName(conflict.GetResolution().GetKind()))};

@@ -16,6 +16,7 @@
 #include "messages/admin/server_location_messages.h"
 #include "messages/admin/upgrade_messages.h"
 #include "serveradmin/shell/admin_app.h"
+#include "serveradmin/storage/conv_serv_db_end.h"
 
 namespace {
 
@@ -137,18 +138,8 @@ void CConvServDbStatusDlg::StopPolling() {
 }
 
 bool CConvServDbStatusDlg::SendEnd(bool useConverted) {
-    CNBReqAdminEndServDbConvProcess end;
-    end.m_bUseConverted = useConverted;
-    if (useConverted) {
-        m_destination.CopyTo(end.m_destination);
-    }
     m_bEndRequestSent = true;
-    std::unique_ptr<CNBRequest> answer;
-    if (NBAdminApp().Transact(&end, answer)) {
-        return true;
-    }
-    NBAdminApp().ShowRequestFailure(answer.get());
-    return false;
+    return NBEndServerDbConversion(useConverted, &m_destination);
 }
 
 void CConvServDbStatusDlg::OnClose() {

@@ -19,18 +19,7 @@
 #include "model/serverdb/server_db_location.h"
 #include "model/serverdb/server_db_location_texts.h"
 #include "serveradmin/storage/test_connection_dlg.h"
-
-namespace {
-
-CNBString LocationFieldText(const QLineEdit* edit, bool trim) {
-    CNBString text = NBFromQString(edit->text());
-    if (trim) {
-        text.Trim();
-    }
-    return text;
-}
-
-}  // namespace
+#include "serveradmin/storage/trimmed_text.h"
 
 CServerDbLocationFields::CServerDbLocationFields(QDialog& dialog, int32_t directoryId)
     : m_dialog(dialog), m_nDirectoryId(directoryId) {}
@@ -205,14 +194,14 @@ int16_t CServerDbLocationFields::GetSelectedType() const {
 void CServerDbLocationFields::ReadControls(CServerDbLocation& location) const {
     location.m_nType = GetSelectedType();
     if (location.m_nType == CServerDbLocation::kODBC) {
-        location.m_strDataSource = LocationFieldText(m_pDataSource->lineEdit(), true);
+        location.m_strDataSource = NBTrimmedText(NBFromQString(m_pDataSource->lineEdit()->text()));
     } else if (location.m_nType == CServerDbLocation::kOracle) {
-        location.m_strDataSource = LocationFieldText(m_pServiceName, true);
+        location.m_strDataSource = NBTrimmedText(NBFromQString(m_pServiceName->text()));
     }
-    location.m_strHostName = LocationFieldText(m_pHost, true);
-    location.m_strPort = LocationFieldText(m_pPort, true);
-    location.m_strUserName = LocationFieldText(m_pUser, true);
-    location.m_strPassword = LocationFieldText(m_pPassword, false);
+    location.m_strHostName = NBTrimmedText(NBFromQString(m_pHost->text()));
+    location.m_strPort = NBTrimmedText(NBFromQString(m_pPort->text()));
+    location.m_strUserName = NBTrimmedText(NBFromQString(m_pUser->text()));
+    location.m_strPassword = NBFromQString(m_pPassword->text());
 }
 
 void CServerDbLocationFields::OnTest() {

@@ -16,6 +16,7 @@
 #include "common/string_list.h"
 #include "serveradmin/shell/admin_app.h"
 #include "serveradmin/storage/test_connection_dlg.h"
+#include "serveradmin/storage/trimmed_text.h"
 
 namespace {
 
@@ -34,11 +35,6 @@ enum : size_t {
 // The decimal value of a pool-size text; a text that is no number gives 0.
 int32_t PoolSize(const CNBString& text) {
     return static_cast<int32_t>(std::strtol(text.GetText(), nullptr, 10));
-}
-
-CNBString Trimmed(CNBString text) {
-    text.Trim();
-    return text;
 }
 
 }  // namespace
@@ -233,11 +229,11 @@ void CAddRDBMSConnection::GetEntries(CNBDbRDBMSConnection& record) const {
     const int16_t type = GetSelectedType();
     record.m_nType = type;
     if (type == CNBDbRDBMSConnection::kStoredODBC || type == CNBDbRDBMSConnection::kStoredOracle) {
-        record.m_strDataSource = Trimmed(GetNameText(type));
+        record.m_strDataSource = NBTrimmedText(GetNameText(type));
     }
-    record.m_strHostName = Trimmed(m_pHost->GetText());
-    record.m_strPort = Trimmed(m_pPort->GetText());
-    record.m_strUserName = Trimmed(m_pUser->GetText());
+    record.m_strHostName = NBTrimmedText(m_pHost->GetText());
+    record.m_strPort = NBTrimmedText(m_pPort->GetText());
+    record.m_strUserName = NBTrimmedText(m_pUser->GetText());
     // As typed: blanks in a password are part of the secret.
     record.m_strPassword = m_pPassword->GetText();
     record.m_nMinConnections = PoolSize(m_pMinimum->GetText());
