@@ -96,8 +96,8 @@ TEST_F(DataBaseDlgUnitTest, MovesPastEitherEndAreRefusedAndSendNothing) {
         const char* text;
     };
     const Case cases[] = {
-        {0, true, CDataBaseDlg::kCannotMoveUp},
-        {2, false, CDataBaseDlg::kCannotMoveDown},
+        {0, true, "You can't move this project up anymore."},
+        {2, false, "You can't move this project down anymore."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);
@@ -120,16 +120,22 @@ TEST_F(DataBaseDlgUnitTest, MovesPastEitherEndAreRefusedAndSendNothing) {
 
 TEST_F(DataBaseDlgUnitTest, DeleteRefusesNativeAndActiveProjectsWithoutSending) {
     CHandFilledDataBaseDlg dlg(kThree, 4, true);
+    const char* const kNative =
+        "One or more of the selected projects is a native project and cannot be permanently "
+        "deleted.";
+    const char* const kActive =
+        "One or more of the selected projects is currently active.  Projects must be made "
+        "inactive before they can be deleted.";
     struct Case {
         std::vector<int32_t> rows;
         const char* text;
     };
     const Case cases[] = {
         // The native project anywhere in the selection stops the walk.
-        {{1, 0}, CDataBaseDlg::kDeleteNative},
-        {{0}, CDataBaseDlg::kDeleteNative},
-        {{2}, CDataBaseDlg::kDeleteActive},
-        {{1, 2}, CDataBaseDlg::kDeleteActive},
+        {{1, 0}, kNative},
+        {{0}, kNative},
+        {{2}, kActive},
+        {{1, 2}, kActive},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -144,8 +144,10 @@ protected:
 };
 
 TEST_F(ConvServDbPeerTest, PollSequences) {
-    const std::string max = Dlg::kTooManyFailures;
-    const std::string invalid = Dlg::kInvalidStatus;
+    const std::string max =
+        "The maximum number of server status request failures has been exceeded.  Aborting "
+        "conversion status retrieval.";
+    const std::string invalid = "An invalid server database conversion status was encountered.";
     struct Case {
         const char* label;
         std::vector<Poll> polls;
@@ -174,7 +176,8 @@ TEST_F(ConvServDbPeerTest, PollSequences) {
          true,
          12,
          0,
-         std::string("No\r\n") + Dlg::kUnknownStatus + "\r\nNo\r\n[1] Again\r\n"},
+         "No\r\nThe attempt to determine the server database conversion status failed.\r\nNo\r\n"
+         "[1] Again\r\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

@@ -345,7 +345,10 @@ TEST_F(ProjectUpgradePeerTest, ConvertRefusesAnActiveProjectAndConvertsAnInactiv
     OpenWindow(window, kActiveProjectId);
     CNBScriptedModalRunner runner;
     window.OnConvert();
-    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CDataBaseDlg::kConvertActive});
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"One or more of the selected projects is currently active.  "
+                                       "Projects must be made inactive before they can be "
+                                       "converted."});
     EXPECT_TRUE(runner.Titles().empty());
 
     Select(window, kOldProjectId);
