@@ -1,8 +1,9 @@
 // The project destination and the table creation against the real server on
 // a fresh PostgreSQL database: the tables checked once per chosen connection
 // and made for the vendor chosen, a cancelled vendor question keeping the
-// destination open, the server's refusal of a taken folder, and list mode
-// taking the names the server generated.
+// destination open, the server's refusal of a taken folder, list mode
+// taking the names the server generated, and the Projects window taking an
+// inactive native project's conversion up to its confirmation.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -11,13 +12,19 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
+#include <chrono>
+
 #include "client/widgets/control_id.h"
 #include "client/widgets/dialogs/scrollable_message_dlg.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
+#include "messages/admin/server_log_messages.h"
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
+#include "serveradmin/projects/confirm_upgrade_dlg.h"
+#include "serveradmin/projects/database_dlg.h"
 #include "serveradmin/projects/project_destination_dlg.h"
+#include "serveradmin/projects/project_list_ctrl.h"
 #include "serveradmin/projects/project_rdbms_vendor_dlg.h"
 #include "tests/server/admin_client.h"
 #include "tests/serveradmin/admin_app_suite.h"
@@ -68,6 +75,32 @@ void DestSetText(QWidget& dialog, int32_t id, const char* text) {
 
 CNBDropdownDataMenu* DestCombo(QWidget& dialog, int32_t id) {
     return qobject_cast<CNBDropdownDataMenu*>(NBFindControl(&dialog, id));
+}
+
+// The window's row of the project described so, or -1.
+int32_t DestRowOf(CDataBaseDlg& window, const char* description) {
+    CProjectListCtrl& list = window.GetList();
+    for (int32_t row = 0; row < list.GetItemCount(); ++row) {
+        if (list.GetItemText(row, 1).Compare(description) == 0) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+const CNBDbProject* DestProjectNamed(const CDataBaseDlg& window, const char* description) {
+    const CNBDbProjectList* projects = window.GetProjectList();
+    for (ArrayIndexT i = 1; projects != nullptr && i <= projects->GetCount(); ++i) {
+        const CNBDbProject* project = projects->GetProjectAt(i);
+        if (project != nullptr && project->m_strDescription.Compare(description) == 0) {
+            return project;
+        }
+    }
+    return nullptr;
+}
+
+std::string DestCell(CDataBaseDlg& window, int32_t row, int32_t column) {
+    return window.GetList().GetItemText(row, column).GetText();
 }
 
 std::unique_ptr<CNBDbProject> DestNativeProject(const char* name) {
@@ -352,4 +385,85 @@ TEST_F(ProjectDestinationTest, ARefusedTableCreationIsShownInItsOwnBox) {
     runner.Queue([](QDialog& dialog) { DestClick(dialog, Vendor::kIdCancel); });
     EXPECT_FALSE(NBCreateProjectTables(nullptr, *s_pConnection));
     EXPECT_EQ(runner.Titles().size(), 3u);
+}
+
+TEST_F(ProjectDestinationTest,
+       TheProjectsWindowTakesAnInactiveNativeProjectToTheConversionsConfirmation) {
+    EnsureTables();
+    {
+        CNBRequestCreateDataBase create;
+        create.m_project.m_strDescription = "Archive";
+        create.m_project.m_strDirectory = "Archive";
+        std::unique_ptr<CNBRequest> answer;
+        ASSERT_TRUE(App().Transact(&create, answer)) << Status(answer);
+    }
+    CDataBaseDlg window(nullptr, 50);
+    // The new project settled, then made inactive through the window.
+    const auto settleBound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const CNBDbProject* archive = nullptr;
+    do {
+        ASSERT_TRUE(window.RefreshProjectList());
+        archive = DestProjectNamed(window, "Archive");
+        ASSERT_NE(archive, nullptr);
+    } while ((archive->m_nLoadStatus == kLoadStatusWaiting ||
+              archive->m_nLoadStatus == kLoadStatusLoading) &&
+             std::chrono::steady_clock::now() < settleBound);
+    window.FillProjectList(false, false);
+    CProjectListCtrl& list = window.GetList();
+    list.clearSelection();
+    ASSERT_TRUE(list.SelectItemByData(static_cast<ListValue>(archive->GetRecordID())));
+    window.OnInactivate();
+    const int32_t inactive = DestRowOf(window, "Archive");
+    ASSERT_GE(inactive, 0);
+    ASSERT_FALSE(DestProjectNamed(window, "Archive")->m_bActive);
+    list.clearSelection();
+    list.SelectItem(inactive);
+
+    CDestinationRunner runner;
+    bool typesDisabled = false;
+    bool tablesVerified = false;
+    bool stayedOnTakenName = false;
+    runner.Queue([&](QDialog& dialog) {
+        CNBDropdownDataMenu* types = DestCombo(dialog, Dest::kIdTypeList);
+        typesDisabled =
+            !types->isEnabled() && types->GetSelectedId() == CNBDbProject::kRDBMSProject;
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(0);
+        // The default project's folder is taken: the server's name check refuses.
+        DestSetText(dialog, Dest::kIdProjectName, "Default");
+        DestClick(dialog, Dest::kIdOk);
+        stayedOnTakenName = dialog.isVisible();
+        tablesVerified = static_cast<Dest&>(dialog).IsTablesVerified();
+        DestSetText(dialog, Dest::kIdProjectName, "ArchiveOnPostgres");
+        DestClick(dialog, Dest::kIdOk);
+    });
+    bool convertConfirmed = false;
+    runner.Queue([&](QDialog& shown) {
+        auto* confirm = dynamic_cast<CConfirmUpgradeDlg*>(&shown);
+        ASSERT_NE(confirm, nullptr) << shown.windowTitle().toStdString();
+        convertConfirmed = confirm->m_bConvert && confirm->m_bNativeSource;
+        // No: the server's upgrade state goes back (326) and nothing moves.
+        DestClick(shown, CConfirmUpgradeDlg::kIdNoButton);
+    });
+    window.OnConvert();
+    EXPECT_TRUE(runner.AllStepsTaken());
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    ASSERT_EQ(runner.Titles().size(), 2U);
+    EXPECT_EQ(runner.Titles()[1], "Confirm Project Conversion");
+    EXPECT_TRUE(typesDisabled);
+    EXPECT_TRUE(tablesVerified);
+    EXPECT_TRUE(stayedOnTakenName);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The project directory already exists."});
+    EXPECT_TRUE(convertConfirmed);
+    EXPECT_FALSE(window.IsRefreshTimerActive());
+    const int32_t row = DestRowOf(window, "Archive");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(DestCell(window, row, 4), "Nimbra Pro Native");
+    // The upgrade state was let go: a new conversion may begin at once.
+    CNBUpgradeNBProjectRequest begin;
+    begin.m_sources.AddItem(DestProjectNamed(window, "Archive")->Clone().release());
+    begin.m_bRefuseProjectsInUse = true;
+    std::unique_ptr<CNBRequest> answer;
+    EXPECT_TRUE(App().Transact(&begin, answer)) << Status(answer);
+    CNBCancelUpgradeNBProjectRequest cancel;
+    EXPECT_TRUE(App().Transact(&cancel, answer)) << Status(answer);
 }
