@@ -1,6 +1,7 @@
 // Screenshots of the conversion wizard: the destination as an administrator
-// fills it in for a native server database, and the status dialog once its
-// polls of the gallery's server (where no conversion runs) have ended.
+// fills it in for a native server database, and the status dialog after a
+// conversion that ended well (the gallery's server runs none, so the poll
+// answers are made here).
 
 #include <memory>
 
@@ -10,8 +11,8 @@
 #include "client/gallery/shot_registry.h"
 #include "client/widgets/control_id.h"
 #include "common/string_list.h"
+#include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/rdbms_connection.h"
-#include "serveradmin/gallery/admin_shot_logon.h"
 #include "serveradmin/storage/conv_serv_db_dest_dlg.h"
 #include "serveradmin/storage/conv_serv_db_status_dlg.h"
 
@@ -48,18 +49,30 @@ NBShotWidget DestinationShot() {
     return NBShotWidget(std::move(wizard));
 }
 
+// Two poll answers as the server words them: the steps so far while it
+// runs, then the last ones with the status that ends it.
 NBShotWidget EndedStatusShot() {
-    if (!NBAdminShotLogOn(false)) {
-        return NBShotWidget(nullptr);
-    }
     auto status = std::make_unique<CConvServDbStatusDlg>(nullptr);
     CServerDbLocation destination;
     destination.m_nType = CServerDbLocation::kODBC;
     destination.m_strDataSource = "nimbra_pg";
     status->SetSession(destination);
-    for (int32_t i = 0; i < CConvServDbStatusDlg::kMaxFailures; ++i) {
-        status->PollStatus();
-    }
+    CNBReqAdminGetServerDbConvertStatusResp running;
+    running.m_nConvertStatus = CConvServDbStatusDlg::kStatusRunning;
+    running.m_strNotes =
+        "[3/14/2026 10:02:07 AM] Starting Nimbra Pro server database conversion.\r\n"
+        "[3/14/2026 10:02:08 AM] Conversion databases open, beginning data transfer.\r\n"
+        "[3/14/2026 10:02:08 AM] Starting transfer of project database information.\r\n"
+        "[3/14/2026 10:02:09 AM] Finished transfer of project database information.\r\n"
+        "[3/14/2026 10:02:09 AM] Starting transfer of server user information.\r\n"
+        "[3/14/2026 10:02:10 AM] Finished transfer of server user information.";
+    status->TakeStatusAnswer(true, &running);
+    CNBReqAdminGetServerDbConvertStatusResp done;
+    done.m_nConvertStatus = CConvServDbStatusDlg::kStatusDone;
+    done.m_strNotes =
+        "[3/14/2026 10:02:12 AM] Nimbra Pro server database upgrade nearly finished.\r\n"
+        "[3/14/2026 10:02:13 AM] Nimbra Pro server database was converted successfully.";
+    status->TakeStatusAnswer(true, &done);
     return NBShotWidget(std::move(status));
 }
 

@@ -89,10 +89,15 @@ void CConvServDbStatusDlg::PollStatus() {
     m_bInPoll = true;
     CNBReqAdminGetServerDbConvertStatus request;
     std::unique_ptr<CNBRequest> answer;
+    const bool answered = NBAdminApp().Transact(&request, answer);
+    TakeStatusAnswer(answered, answer.get());
+    m_bInPoll = false;
+}
+
+void CConvServDbStatusDlg::TakeStatusAnswer(bool answered, const CNBRequest* answer) {
     CNBString text;
     bool ended = false;
-    const bool answered = NBAdminApp().Transact(&request, answer);
-    const auto* status = dynamic_cast<const CNBReqAdminGetServerDbConvertStatusResp*>(answer.get());
+    const auto* status = dynamic_cast<const CNBReqAdminGetServerDbConvertStatusResp*>(answer);
     if (answered && status != nullptr) {
         m_nStatus = status->m_nConvertStatus;
         text = status->m_strNotes;
@@ -110,7 +115,7 @@ void CConvServDbStatusDlg::PollStatus() {
             ended = true;
         }
     } else {
-        NBAdminApp().GetFailureText(answer.get(), text);
+        NBAdminApp().GetFailureText(answer, text);
         m_nStatus = kStatusUnknown;
         ++m_nFailureCount;
     }
@@ -129,7 +134,6 @@ void CConvServDbStatusDlg::PollStatus() {
     }
     m_pNotes->setPlainText(ConvNotesForDisplay(m_strNotes));
     m_pNotes->verticalScrollBar()->setValue(m_pNotes->verticalScrollBar()->maximum());
-    m_bInPoll = false;
 }
 
 void CConvServDbStatusDlg::StopPolling() {

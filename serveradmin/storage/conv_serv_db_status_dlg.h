@@ -20,6 +20,7 @@
 #include "common/nb_string.h"
 #include "model/serverdb/server_db_location.h"
 
+class CNBRequest;
 class QPlainTextEdit;
 class QPushButton;
 
@@ -56,9 +57,12 @@ public:
     void SetSession(const CServerDbLocation& destination);
     // 3 without a session (nothing shown); 1 after Yes was stored, else 2.
     int32_t DoModal();
-    // One status request and what its answer means; stops the polling when
-    // the conversion has ended or the failures reached their limit.
+    // One status request, its answer taken as below.
     void PollStatus();
+    // A poll's answer (answered: the request succeeded): its notes added,
+    // the polling stopped when the conversion has ended or the failures
+    // reached their limit.
+    void TakeStatusAnswer(bool answered, const CNBRequest* answer);
     // Close: ends the conversion as its status asks.
     void OnClose();
 
