@@ -5,6 +5,7 @@
 
 #include "client/widgets/control_text.h"
 #include "client/widgets/controls/warn_static.h"
+#include "client/widgets/dialog_units.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/template_placer.h"
@@ -43,9 +44,12 @@ void CRDBMSConnections::CreateControls() {
     m_pNote->setWordWrap(true);
     m_pNote->clear();
 
-    m_pList->InsertColumn(0, "Type", kListFormatLeft, 64);
-    m_pList->InsertColumn(1, "Connection", kListFormatLeft, 190);
-    m_pList->InsertColumn(2, "Username", kListFormatLeft, 118);
+    // In dialog units, so they grow with the font as the list does and leave
+    // room for a vertical scroll bar: no horizontal one.
+    const CNBDialogUnits units(font());
+    m_pList->InsertColumn(0, "Type", kListFormatLeft, units.ToPixelsX(30));
+    m_pList->InsertColumn(1, "Connection", kListFormatLeft, units.ToPixelsX(90));
+    m_pList->InsertColumn(2, "Username", kListFormatLeft, units.ToPixelsX(60));
 
     connect(add, &QPushButton::clicked, this, &CRDBMSConnections::OnAdd);
     connect(m_pEdit, &QPushButton::clicked, this, &CRDBMSConnections::OnEdit);

@@ -1,9 +1,13 @@
 // The storage pages' rules that need no server: which new connections the
-// connection page refuses next to the server database's location, and the
-// location line shortened in the middle.
+// connection page refuses next to the server database's location, the
+// connection list's columns at two fonts, and the location line shortened
+// in the middle.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
 #include "client/widgets/message_box_recorder.h"
 #include "serveradmin/options/option_rdbms_page.h"
 #include "serveradmin/options/option_server_db_page.h"
@@ -107,6 +112,42 @@ TEST(SetLocationTextTest, AWidePathIsShortenedInTheMiddleAndKeptWholeInTheTip) {
     SetLocationText(page, COptionServerDB::kIdLocation, "D: /x");
     EXPECT_EQ(line->text(), "D: /x");
     EXPECT_TRUE(line->toolTip().isEmpty());
+}
+
+// More connections than the list shows, at the usual font and 1.25 times
+// it: the three columns fit beside the vertical scroll bar, each wide enough
+// for its heading.
+TEST(RDBMSConnectionsListTest, TheColumnsFitWithoutAHorizontalScrollBar) {
+    for (const double scale : {1.0, 1.25}) {
+        COptionDlg sheet(nullptr);
+        for (int32_t i = 0; i < 30; ++i) {
+            auto* connection = new CNBDbRDBMSConnection;
+            connection->m_strDataSource = ("Projects" + std::to_string(i)).c_str();
+            connection->m_strUserName = "nimbra";
+            sheet.m_connections.AddItem(connection);
+        }
+        CRDBMSConnections page(sheet);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(9.0 * scale);
+        page.setFont(font);
+        page.EnsureCreated();
+        page.resize(page.sizeHint());
+        page.show();
+        QCoreApplication::processEvents();
+        auto* list =
+            qobject_cast<CCustomListCtrl*>(NBFindControl(&page, CRDBMSConnections::kIdList));
+        ASSERT_NE(list, nullptr);
+        EXPECT_TRUE(list->verticalScrollBar()->isVisible()) << scale;
+        EXPECT_FALSE(list->horizontalScrollBar()->isVisible()) << scale;
+        const QFontMetrics metrics(list->font());
+        for (int32_t column = 0; column < 3; ++column) {
+            const QString heading = list->model()->headerData(column, Qt::Horizontal).toString();
+            EXPECT_GT(list->GetColumnWidth(column), metrics.horizontalAdvance(heading))
+                << scale << " " << heading.toStdString();
+        }
+        const QWidget* add = NBFindControl(&page, CRDBMSConnections::kIdAdd);
+        EXPECT_GT(add->x(), list->geometry().right()) << scale;
+    }
 }
 
 }  // namespace nb_option_storage_pages_test
