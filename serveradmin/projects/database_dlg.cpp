@@ -1,6 +1,9 @@
 #include "serveradmin/projects/database_dlg.h"
 
+#include <algorithm>
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeySequence>
 #include <QShortcut>
@@ -88,11 +91,15 @@ void CDataBaseDlg::CreateControls() {
     CNBTemplatePlacer t(*this);
     m_pList = t.Place(new CProjectListCtrl(this), kIdList, QRect(7, 7, 404, 152));
     m_pList->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    // The widths grow with a larger font, as the dialog does.
+    // The widths grow with a larger font, as the dialog does, and are never
+    // narrower than the header's own measure of the heading, so none is cut.
     const int32_t fontScale = units.ToPixelsX(400);
     int32_t column = 0;
     for (const ProjectColumn& c : kProjectColumns) {
-        m_pList->InsertColumn(column++, c.heading, kListFormatLeft, c.width * fontScale / 740);
+        m_pList->InsertColumn(column, c.heading, kListFormatLeft, c.width * fontScale / 740);
+        m_pList->SetColumnWidth(column, std::max(m_pList->GetColumnWidth(column),
+                                                 m_pList->header()->sectionSizeHint(column)));
+        ++column;
     }
     m_pRefresh = t.Button(kIdRefresh, "Re&fresh", QRect(417, 7, 50, 14));
     m_pUp = t.Button(kIdUp, "U&p", QRect(417, 27, 50, 14));

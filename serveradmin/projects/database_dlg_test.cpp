@@ -1,10 +1,13 @@
 // The Projects window without a server, on a list filled by hand: the
 // refusals that must send nothing (moves past either end, Delete of native
 // or active projects, a template that needs an upgrade), the dimmed rows,
-// and the button layout a server without RDBMS support gets.
+// the columns' widths at two fonts, and the button layout a server without
+// RDBMS support gets.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFont>
+#include <QHeaderView>
 #include <QTest>
 
 #include <memory>
@@ -170,6 +173,34 @@ TEST_F(DataBaseDlgUnitTest, InactiveProjectsAreDimmedAndRowsCarryTheirIds) {
     EXPECT_EQ(list.GetItemText(0, 4), "Nimbra Pro Native");
     EXPECT_EQ(list.GetItemText(0, 5), "Alpha");
     EXPECT_EQ(list.GetItemText(1, 4), "RDBMS");
+}
+
+// The application's font for one scope.
+class CAppFontScope {
+public:
+    explicit CAppFontScope(const QFont& font) : m_before(QApplication::font()) {
+        QApplication::setFont(font);
+    }
+    ~CAppFontScope() { QApplication::setFont(m_before); }
+
+private:
+    QFont m_before;
+};
+
+TEST_F(DataBaseDlgUnitTest, EveryColumnIsAsWideAsItsHeadingNeeds) {
+    for (const double scale : {1.0, 1.25}) {
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPointSizeF(9.0 * scale);
+        const CAppFontScope scope(font);
+        CHandFilledDataBaseDlg dlg(kThree, 4, false);
+        CProjectListCtrl& list = dlg.GetList();
+        for (int32_t column = 0; column < list.model()->columnCount(); ++column) {
+            // What the style asks for the heading's text and margins.
+            EXPECT_GE(list.GetColumnWidth(column), list.header()->sectionSizeHint(column))
+                << scale << " "
+                << list.model()->headerData(column, Qt::Horizontal).toString().toStdString();
+        }
+    }
 }
 
 TEST_F(DataBaseDlgUnitTest, TheButtonsFollowTheSelectionAndTheServersSystem) {
