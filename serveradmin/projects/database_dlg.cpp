@@ -382,16 +382,9 @@ void CDataBaseDlg::CreateProject(int32_t templateId, int32_t mode, int16_t proje
     CNBDbProject project;
     project.m_nProjectType = projectType;
     for (;;) {
-        dlg.SetApplication(m_pApp);
-        dlg.SetMode(mode);
-        dlg.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
-        dlg.SetConnections(&m_connections);
-        NBCopyIntoThroughWire(project, dlg.GetProject());
-        if (dlg.DoModal() != kIdOk) {
+        if (!RunProjectSetup(dlg, mode, project)) {
             return;
         }
-        NBCopyIntoThroughWire(dlg.GetProject(), project);
-
         CNBRequestCreateDataBase request;
         NBCopyIntoThroughWire(project, request.m_project);
         request.m_bFromTemplate = templateId != -1;
@@ -439,6 +432,19 @@ void CDataBaseDlg::CreateProject(int32_t templateId, int32_t mode, int16_t proje
     }
 }
 
+bool CDataBaseDlg::RunProjectSetup(CDBSetDlg& dlg, int32_t mode, CNBDbProject& project) {
+    dlg.SetApplication(m_pApp);
+    dlg.SetMode(mode);
+    dlg.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
+    dlg.SetConnections(&m_connections);
+    NBCopyIntoThroughWire(project, dlg.GetProject());
+    if (dlg.DoModal() != kIdOk) {
+        return false;
+    }
+    NBCopyIntoThroughWire(dlg.GetProject(), project);
+    return true;
+}
+
 bool CDataBaseDlg::CreateProjectTables(const CNBDbRDBMSConnection& connection) {
     return NBCreateProjectTables(this, connection);
 }
@@ -447,16 +453,9 @@ void CDataBaseDlg::OnAddExisting() {
     CDBSetDlg dlg(this);
     CNBDbProject project;
     for (;;) {
-        dlg.SetApplication(m_pApp);
-        dlg.SetMode(kModeAddExisting);
-        dlg.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
-        dlg.SetConnections(&m_connections);
-        NBCopyIntoThroughWire(project, dlg.GetProject());
-        if (dlg.DoModal() != kIdOk) {
+        if (!RunProjectSetup(dlg, kModeAddExisting, project)) {
             return;
         }
-        NBCopyIntoThroughWire(dlg.GetProject(), project);
-
         CNBRequestAddEditDataBase request;
         request.m_projects.AddItem(project.Clone().release());
         std::unique_ptr<CNBRequest> answer;
@@ -492,15 +491,9 @@ void CDataBaseDlg::OnEdit() {
     NBCopyIntoThroughWire(*selected, project);
     CDBSetDlg dlg(this);
     for (;;) {
-        dlg.SetApplication(m_pApp);
-        dlg.SetMode(kModeEdit);
-        dlg.SetPathsAllowed(m_bProjectPathsAllowed ? 1 : 0);
-        dlg.SetConnections(&m_connections);
-        NBCopyIntoThroughWire(project, dlg.GetProject());
-        if (dlg.DoModal() != kIdOk) {
+        if (!RunProjectSetup(dlg, kModeEdit, project)) {
             return;
         }
-        NBCopyIntoThroughWire(dlg.GetProject(), project);
         CNBRequestAddEditDataBase request;
         request.m_projects.AddItem(project.Clone().release());
         std::unique_ptr<CNBRequest> answer;

@@ -25,6 +25,7 @@
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
 
+class CDBSetDlg;
 class CNBButton;
 class CNBDbRDBMSConnection;
 class CNBProgressDialog;
@@ -210,6 +211,10 @@ protected:
 
 private:
     void CreateControls();
+    // One showing of the set-up dialog in the mode given over a copy of
+    // project; after OK project holds what was entered, so a refused one
+    // shows again as typed. False on Cancel.
+    bool RunProjectSetup(CDBSetDlg& dlg, int32_t mode, CNBDbProject& project);
     // Whether projects can live in an RDBMS on the server's system.
     bool RDBMSSupported() const;
     // The selected rows' projects, in row order.
