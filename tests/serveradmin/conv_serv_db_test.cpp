@@ -18,9 +18,7 @@
 
 #include "client/widgets/control_id.h"
 #include "client/widgets/dropdowns/dropdown_data_menu.h"
-#include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_location_messages.h"
-#include "model/users/hv_user.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/storage/choose_rdbms_vendor_dlg.h"
 #include "serveradmin/storage/conv_serv_db_dest_dlg.h"
@@ -38,49 +36,6 @@ constexpr auto kConversionBound = std::chrono::seconds(180);
 
 class ConvServDbTest : public NBWithPgDatabase<NBAdminAppSuite> {
 protected:
-    static void SetUpTestSuite() {
-        NBWithPgDatabase<NBAdminAppSuite>::SetUpTestSuite();
-        s_bAdministratorSet = false;
-    }
-
-    // The local administrator makes the global Administrator one, once.
-    bool LogOnAsAdministrator() {
-        if (!s_bAdministratorSet) {
-            if (!LogOnAsLocalAdministrator() || !AddAdministrator("Administrator")) {
-                ADD_FAILURE() << "Administrator made an administrator";
-                return false;
-            }
-            App().LogoffAndDisconnect();
-            s_bAdministratorSet = true;
-        }
-        return LogOnAs("Administrator", Servers().GetAdminPassword()) == 0;
-    }
-    bool AddAdministrator(const char* login) {
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer;
-        if (!App().Transact(&list, answer)) {
-            return false;
-        }
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-        ArrayIndexT index = 0;
-        if (lists != nullptr && lists->GetAdministrators() != nullptr &&
-            lists->GetAdministrators()->FindUserByLoginNameAndIndex(login, index) != nullptr) {
-            return true;
-        }
-        const CHVUser* user = lists != nullptr && lists->GetOthers() != nullptr
-                                  ? lists->GetOthers()->FindUserByLoginNameAndIndex(login, index)
-                                  : nullptr;
-        if (user == nullptr) {
-            return false;
-        }
-        CNBRequestAddRemoveAdminUsers add;
-        add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-        std::unique_ptr<CNBRequest> added;
-        CNBRequestSaveCancelAdminUsers save;
-        std::unique_ptr<CNBRequest> saved;
-        return App().Transact(&add, added) && App().Transact(&save, saved);
-    }
     // A user's logon on the default project: empty when it was taken.
     static std::string UserLogonFailure() {
         nb_record_road_client::CClient user;
@@ -151,8 +106,6 @@ protected:
                 "The server database tables were created successfully.",
                 CConvServDbStatusDlg::kUseConvertedQuestion, last};
     }
-
-    static inline bool s_bAdministratorSet = false;
 };
 
 TEST_F(ConvServDbTest, KeepingTheOldDatabaseGivesTheLockBackAndUsersLogOnAtOnce) {

@@ -11,9 +11,7 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/widget_test_input.h"
-#include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_options_messages.h"
-#include "model/users/hv_user.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_keyholm_page.h"
 #include "serveradmin/options/option_server_page.h"
@@ -28,57 +26,6 @@ constexpr char kMismatch[] =
 
 class OptionDlgTest : public NBAdminAppSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBAdminAppSuite::SetUpTestSuite();
-        s_bAdministratorSet = false;
-    }
-
-    // The local administrator makes the global Administrator one, once.
-    bool LogOnAsAdministrator() {
-        if (!s_bAdministratorSet) {
-            if (!LogOnAsLocalAdministrator()) {
-                ADD_FAILURE() << "the local administrator's logon";
-                return false;
-            }
-            if (!AddAdministrator("Administrator")) {
-                ADD_FAILURE() << "Administrator made an administrator";
-                return false;
-            }
-            App().LogoffAndDisconnect();
-            s_bAdministratorSet = true;
-        }
-        const int32_t status = LogOnAs("Administrator", Servers().GetAdminPassword());
-        EXPECT_EQ(status, 0) << "the logon as Administrator";
-        return status == 0;
-    }
-    bool AddAdministrator(const char* login) {
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer;
-        if (!App().Transact(&list, answer)) {
-            return false;
-        }
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-
-        ArrayIndexT index = 0;
-        if (lists != nullptr && lists->GetAdministrators() != nullptr &&
-            lists->GetAdministrators()->FindUserByLoginNameAndIndex(login, index) != nullptr) {
-            return true;
-        }
-        const CHVUser* user = lists != nullptr && lists->GetOthers() != nullptr
-                                  ? lists->GetOthers()->FindUserByLoginNameAndIndex(login, index)
-                                  : nullptr;
-        if (user == nullptr) {
-            return false;
-        }
-        CNBRequestAddRemoveAdminUsers add;
-        add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-        std::unique_ptr<CNBRequest> added;
-        CNBRequestSaveCancelAdminUsers save;
-        std::unique_ptr<CNBRequest> saved;
-        return App().Transact(&add, added) && App().Transact(&save, saved);
-    }
-
     static COptionDlg& Sheet(QDialog& dialog) { return dynamic_cast<COptionDlg&>(dialog); }
     static QLineEdit* Field(QWidget& parent, int32_t id) {
         return qobject_cast<QLineEdit*>(NBFindControl(&parent, id));
@@ -112,8 +59,6 @@ protected:
         App().LogoffAndDisconnect();
         return LogOnAsLocalAdministrator();
     }
-
-    static inline bool s_bAdministratorSet = false;
 };
 
 TEST_F(OptionDlgTest, AnAdministratorHasEveryTabAndOnlyTheShownPageIsBuilt) {

@@ -16,10 +16,8 @@
 #include "client/widgets/control_text.h"
 #include "common/dropdown_data.h"
 #include "common/registry/program_keys.h"
-#include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "model/serverdb/server_db_options.h"
-#include "model/users/hv_user.h"
 #include "platform/registry/key_store.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_log_page.h"
@@ -63,45 +61,6 @@ protected:
         sheet->m_nEventLogKind = eventLogKind;
         sheet->m_nMapiStatus = kMapiNotUsed;
         return sheet;
-    }
-
-    // Logged on as a named administrator, so the sheet has every page.
-    void LogOnAsAdministrator() {
-        static bool named = false;
-        if (!named) {
-            ASSERT_NO_FATAL_FAILURE(NameAdministrator());
-            named = true;
-        }
-        ASSERT_EQ(LogOnAs("Administrator", Servers().GetAdminPassword()), 0);
-        ASSERT_FALSE(App().m_bLocalAdministrator.load());
-    }
-
-    // Administrator among the administrators, as Server Users makes it.
-    void NameAdministrator() {
-        ASSERT_TRUE(LogOnAsLocalAdministrator());
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer;
-        ASSERT_TRUE(App().Transact(&list, answer));
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-        ASSERT_NE(lists, nullptr);
-        ArrayIndexT index = 0;
-        CNBRequestSaveCancelAdminUsers save;
-        if (lists->GetAdministrators() == nullptr ||
-            !lists->GetAdministrators()->FindUserByLoginNameAndIndex("Administrator", index)) {
-            index = 0;
-            ASSERT_NE(lists->GetOthers(), nullptr);
-            const CHVUser* user =
-                lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index);
-            ASSERT_NE(user, nullptr);
-            CNBRequestAddRemoveAdminUsers add;
-            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-            ASSERT_TRUE(App().Transact(&add, answer));
-        } else {
-            save.m_bCancel = true;
-        }
-        ASSERT_TRUE(App().Transact(&save, answer));
-        App().LogoffAndDisconnect();
     }
 
     // The sheet loaded from the server, opened on the page.
@@ -393,7 +352,7 @@ TEST_F(OptionPagesTest, EditsTakeAtMostTheirBytesWhateverIsPasted) {
 // ---- Against the real server ----------------------------------------------
 
 TEST_F(OptionPagesTest, LogChoicesSurviveOkAndAReopenOnTheUnixServer) {
-    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    ASSERT_TRUE(LogOnAsAdministrator());
     {
         auto sheet = LoadedSheet(COptionDlg::kPageLog);
         COptionDlgPropertyPage& page = *sheet->GetPage(COptionDlg::kPageLog);
@@ -427,7 +386,7 @@ TEST_F(OptionPagesTest, LogChoicesSurviveOkAndAReopenOnTheUnixServer) {
 }
 
 TEST_F(OptionPagesTest, SMTPSettingsSurviveAndAnUntouchedPasswordIsKept) {
-    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    ASSERT_TRUE(LogOnAsAdministrator());
     const auto reopen = [&] {
         auto sheet = LoadedSheet(COptionDlg::kPageLog);
         EXPECT_TRUE(sheet->SetActivePage(COptionDlg::kPageMail));
@@ -476,7 +435,7 @@ TEST_F(OptionPagesTest, SMTPSettingsSurviveAndAnUntouchedPasswordIsKept) {
 }
 
 TEST_F(OptionPagesTest, TurningMAPIOnAsksTheServerAndATurnDownDisablesIt) {
-    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    ASSERT_TRUE(LogOnAsAdministrator());
     auto sheet = LoadedSheet(COptionDlg::kPageMail);
     COptionDlgPropertyPage& page = *sheet->GetPage(COptionDlg::kPageMail);
     // This server stores MAPI off: no profiles came, and MAPI is offered.
@@ -496,7 +455,7 @@ TEST_F(OptionPagesTest, TurningMAPIOnAsksTheServerAndATurnDownDisablesIt) {
 }
 
 TEST_F(OptionPagesTest, ProfilesThatAnotherSessionMadeAvailableComeWhenMAPIIsTurnedOn) {
-    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    ASSERT_TRUE(LogOnAsAdministrator());
     // The server's submission program, which it lists as its one profile.
     const NBProgramKey& key = GetProgramKey(NBProgram::kIssueServer);
     CNBKeyStore store(key.m_hive, Servers().Home().Root() + "/registry");
@@ -505,7 +464,7 @@ TEST_F(OptionPagesTest, ProfilesThatAnotherSessionMadeAvailableComeWhenMAPIIsTur
     App().LogoffAndDisconnect();
     Servers().Restart();
     ASSERT_TRUE(Servers().IsRunning()) << Servers().Output();
-    ASSERT_NO_FATAL_FAILURE(LogOnAsAdministrator());
+    ASSERT_TRUE(LogOnAsAdministrator());
     auto sheet = LoadedSheet(COptionDlg::kPageMail);
     COptionDlgPropertyPage& page = *sheet->GetPage(COptionDlg::kPageMail);
     ASSERT_EQ(sheet->m_pProfiles, nullptr);

@@ -19,14 +19,12 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/lists/custom_list_ctrl.h"
-#include "messages/admin/admin_user_messages.h"
 #include "messages/admin/server_location_messages.h"
 #include "messages/admin/server_log_messages.h"
 #include "messages/admin/upgrade_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
-#include "model/users/hv_user.h"
 #include "serveradmin/options/option_dlg.h"
 #include "serveradmin/options/option_rdbms_page.h"
 #include "serveradmin/options/option_server_db_page.h"
@@ -91,39 +89,7 @@ protected:
         if (HasFatalFailure()) {
             return;
         }
-        if (!s_bAdministratorNamed) {
-            ASSERT_NO_FATAL_FAILURE(NameAdministrator());
-            s_bAdministratorNamed = true;
-        }
-        ASSERT_EQ(LogOnAs("Administrator", Servers().GetAdminPassword()), 0);
-    }
-
-    // Administrator among the administrators, as Server Users makes it.
-    void NameAdministrator() {
-        ASSERT_TRUE(LogOnAsLocalAdministrator());
-        CNBRequestUserList list;
-        list.m_bKeepForEditing = true;
-        std::unique_ptr<CNBRequest> answer;
-        ASSERT_TRUE(App().Transact(&list, answer));
-        auto* lists = dynamic_cast<CNBRequestUserListResp*>(answer.get());
-        ASSERT_NE(lists, nullptr);
-        ArrayIndexT index = 0;
-        CNBRequestSaveCancelAdminUsers save;
-        if (lists->GetAdministrators() == nullptr ||
-            !lists->GetAdministrators()->FindUserByLoginNameAndIndex("Administrator", index)) {
-            index = 0;
-            ASSERT_NE(lists->GetOthers(), nullptr);
-            const CHVUser* user =
-                lists->GetOthers()->FindUserByLoginNameAndIndex("Administrator", index);
-            ASSERT_NE(user, nullptr);
-            CNBRequestAddRemoveAdminUsers add;
-            add.m_strIds = std::to_string(user->GetRecordID()).c_str();
-            ASSERT_TRUE(App().Transact(&add, answer));
-        } else {
-            save.m_bCancel = true;
-        }
-        ASSERT_TRUE(App().Transact(&save, answer));
-        App().LogoffAndDisconnect();
+        ASSERT_TRUE(LogOnAsAdministrator());
     }
 
     // The sheet loaded from the server, on the page (built).
@@ -171,7 +137,6 @@ protected:
     }
 
     CNBMessageBoxRecorder m_boxes;
-    static inline bool s_bAdministratorNamed = false;
 };
 
 TEST_F(StoragePagesTest, TheServerDatabasePageShowsEachLocationKind) {
