@@ -3,7 +3,8 @@
 // project created, moved, inactivated, removed and added back, an RDBMS
 // project created in a fresh PostgreSQL database (the tables made on the
 // way), a refused create that reopens the set-up dialog with what was
-// entered, the refresh timer, and a window that cannot fetch its list.
+// entered, the refresh timer, a window that cannot fetch its list, and
+// Delete as a server that offers it refuses a native project.
 // The set-up dialog is mostly driven through its project: its own fields
 // are its own tests'.
 #include <gtest/gtest.h>
@@ -25,10 +26,12 @@
 
 #include "client/shell/base/desktop_seam_recorder.h"
 #include "client/widgets/control_id.h"
+#include "common/registry/program_keys.h"
 #include "messages/admin/server_log_messages.h"
 #include "messages/admin/server_options_messages.h"
 #include "model/serverdb/db_project.h"
 #include "model/serverdb/rdbms_connection.h"
+#include "platform/registry/key_store.h"
 #include "server/serverdb/db_list.h"
 #include "serveradmin/projects/database_dlg.h"
 #include "serveradmin/projects/db_list_dlg.h"
@@ -408,6 +411,48 @@ TEST_F(ProjectsWindowTest, AListThatCannotBeFetchedClosesTheWindow) {
     EXPECT_EQ(dlg.DoModal(), CDataBaseDlg::kResultRefreshFailed);
     EXPECT_EQ(m_runner.Titles().size(), 1u);
     EXPECT_EQ(m_boxes.Boxes().size(), 1u);
+}
+
+// The issue server reads its settings once, as it starts: the setting that
+// offers Delete of RDBMS projects takes a restart, and another puts the
+// server back as the suite's other tests know it.
+TEST_F(ProjectsWindowTest, DeleteOfferedByTheServerRefusesANativeProjectWithoutSending) {
+    const auto restartWithDestroyable = [&](bool destroyable) {
+        App().LogoffAndDisconnect();
+        CNBKeyStore store(NBRegHive::kMachine, Servers().Home().Path("registry"));
+        const std::string key = GetProgramKeyPath(NBProgram::kIssueServer);
+        ASSERT_TRUE(destroyable ? store.SetText(key, "DestroyRDBMSProj", "1")
+                                : store.DeleteValue(key, "DestroyRDBMSProj"));
+        Servers().Restart();
+        ASSERT_TRUE(Servers().IsRunning()) << Servers().Output() << Servers().Log();
+        ASSERT_EQ(LogOnAs("Administrator", Servers().GetAdminPassword()), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(restartWithDestroyable(true));
+    RunWindow([&](CDataBaseDlg& dlg) {
+        QWidget* remove = NBFindControl(&dlg, CDataBaseDlg::kIdDelete);
+        ASSERT_NE(remove, nullptr);
+        EXPECT_TRUE(remove->isVisible());
+        // Offered beside Convert on a server that holds RDBMS projects.
+        EXPECT_TRUE(NBFindControl(&dlg, CDataBaseDlg::kIdConvert)->isVisible());
+        const int32_t row = RowOf(dlg, "Default");
+        ASSERT_GE(row, 0);
+        Select(dlg, row);
+        EXPECT_TRUE(remove->isEnabled());
+        App().m_bRequestSent = false;
+        Click(dlg, CDataBaseDlg::kIdDelete);
+        EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{CDataBaseDlg::kDeleteNative});
+        EXPECT_FALSE(App().m_bRequestSent.load()) << "nothing sent";
+        EXPECT_GE(RowOf(dlg, "Default"), 0);
+        Click(dlg, CDataBaseDlg::kIdClose);
+    });
+    // No confirmation came between.
+    EXPECT_EQ(m_runner.Titles(), std::vector<std::string>{"Projects"});
+    EXPECT_EQ(m_runner.LeftOpen(), 0);
+    ASSERT_NO_FATAL_FAILURE(restartWithDestroyable(false));
+    RunWindow([&](CDataBaseDlg& dlg) {
+        EXPECT_FALSE(NBFindControl(&dlg, CDataBaseDlg::kIdDelete)->isVisible());
+        Click(dlg, CDataBaseDlg::kIdClose);
+    });
 }
 
 }  // namespace
