@@ -94,11 +94,14 @@ void CDataBaseDlg::CreateControls() {
     // The widths grow with a larger font, as the dialog does, and are never
     // narrower than the header's own measure of the heading, so none is cut.
     const int32_t fontScale = units.ToPixelsX(400);
+    // The id column also holds a four-digit id with room to spare.
+    const int32_t idWidth = m_pList->fontMetrics().horizontalAdvance(QStringLiteral("00000"));
     int32_t column = 0;
     for (const ProjectColumn& c : kProjectColumns) {
         m_pList->InsertColumn(column, c.heading, kListFormatLeft, c.width * fontScale / 740);
-        m_pList->SetColumnWidth(column, std::max(m_pList->GetColumnWidth(column),
-                                                 m_pList->header()->sectionSizeHint(column)));
+        m_pList->SetColumnWidth(column, std::max({m_pList->GetColumnWidth(column),
+                                                  m_pList->header()->sectionSizeHint(column),
+                                                  column == 0 ? idWidth : 0}));
         ++column;
     }
     m_pRefresh = t.Button(kIdRefresh, "Re&fresh", QRect(417, 7, 50, 14));
@@ -665,8 +668,7 @@ void CDataBaseDlg::OnTimer() {
     // (a nested dialog's loop runs the timer too): skip the tick. Inside a
     // nested dialog a failed refresh would close this window under it while
     // its caller goes on; the timer keeps running and refreshes after.
-    if (m_pApp->m_bConnectionInUse.load() || m_pApp->GetBackend().IsBusy() ||
-        NestedDialogOpen()) {
+    if (m_pApp->m_bConnectionInUse.load() || m_pApp->GetBackend().IsBusy() || NestedDialogOpen()) {
         return;
     }
     ++m_nTimerRefreshes;
