@@ -321,6 +321,9 @@ private:
     void RestoreProjectVersion(int32_t projectId, const CNBString& version);
     // The item under the taken list lock, or none with the status sentence.
     CHVDbListItem* LockStatusItem(CNBMutexMgr& listLock, int32_t projectId);
+    // Stops the maintenance thread of a loaded inactive project that no
+    // session uses, before its cache is unloaded; true when it was stopped.
+    bool StopMaintThreadToUnload(int32_t projectId);
     // True when no session uses the project any more within the bound.
     bool LogoutSessionsWithin(int32_t projectId);
     // Holds an owner lock and is neither the server directory, "/" nor an

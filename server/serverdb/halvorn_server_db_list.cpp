@@ -169,6 +169,10 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
         return false;
     }
     try {
+        const int32_t projectId = definition->GetRecordID();
+        const bool stopped =
+            code == kLoadStatusWaitingConversion && StopMaintThreadToUnload(projectId);
+        bool restart = false;
         std::unique_ptr<CNBDbProject> toStore;
         CNBString oldVersion;
         {
@@ -176,7 +180,7 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
             // lock goes first.
             NBDeferredLogScope deferLog;
             CNBMutexMgr listLock(&m_pDbList->GetListMutex());
-            CHVDbListItem* item = LockStatusItem(listLock, definition->GetRecordID());
+            CHVDbListItem* item = LockStatusItem(listLock, projectId);
             if (item == nullptr) {
                 return false;
             }
@@ -188,9 +192,16 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
             } else {
                 item->SetLoadStatus(code);
             }
+            // Still loaded (activated or taken by a session meanwhile, or
+            // the unload refused): it keeps its maintenance.
+            const CNimbraDbCache* cache = item->GetDbCache();
+            restart = stopped && cache != nullptr && cache->IsInitialized();
             if (auto* nbItem = dynamic_cast<CNBDbListItem*>(item)) {
                 nbItem->TakeVersionToStore(toStore, oldVersion);
             }
+        }
+        if (restart) {
+            GetServerDbHost().StartProjectMaintThread(projectId);
         }
         // Stored outside the list lock: the store takes the server-database
         // lock, which comes first.
@@ -216,6 +227,29 @@ bool CHalvornServerDB::SetProjectLoadStatus(CNBDbProject* definition, int32_t co
             "an unexpected error occurred in CHalvornServerDB::SetProjectLoadStatus");
         return false;
     }
+}
+
+bool CHalvornServerDB::StopMaintThreadToUnload(int32_t projectId) {
+    bool loadedInactive = false;
+    {
+        CNBMutexMgr listLock(&m_pDbList->GetListMutex());
+        if (!listLock.GetLock(ListLockTimeoutMs())) {
+            return false;
+        }
+        CHVDbListItem* item = m_pDbList->FindItemByProjectId(projectId);
+        const CNimbraDbCache* cache = item != nullptr ? item->GetDbCache() : nullptr;
+        loadedInactive = item != nullptr && !item->m_bActive &&
+                         !CHVDbListItem::IsBusyStatus(item->m_nLoadStatus) && cache != nullptr &&
+                         cache->IsInitialized();
+    }
+    // The thread takes the list lock for each step: waiting for it to end
+    // under the list lock would hold every reader of the list meanwhile.
+    CServerDbHost& host = GetServerDbHost();
+    if (!loadedInactive || host.GetCountOfSessionsUsingDB(projectId) > 0) {
+        return false;
+    }
+    host.ShutdownSingleMaintThread(projectId);
+    return true;
 }
 
 void CHalvornServerDB::RestoreProjectVersion(int32_t projectId, const CNBString& version) {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,10 +21,12 @@
 #include "accountserver/protocol/keyholm_test_server.h"
 #include "common/log_test_support.h"
 #include "model/serverdb/db_project.h"
+#include "model/serverdb/rdbms_connection.h"
 #include "model/serverdb/server_db_location.h"
 #include "model/users/hv_user.h"
 #include "model/users/user.h"
 #include "server/app/maint_threads.h"
+#include "server/cache/nimbra_db_cache.h"
 #include "server/legacy/pro_db_reader_factory.h"
 #include "server/serverdb/db_list.h"
 #include "server/serverdb/nimbra_server_db.h"
@@ -69,6 +72,19 @@ public:
     CHVUserList* CloneUserList(CHVDateTime* /*timeStamp*/) override {
         return m_globalUsers.CreateCopy().release();
     }
+    // One project's maintenance thread. It ends only once its step under
+    // way has ended; the step, if set, runs on a thread of its own.
+    void ShutdownSingleMaintThread(int32_t /*projectId*/) override {
+        if (m_bMaintRunning.exchange(false) && m_maintStep) {
+            std::thread step(m_maintStep);
+            step.join();
+        }
+    }
+    bool StartProjectMaintThread(int32_t /*projectId*/) override {
+        ++m_nMaintStarts;
+        m_bMaintRunning = true;
+        return true;
+    }
 
     std::vector<std::string> AutoUpgradeWrites() {
         std::lock_guard<std::mutex> guard(m_mutex);
@@ -78,6 +94,9 @@ public:
     std::atomic<bool> m_bUpgradeInProgress{true};
     // The account server's users a conflict search compares with.
     CHVUserList m_globalUsers;
+    std::function<void()> m_maintStep;
+    std::atomic<bool> m_bMaintRunning{false};
+    std::atomic<int32_t> m_nMaintStarts{0};
 
 private:
     std::mutex m_mutex;
@@ -324,6 +343,64 @@ TEST_F(UpgradeConvertWorkerThreadTest, TheCurrentVersionIsConvertedAnyOtherUpgra
     // A finished run clears the setting and the flag.
     EXPECT_EQ(m_host.AutoUpgradeWrites(), (std::vector<std::string>{"0"}));
     EXPECT_FALSE(m_host.m_bUpgradeInProgress.load());
+}
+
+// An inactive loaded project is unloaded for its conversion; its maintenance
+// step under way reads the list (a cache look-up, the administrator's
+// project list) and must not wait for the list lock meanwhile.
+TEST_F(UpgradeConvertWorkerThreadTest, AnUnloadForAConversionLeavesTheListToTheMaintenanceStep) {
+    ASSERT_EQ(m_db.CreateNewProject("Idle", false, 0, "admin"), 0);
+    CNBDbProject* idle = AddProject("Idle", "7.0");
+    idle->m_bActive = false;
+    CNBString directory;
+    ASSERT_GT(m_db.SaveDbProjectRecord(idle, directory), 0);
+    ListProjects();
+    // Short waits: the faulty order fails the step instead of holding the test.
+    m_db.GetDbList()->SetLockTimeoutMs(5000);
+    auto* item =
+        dynamic_cast<CNBDbListItem*>(m_db.GetDbList()->FindItemByProjectId(idle->GetRecordID()));
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->m_bActive);
+    int32_t value = 0;
+    ASSERT_TRUE(item->InitializeDbCache(&value));
+    item->SetLoadStatus(kLoadStatusLoaded);
+    ASSERT_TRUE(m_host.m_bMaintRunning.load());
+    m_host.m_nMaintStarts = 0;
+    bool cacheFound = false;
+    bool listRead = false;
+    int32_t statusSeen = -1;
+    const int32_t projectId = idle->GetRecordID();
+    m_host.m_maintStep = [&] {
+        cacheFound = m_db.GetDbCache(projectId) != nullptr;
+        CNBDbProjectList projects;
+        CNBDbRDBMSConnectionList connections;
+        bool connectionsRead = false;
+        m_db.ReadListedProjects(projects, connections, listRead, connectionsRead);
+        listRead = listRead && connectionsRead;
+        if (const CNBDbProject* listed = projects.FindProject(projectId)) {
+            statusSeen = listed->m_nLoadStatus;
+        }
+    };
+    CNBDbProjectList sources;
+    sources.AddInListOrder(idle->Clone().release());
+    CNBDbProjectList destinations;
+    destinations.CopyFrom(sources);
+    destinations.GetProjectAt(1)->SetDbPath("IdleCopy");
+    destinations.GetProjectAt(1)->m_strDescription.Assign("Idle copy");
+    CNBString reply;
+    ASSERT_TRUE(m_worker.StartProjectUpgradeConvert(reply, false, destinations, sources, 0, 0,
+                                                    nullptr, false, 0))
+        << reply.GetText();
+    WaitIdle();
+    EXPECT_FALSE(m_host.m_bMaintRunning.load());
+    EXPECT_TRUE(cacheFound);
+    EXPECT_TRUE(listRead);
+    // The step ran before the unload: the project was still loaded.
+    EXPECT_EQ(statusSeen, kLoadStatusLoaded);
+    EXPECT_EQ(Status(idle), kLoadStatusConverted);
+    EXPECT_FALSE(item->GetDbCache()->IsInitialized());
+    // Unloaded as asked: its maintenance is not started again.
+    EXPECT_EQ(m_host.m_nMaintStarts.load(), 0);
 }
 
 TEST_F(UpgradeConvertWorkerThreadTest, ConflictsComeFromOldNativeProjectsOnly) {
