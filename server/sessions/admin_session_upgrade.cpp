@@ -141,7 +141,16 @@ uint8_t CNBAdminSession::StartProjectRun(bool upgrade, const CNBDbProjectList& d
         message = kNotStartedText;
         return kUpgradeFailed;
     }
-    if (!worker->StartProjectUpgradeConvert(message, upgrade, destinations, sources, startMode,
+    // The program sends a destination's connection with the password's
+    // placeholder: the run connects with the stored password.
+    CNBDbProjectList withPasswords;
+    withPasswords.CopyFrom(destinations);
+    for (ArrayIndexT i = 1; i <= withPasswords.GetCount(); ++i) {
+        if (CNBDbProject* destination = withPasswords.GetProjectAt(i)) {
+            TakeStoredPassword(destination->m_connection, destination->m_nConnectionId);
+        }
+    }
+    if (!worker->StartProjectUpgradeConvert(message, upgrade, withPasswords, sources, startMode,
                                             optionValue, std::move(conflicts), optionByte,
                                             optionNumber)) {
         EndProjectUpgrade();

@@ -3,7 +3,7 @@
 // and made for the vendor chosen, a cancelled vendor question keeping the
 // destination open, the server's refusal of a taken folder, list mode
 // taking the names the server generated, and the Projects window taking an
-// inactive native project's conversion up to its confirmation.
+// inactive native project's conversion through its confirmation.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -466,4 +466,34 @@ TEST_F(ProjectDestinationTest,
     EXPECT_TRUE(App().Transact(&begin, answer)) << Status(answer);
     CNBCancelUpgradeNBProjectRequest cancel;
     EXPECT_TRUE(App().Transact(&cancel, answer)) << Status(answer);
+
+    // Yes: the run starts (325) and unloads the project while the window's
+    // refreshes read the list; none of them fails or closes the window.
+    list.clearSelection();
+    ASSERT_TRUE(list.SelectItemByData(
+        static_cast<ListValue>(DestProjectNamed(window, "Archive")->GetRecordID())));
+    runner.Queue([&](QDialog& dialog) {
+        DestCombo(dialog, Dest::kIdConnectionList)->setCurrentIndex(0);
+        DestSetText(dialog, Dest::kIdProjectName, "ArchiveOnPostgres");
+        DestClick(dialog, Dest::kIdOk);
+    });
+    runner.Queue([](QDialog& shown) { DestClick(shown, CConfirmUpgradeDlg::kIdYesButton); });
+    const std::string rowsBefore = s_pDatabase->Query("SELECT count(*) FROM NBPROJECTS");
+    window.OnConvert();
+    EXPECT_TRUE(runner.AllStepsTaken());
+    EXPECT_TRUE(window.IsRefreshTimerActive());
+    const auto runBound = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window.IsRefreshTimerActive() && std::chrono::steady_clock::now() < runBound) {
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_GE(window.GetTimerRefreshCount(), 1);
+    // The destination is made with the stored connection's password.
+    while (s_pDatabase->Query("SELECT count(*) FROM NBPROJECTS") == rowsBefore &&
+           std::chrono::steady_clock::now() < runBound) {
+        ASSERT_TRUE(window.RefreshAndFill(CDataBaseDlg::kResultRefreshFailed));
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_NE(s_pDatabase->Query("SELECT count(*) FROM NBPROJECTS"), rowsBefore);
+    EXPECT_TRUE(window.RefreshAndFill(CDataBaseDlg::kResultRefreshFailed));
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The project directory already exists."});
 }
