@@ -1,0 +1,5 @@
+// keyholm-admin: the account server's administration program.
+
+int main() {
+    return 1;
+}

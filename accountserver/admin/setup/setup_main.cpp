@@ -1,0 +1,5 @@
+// keyholm-admin-setup: seeds the administration program's server list.
+
+int main() {
+    return 1;
+}
