@@ -30,6 +30,8 @@ namespace nb_conv_lib {
 
 constexpr int32_t kBuildResultNameExists = 219;
 constexpr int32_t kMaxNumberedSuffix = 99;
+// NBDBS's DbDesc column.
+constexpr size_t kMaxDescriptionChars = 32;
 
 // Trailing dots and blanks go, as a stored directory keeps them off.
 std::string WithoutTrailingDotsAndBlanks(std::string path) {
@@ -62,6 +64,47 @@ void FlushTables(CNimbraDatabase& database) {
     for (ArrayIndexT i = 1; i <= tables.GetCount(); ++i) {
         if (CTblMgr* table = tables.PtrAt<CTblMgr>(i)) {
             table->FlushIfModified();
+        }
+    }
+}
+
+// Two definitions cannot share a description (the unique tag refuses the
+// second append), and the converted project stands beside its source under
+// the source's description: it takes its project name when that is free,
+// else the first free "<description> 2" ... "<description> 99", within the
+// column's width.
+void MakeDescriptionUnique(CHalvornServerDB& serverDb, CNBDbProject& project) {
+    // A project listed without its connection's copy still has its
+    // description; a list that could not be read at all leaves the
+    // description to the append's check.
+    CNBDbProjectList projects;
+    serverDb.ReadAllDbProjectsIntoList(&projects);
+    auto taken = [&](const std::string& text) {
+        for (ArrayIndexT i = 1; i <= projects.GetCount(); ++i) {
+            const CNBDbProject* other = projects.GetProjectAt(i);
+            if (other != nullptr && other->GetRecordID() != project.GetRecordID() &&
+                text == other->m_strDescription.GetText()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const std::string description = project.m_strDescription.GetText();
+    if (!taken(description)) {
+        return;
+    }
+    const std::string name = project.m_strProjectName.GetText();
+    if (!name.empty() && name.size() <= kMaxDescriptionChars && !taken(name)) {
+        project.m_strDescription.Assign(name.c_str());
+        return;
+    }
+    for (int32_t number = 2; number <= kMaxNumberedSuffix; ++number) {
+        const std::string suffix = " " + std::to_string(number);
+        const std::string candidate =
+            description.substr(0, kMaxDescriptionChars - suffix.size()) + suffix;
+        if (!taken(candidate)) {
+            project.m_strDescription.Assign(candidate.c_str());
+            return;
         }
     }
 }
@@ -249,6 +292,7 @@ bool CConvLib::CreateProjectDatabase(CNBDbProject* destination,
     }
     destination->SetRecordID(-1);
     destination->m_nLoadStatus = kLoadStatusConverting;
+    nb_conv_lib::MakeDescriptionUnique(*m_pServerDb, *destination);
     return nb_conv_lib::SaveDefinition(*m_pServerDb, *destination);
 }
 

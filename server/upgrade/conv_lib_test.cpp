@@ -172,6 +172,31 @@ TEST_F(ConvLibProjectConversionTest, ANameTheDatabaseHoldsAlreadyGivesItsSentenc
                         "the specified name already exists in the selected database. "));
 }
 
+// The administration program hands in the source's definition with only
+// the destination's type, name and folder changed.
+TEST_F(ConvLibProjectConversionTest, ADestinationUnderItsSourcesDescriptionStandsBesideIt) {
+    std::unique_ptr<CNBDbProject> source = DefineNativeSource("Src");
+    CConvLib lib(&m_serverDb);
+    MakeAbsolute(*source);
+    std::unique_ptr<CNBDbProject> relational = RelationalDestination("Rel");
+    relational->m_strDescription = "Src";
+    ASSERT_TRUE(lib.ConvertProject(source.get(), relational.get(), "Src", "Rel", false, 25));
+    MakeAbsolute(*source);
+    std::unique_ptr<CNBDbProject> native = NativeDestination("Back");
+    native->m_strDescription = "Src";
+    native->m_strProjectName = "";
+    ASSERT_TRUE(lib.ConvertProject(source.get(), native.get(), "Src", "Back", false, 25));
+    // The pool's connection is not among the server's stored ones: the
+    // relational project is listed without its copy.
+    CNBDbProjectList list;
+    m_serverDb.ReadAllDbProjectsIntoList(&list);
+    std::vector<std::string> descriptions;
+    for (ArrayIndexT i = 1; i <= list.GetCount(); ++i) {
+        descriptions.emplace_back(list.GetProjectAt(i)->m_strDescription.GetText());
+    }
+    EXPECT_EQ(descriptions, (std::vector<std::string>{"Src", "Rel", "Src 2"}));
+}
+
 TEST_F(ConvLibProjectConversionTest, ALegacyClearMailPasswordArrivesSealed) {
     std::unique_ptr<CNBDbProject> source = DefineNativeSource("Src");
     {

@@ -3,7 +3,8 @@
 // and made for the vendor chosen, a cancelled vendor question keeping the
 // destination open, the server's refusal of a taken folder, list mode
 // taking the names the server generated, and the Projects window taking an
-// inactive native project's conversion through its confirmation.
+// inactive native project's conversion through its confirmation to the
+// converted project beside it on PostgreSQL.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -494,6 +495,21 @@ TEST_F(ProjectDestinationTest,
         QApplication::processEvents(QEventLoop::AllEvents, 50);
     }
     EXPECT_NE(s_pDatabase->Query("SELECT count(*) FROM NBPROJECTS"), rowsBefore);
-    EXPECT_TRUE(window.RefreshAndFill(CDataBaseDlg::kResultRefreshFailed));
+    // The converted project stands beside its source under its own name.
+    std::string sourceStatus;
+    while (std::chrono::steady_clock::now() < runBound) {
+        ASSERT_TRUE(window.RefreshAndFill(CDataBaseDlg::kResultRefreshFailed));
+        sourceStatus = DestCell(window, DestRowOf(window, "Archive"), 3);
+        if (sourceStatus == "Converted successfully" || sourceStatus == "Conversion failed") {
+            break;
+        }
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(sourceStatus, "Converted successfully");
+    const int32_t converted = DestRowOf(window, "ArchiveOnPostgres");
+    ASSERT_GE(converted, 0);
+    EXPECT_EQ(DestCell(window, converted, 5),
+              s_pDatabase->DataSource() + " : " + s_pDatabase->User());
+    EXPECT_EQ(DestCell(window, DestRowOf(window, "Archive"), 4), "Nimbra Pro Native");
     EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"The project directory already exists."});
 }
