@@ -8,6 +8,29 @@ namespace kh_admin_session {
 
 constexpr char kUnhandledText[] = "Unhandled Request!.";
 
+// What only a user with every right may ask: the server's settings, its
+// log, its directory servers and its database.
+bool NeedsFullAccess(int16_t type) {
+    switch (type) {
+        case kMsgTypeKHAdminLogList:
+        case kMsgTypeKHAdminDeleteLog:
+        case kMsgTypeKHAdminSaveServerDbOptions:
+        case kMsgTypeKHAdminSaveLDAPServerList:
+        case kMsgTypeKHAdminValidateLDAPServerConnection:
+        case kMsgTypeKHAdminGetKHOptionsEditObj:
+        case kMsgTypeKHAdminSaveKHOptionsEditObj:
+        case kMsgTypeKHAdminValidateServDbLocChanges:
+        case kMsgTypeKHAdminCreateServerDbTablesOnRDBMS:
+        case kMsgTypeKHAdminTestRDBMSConnection:
+        case kMsgTypeKHAdminGetServerDbLocation:
+        case kMsgTypeKHAdminSaveServerDbLocation:
+        case kMsgTypeKHAdminStartServerDBConversion:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace kh_admin_session
 
 CKHAdminSession::CKHAdminSession() : m_pLogonDelay(&GetFailedLogonDelay()) {
@@ -128,6 +151,11 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::Dispatch(CNBRequest& reques
     if (handler == nullptr) {
         auto response = MakeResponse(request);
         Fail(*response, type == kMsgTypeConnect ? 16 : 15, kUnhandledText);
+        return response;
+    }
+    if (m_bUserAdministrationOnly && NeedsFullAccess(type)) {
+        auto response = MakeResponse(request);
+        Fail(*response, 5);
         return response;
     }
     return (this->*handler)(request);

@@ -72,6 +72,10 @@ public:
     int32_t GetState() const { return m_nState; }
     void SetState(int32_t state) { m_nState = state; }
     bool IsImportExportAllowed() const { return m_bImportExportAllowed; }
+    // Logged on by a user whose rights are to manage global users only: the
+    // server's settings, log and database are refused to him, and so are
+    // full access and the users who have it.
+    bool IsUserAdministrationOnly() const { return m_bUserAdministrationOnly; }
     // Logged on with a password that must be changed first: only 3, 2049
     // and 2076 for its own login are served until 2076 succeeds.
     bool IsPasswordChangePending() const { return m_bPasswordChangePending; }
@@ -155,6 +159,7 @@ private:
     CHVDateTime Now() const;
 
     bool m_bImportExportAllowed = false;
+    bool m_bUserAdministrationOnly = false;
     int32_t m_nState = 0;
     bool m_bPasswordChangePending = false;
     CKeyholmDbCache* m_pUnusableCache = nullptr;

@@ -77,6 +77,7 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminLogon(CNBReque
                 Fail(*response, status, text.IsEmpty() ? nullptr : text.GetText());
                 return response;
             }
+            m_bUserAdministrationOnly = IsCommandsDeniedSecondOnly(passed.commandsDenied);
         } else if (!IsLoopbackAddressText(GetClientAddress().GetText())) {
             // Without a database nobody can be checked: only this computer may
             // set the location then.
@@ -111,6 +112,7 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminLogon(CNBReque
     SetUserRecordID(passed.userId);
     m_bImportExportAllowed = IsCommandsDeniedSecondOnly(passed.commandsDenied) ||
                              IsCommandsDeniedNone(passed.commandsDenied);
+    m_bUserAdministrationOnly = IsCommandsDeniedSecondOnly(passed.commandsDenied);
     m_bPasswordChangePending = passed.mustChangePassword;
     SetLoginText(logon.m_strLoginName.GetText());
     return response;

@@ -260,6 +260,67 @@ TEST_F(KHAdminSessionTest, TheExportNeedsTheRightAndSendsATemporaryFileOnce) {
     EXPECT_NE(access(path.c_str(), F_OK), 0);
 }
 
+// A user who may only manage global users: the server's settings, log,
+// directory servers and database are refused to him, and so are full access
+// and the users who have it; a user with every right is served all of it.
+TEST_F(KHAdminSessionTest, UserAdministrationOnlyIsRefusedTheServerAndFullAccess) {
+    AddUser("gus", "2");
+    AddUser("hal", "2");
+    const int32_t none = AddUser("ida", "1,2");
+    auto session = NewSession("10.0.0.1");
+    ASSERT_EQ(Logon(*session, "gus", "Harbour7", true)->GetStatus(), 0);
+    EXPECT_TRUE(session->IsUserAdministrationOnly());
+    auto full = NewSession("10.0.0.1");
+    ASSERT_EQ(Logon(*full, "ann", "Harbour7", true)->GetStatus(), 0);
+    EXPECT_FALSE(full->IsUserAdministrationOnly());
+
+    CKHRequestAdminLogList log;
+    CKHReqAdminGetKHOptionsEditObj options;
+    CKHReqAdminGetServerDbLocation location;
+    CKHRequestAdminLDAPServerList directories;
+    CKHRequestAdminServerDbOptions dbOptions;
+    CKHRequestAdminUserList users;
+    struct Case {
+        CNBRequest* request;
+        uint8_t limitedStatus;
+    };
+    const Case cases[] = {{&log, 5},         {&options, 5},   {&location, 5},
+                          {&directories, 0}, {&dbOptions, 0}, {&users, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request->GetType());
+        EXPECT_EQ(session->HandleRequest(*c.request)->GetStatus(), c.limitedStatus);
+        EXPECT_EQ(full->HandleRequest(*c.request)->GetStatus(), 0);
+    }
+
+    auto save = [&](CKHAdminSession& by, const char* login, const char* denied) {
+        const CHVUser* stored = m_cache.GetUsers().FindUserByLoginName(login);
+        auto user = stored != nullptr ? stored->CreateCopy() : std::make_unique<CHVUser>();
+        if (stored == nullptr) {
+            user->SetLoginName(login);
+            user->SetFirstName(login);
+            user->SetLastName("New");
+            user->SetPassword("Harbour7");
+            user->SetEnabled(true);
+        }
+        user->SetCommandsDenied(denied);
+        CKHRequestAdminAddEditUser edit;
+        edit.m_user.Own(std::move(user));
+        return by.HandleRequest(edit)->GetStatus();
+    };
+    EXPECT_EQ(save(*session, "joe", ""), 5);
+    EXPECT_EQ(save(*session, "joe", "2"), 0);
+    EXPECT_EQ(save(*session, "hal", ""), 5);
+    EXPECT_EQ(save(*session, "ann", "2"), 5);
+    EXPECT_EQ(save(*session, "ida", "1,2"), 0);
+    CKHRequestAdminDeleteUser removeFull;
+    removeFull.m_nRecordId = m_cache.GetUsers().FindUserByLoginName("ann")->GetRecordID();
+    EXPECT_EQ(session->HandleRequest(removeFull)->GetStatus(), 5);
+    CKHRequestAdminDeleteUser removeNone;
+    removeNone.m_nRecordId = none;
+    EXPECT_EQ(session->HandleRequest(removeNone)->GetStatus(), 0);
+    EXPECT_EQ(save(*full, "hal", ""), 0);
+}
+
 namespace kh_admin_session_test {
 
 // The list's bytes as they were built before the answer was written straight

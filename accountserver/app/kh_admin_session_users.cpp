@@ -32,6 +32,12 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminAddEditUser(CN
         const CNBString& lookup =
             edit.m_strFormerLoginName.IsEmpty() ? user.GetLoginName() : edit.m_strFormerLoginName;
         const CHVUser* stored = cache.GetUsers().FindUserByLoginName(lookup.GetText());
+        if (m_bUserAdministrationOnly &&
+            (IsCommandsDeniedNone(user.GetCommandsDenied()) ||
+             (stored != nullptr && IsCommandsDeniedNone(stored->GetCommandsDenied())))) {
+            Fail(*response, 5);
+            return response;
+        }
         user.SetRecordID(stored != nullptr ? stored->GetRecordID() : -1);
         if (stored != nullptr) {
             // The user list shows a stored password as the placeholder.
@@ -58,6 +64,20 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminDeleteUser(CNB
     auto response = MakeResponse(request);
     if (AnswerNoDatabase(*response)) {
         return response;
+    }
+    if (m_bUserAdministrationOnly) {
+        CKeyholmDbCache& cache = *GetKHDbCache();
+        CKHDbCacheLock lock(&cache.GetLockState());
+        if (!lock.ReadLock()) {
+            Fail(*response, 22);
+            return response;
+        }
+        ArrayIndexT index = 0;
+        const CHVUser* stored = cache.GetUsers().FindUserByRecordID(remove.m_nRecordId, index);
+        if (stored != nullptr && IsCommandsDeniedNone(stored->GetCommandsDenied())) {
+            Fail(*response, 5);
+            return response;
+        }
     }
     if (GetKHDbCache()->DeleteUser(remove.m_nRecordId, GetUserRecordID()) != 0) {
         Fail(*response, 16);
