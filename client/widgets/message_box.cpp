@@ -63,6 +63,45 @@ int32_t NBMessageBoxWithCaption(const char* text, uint32_t style, const char* ca
                                               caption != nullptr ? caption : "");
 }
 
+int32_t CNBMessageBoxSeam::ShowWithButtons(const char* text, int32_t icon, const char* caption,
+                                           const std::vector<std::string>& buttons,
+                                           int32_t defaultIndex, int32_t escapeIndex) {
+    (void)escapeIndex;
+    static constexpr uint32_t kIcons[] = {0, kMbIconInformation, kMbIconExclamation, kMbIconStop,
+                                          kMbIconQuestion};
+    uint32_t style = buttons.size() <= 1 ? kMbOk : buttons.size() == 2 ? kMbYesNo : kMbYesNoCancel;
+    if (icon >= 0 && icon < static_cast<int32_t>(std::size(kIcons))) {
+        style |= kIcons[icon];
+    }
+    if (defaultIndex > 0 && defaultIndex < static_cast<int32_t>(buttons.size())) {
+        style |= static_cast<uint32_t>(defaultIndex) << 8;
+    }
+    switch (ShowWithCaption(text, style, caption)) {
+        case kIdOk:
+        case kIdYes:
+            return 0;
+        case kIdNo:
+            return 1;
+        default:
+            return 2;
+    }
+}
+
 int32_t NBMessageBox(const CNBString& text, uint32_t style, int32_t helpTopic) {
     return NBMessageBox(text.GetText(), style, helpTopic);
+}
+
+int32_t NBMessageBoxWithButtons(const char* text, int32_t icon, const char* caption,
+                                const std::vector<std::string>& buttons, int32_t defaultIndex,
+                                int32_t escapeIndex) {
+    if (text == nullptr) {
+        text = "";
+    }
+    if (g_pMessageBoxSeam != nullptr) {
+        return g_pMessageBoxSeam->ShowWithButtons(text, icon, caption != nullptr ? caption : "",
+                                                  buttons, defaultIndex, escapeIndex);
+    }
+    LogServerMessageWithoutMail(kLogInformation, text);
+    return defaultIndex >= 0 && defaultIndex < static_cast<int32_t>(buttons.size()) ? defaultIndex
+                                                                                    : 0;
 }

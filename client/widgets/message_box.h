@@ -7,6 +7,8 @@
 //     if (NBMessageBox("Save the changes?", kMbYesNo | kMbIconQuestion) == kIdYes) { ... }
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class CNBString;
 
@@ -56,6 +58,15 @@ public:
         (void)caption;
         return Show(text, style, 0, nullptr);
     }
+    // A box of one to three buttons with texts of their own, left to right;
+    // answers the index of the button pressed, 2 for a close that pressed
+    // none. The icon is Qt's kind (none 0, information 1, warning 2,
+    // critical 3, question 4); an index outside the buttons gives no button
+    // that part. A seam without such buttons shows OK, Yes/No or
+    // Yes/No/Cancel in their place.
+    virtual int32_t ShowWithButtons(const char* text, int32_t icon, const char* caption,
+                                    const std::vector<std::string>& buttons, int32_t defaultIndex,
+                                    int32_t escapeIndex);
 };
 
 // Installs the seam (null: the default); the caller keeps it alive while it
@@ -68,6 +79,13 @@ int32_t NBMessageBox(const CNBString& text, uint32_t style = kMbOk, int32_t help
 int32_t NBMessageBoxWithHelp(const char* text, uint32_t style, const char* helpPage);
 // A box under its own caption, e.g. "Error".
 int32_t NBMessageBoxWithCaption(const char* text, uint32_t style, const char* caption);
+
+// A box of buttons with texts of their own (CNBMessageBoxSeam::ShowWithButtons):
+// the index of the button pressed. Without a seam the text is logged and the
+// default button answers (the first without one).
+int32_t NBMessageBoxWithButtons(const char* text, int32_t icon, const char* caption,
+                                const std::vector<std::string>& buttons, int32_t defaultIndex,
+                                int32_t escapeIndex);
 
 // The answer of the style's default button; what a box closed without a
 // choice would answer as well.

@@ -26,6 +26,12 @@ public:
         int32_t helpTopic = 0;
         std::string helpPage;  // empty without a Help button
         std::string caption;   // empty under the program's name
+        // A box of buttons with texts of their own: the texts, left to
+        // right, and the indexes of its default and escape buttons.
+        std::vector<std::string> buttons;
+        int32_t defaultIndex = -1;
+        int32_t escapeIndex = -1;
+        int32_t icon = 0;
     };
 
     CNBMessageBoxRecorder() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
@@ -47,6 +53,29 @@ public:
     int32_t ShowWithCaption(const char* text, uint32_t style, const char* caption) override {
         const int32_t answer = Show(text, style, 0, nullptr);
         m_boxes.back().caption = caption;
+        return answer;
+    }
+
+    // Answers the queued answer as the button's index; the default
+    // button's when the queue is empty.
+    int32_t ShowWithButtons(const char* text, int32_t icon, const char* caption,
+                            const std::vector<std::string>& buttons, int32_t defaultIndex,
+                            int32_t escapeIndex) override {
+        Box box;
+        box.text = text;
+        box.caption = caption;
+        box.buttons = buttons;
+        box.defaultIndex = defaultIndex;
+        box.escapeIndex = escapeIndex;
+        box.icon = icon;
+        m_boxes.push_back(std::move(box));
+        if (m_answers.empty()) {
+            return defaultIndex >= 0 && defaultIndex < static_cast<int32_t>(buttons.size())
+                       ? defaultIndex
+                       : 0;
+        }
+        const int32_t answer = m_answers.front();
+        m_answers.pop_front();
         return answer;
     }
 

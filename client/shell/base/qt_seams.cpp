@@ -1,5 +1,7 @@
 #include "client/shell/base/qt_seams.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QEvent>
@@ -114,6 +116,44 @@ int32_t CNBQtMessageBox::Show(const char* text, uint32_t style, int32_t helpTopi
     }
     NBRunModal(*box);
     return NBMessageBoxAnswer(*box, style);
+}
+
+int32_t CNBQtMessageBox::ShowWithCaption(const char* text, uint32_t style, const char* caption) {
+    std::unique_ptr<QMessageBox> box = NBMakeMessageBox(text, style, nullptr, ActiveWindow());
+    box->setWindowTitle(NBToQString(caption != nullptr ? caption : ""));
+    NBRunModal(*box);
+    return NBMessageBoxAnswer(*box, style);
+}
+
+int32_t CNBQtMessageBox::ShowWithButtons(const char* text, int32_t icon, const char* caption,
+                                         const std::vector<std::string>& buttons,
+                                         int32_t defaultIndex, int32_t escapeIndex) {
+    QMessageBox box(ActiveWindow());
+    box.setWindowTitle(NBToQString(caption != nullptr ? caption : ""));
+    box.setIcon(icon >= QMessageBox::NoIcon && icon <= QMessageBox::Question
+                    ? static_cast<QMessageBox::Icon>(icon)
+                    : QMessageBox::NoIcon);
+    box.setTextFormat(Qt::PlainText);
+    box.setText(NBToQString(text != nullptr ? text : ""));
+    std::vector<QPushButton*> made;
+    for (const std::string& label : buttons) {
+        // One role for all keeps them in the given order and lets Qt pick
+        // no escape button of its own.
+        made.push_back(box.addButton(NBToQString(label.c_str()), QMessageBox::ActionRole));
+    }
+    const auto at = [&made](int32_t index) -> QPushButton* {
+        return index >= 0 && index < static_cast<int32_t>(made.size()) ? made[index] : nullptr;
+    };
+    if (QPushButton* button = at(defaultIndex)) {
+        box.setDefaultButton(button);
+    }
+    if (QPushButton* button = at(escapeIndex)) {
+        box.setEscapeButton(button);
+    }
+    NBRunModal(box);
+    const auto clicked = std::find(made.begin(), made.end(), box.clickedButton());
+    const auto index = static_cast<int32_t>(clicked - made.begin());
+    return clicked != made.end() && index < 2 ? index : 2;
 }
 
 // ------------------------------------------------------------ progress

@@ -46,6 +46,10 @@ public:
 
     int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
                  const char* helpPage) override;
+    int32_t ShowWithCaption(const char* text, uint32_t style, const char* caption) override;
+    int32_t ShowWithButtons(const char* text, int32_t icon, const char* caption,
+                            const std::vector<std::string>& buttons, int32_t defaultIndex,
+                            int32_t escapeIndex) override;
 
 private:
     CNBMessageBoxSeam* m_pPrevious;

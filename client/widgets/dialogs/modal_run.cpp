@@ -34,7 +34,9 @@ int32_t NBRunModal(QDialog& dialog) {
     if (g_pModalRunner != nullptr) {
         return g_pModalRunner->Run(dialog);
     }
-    const int result = dialog.exec();
+    // Not virtually: a dialog whose own exec() prepares and then runs
+    // through here would otherwise come back to itself.
+    const int result = dialog.QDialog::exec();
     // QDialog answers 1 for accepted and 0 for rejected; the system's Cancel is 2.
     return result == QDialog::Rejected ? 2 : result;
 }
