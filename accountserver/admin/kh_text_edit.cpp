@@ -61,6 +61,11 @@ bool CHVTextEdit::CanInsert(const QString& text) const {
     if (m_nMaxLength == -1) {
         return true;
     }
+    // Every character counts at least one and takes at most two units: a
+    // huge paste is refused without converting it.
+    if (text.size() / 2 > m_nMaxLength) {
+        return false;
+    }
     const long long present = CountedLength(toPlainText());
     const long long added = CountedLength(text);
     if (present + added <= m_nMaxLength) {

@@ -41,7 +41,12 @@ public:
 
     int32_t Show(const char* text, uint32_t style, int32_t helpTopic,
                  const char* helpPage) override {
-        m_boxes.push_back({text, style, helpTopic, helpPage != nullptr ? helpPage : "", ""});
+        Box box;
+        box.text = text;
+        box.style = style;
+        box.helpTopic = helpTopic;
+        box.helpPage = helpPage != nullptr ? helpPage : "";
+        m_boxes.push_back(std::move(box));
         if (m_answers.empty()) {
             return NBDefaultMessageBoxAnswer(style);
         }
