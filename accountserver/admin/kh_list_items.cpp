@@ -1,9 +1,28 @@
 #include "accountserver/admin/kh_list_items.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <QBrush>
 #include <QColor>
 #include <QListWidget>
 #include <QTreeWidget>
+
+namespace kh_list_items {
+
+// The texts up to the last one given.
+QStringList GivenTexts(std::initializer_list<const QString*> texts) {
+    QStringList given;
+    for (const QString* text : texts) {
+        given.append(*text);
+    }
+    while (given.size() > 1 && given.back().isNull()) {
+        given.removeLast();
+    }
+    return given;
+}
+
+}  // namespace kh_list_items
 
 CHVListViewItem::CHVListViewItem(QTreeWidget* parent) : QTreeWidgetItem(parent) {
     InitMembers();
@@ -12,16 +31,11 @@ CHVListViewItem::CHVListViewItem(QTreeWidget* parent) : QTreeWidgetItem(parent) 
 CHVListViewItem::CHVListViewItem(QTreeWidget* parent, const QString& text0, const QString& text1,
                                  const QString& text2, const QString& text3, const QString& text4,
                                  const QString& text5, const QString& text6, const QString& text7)
-    : QTreeWidgetItem(parent) {
+    // The texts go in before the row joins the tree: one insertion, no
+    // change per column.
+    : QTreeWidgetItem(parent, kh_list_items::GivenTexts({&text0, &text1, &text2, &text3, &text4,
+                                                         &text5, &text6, &text7})) {
     InitMembers();
-    const QString* texts[] = {&text0, &text1, &text2, &text3, &text4, &text5, &text6, &text7};
-    int count = 8;
-    while (count > 1 && texts[count - 1]->isNull()) {
-        --count;
-    }
-    for (int column = 0; column < count; ++column) {
-        setText(column, *texts[column]);
-    }
 }
 
 void CHVListViewItem::SetData(void* data) {

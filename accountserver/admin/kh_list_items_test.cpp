@@ -107,7 +107,7 @@ TEST(KHListItemsTest, CellTextsAreBuiltForTheCellsShownOnly) {
         for (int column = 0; column < 3; ++column) {
             const int count = calls.count({row, column}) ? calls[{row, column}] : 0;
             if (shown) {
-                EXPECT_GE(count, 1) << "row " << row << " column " << column;
+                EXPECT_EQ(count, 1) << "row " << row << " column " << column;
                 EXPECT_EQ(tree.topLevelItem(row)->text(column),
                           QStringLiteral("r%1c%2").arg(row).arg(column));
             } else {

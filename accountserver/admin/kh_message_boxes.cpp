@@ -40,7 +40,7 @@ int ShowButtonMessageBox(const QString& text, QWidget* parent, QMessageBox::Icon
                          const char* first, const char* second, const char* third,
                          const QString& caption, int defaultIndex, int escapeIndex) {
     (void)parent;
-    std::vector<std::string> buttons{first != nullptr ? first : "Yes"};
+    std::vector<std::string> buttons{first != nullptr ? first : "&Yes"};
     if (second != nullptr) {
         buttons.emplace_back(second);
         if (third != nullptr) {

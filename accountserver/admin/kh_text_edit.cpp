@@ -28,6 +28,12 @@ bool InsertsText(const QString& text) {
     return false;
 }
 
+// Ctrl and Ctrl+Shift keys are commands; Ctrl+Alt (AltGr elsewhere) types.
+bool IsShortcut(Qt::KeyboardModifiers modifiers) {
+    const Qt::KeyboardModifiers held = modifiers & ~Qt::KeypadModifier;
+    return held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier);
+}
+
 }  // namespace kh_text_edit
 
 using namespace kh_text_edit;
@@ -90,7 +96,7 @@ void CHVTextEdit::keyPressEvent(QKeyEvent* event) {
         inserted = QStringLiteral("\r");
     } else if (event->key() == Qt::Key_Tab && !tabChangesFocus()) {
         inserted = QStringLiteral("\t");
-    } else if ((event->modifiers() & Qt::ControlModifier) == 0 && InsertsText(event->text())) {
+    } else if (!IsShortcut(event->modifiers()) && InsertsText(event->text())) {
         inserted = event->text();
     }
     if (!inserted.isEmpty() && !isReadOnly() && !CanInsert(inserted)) {

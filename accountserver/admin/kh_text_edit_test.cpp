@@ -59,6 +59,11 @@ TEST_F(KHTextEditTest, AtTheLimitAKeyThatCountsTwoIsRefusedAndOneThatCountsOneIs
     KeyClick(&edit, 0xE9, Qt::NoModifier, QStringLiteral("\u00e9"));
     EXPECT_EQ(edit.toPlainText().length(), 255);
     EXPECT_EQ(edit.GetBeepCount(), 3);
+    // Ctrl+Alt types where AltGr is reported so; Ctrl alone is a command.
+    KeyClick(&edit, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier, QStringLiteral("@"));
+    EXPECT_EQ(edit.GetBeepCount(), 4);
+    KeyClick(&edit, Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier, QStringLiteral("G"));
+    EXPECT_EQ(edit.GetBeepCount(), 4);
 
     // Editing and movement keys work at the limit.
     KeyClick(&edit, Qt::Key_Left);
@@ -68,7 +73,7 @@ TEST_F(KHTextEditTest, AtTheLimitAKeyThatCountsTwoIsRefusedAndOneThatCountsOneIs
     EXPECT_EQ(edit.toPlainText().length(), 253);
     KeyClick(&edit, 0xE9, Qt::NoModifier, QStringLiteral("\u00e9"));
     EXPECT_TRUE(edit.toPlainText().contains(QChar(0xE9)));
-    EXPECT_EQ(edit.GetBeepCount(), 3);
+    EXPECT_EQ(edit.GetBeepCount(), 4);
 }
 
 TEST_F(KHTextEditTest, APasteReplacingASelectionCountsWhatItReplaces) {
