@@ -10,6 +10,14 @@
 #include "client/widgets/control_text.h"
 #include "common/nb_string.h"
 
+namespace kh_progress_dlg {
+
+constexpr int kOpenWidth = 500;
+
+}  // namespace kh_progress_dlg
+
+using kh_progress_dlg::kOpenWidth;
+
 CHVProgressDlg::CHVProgressDlg(QWidget* parent, const CNBString* caption, const QString& label,
                                bool cancellable, const QString& cancelText, const QPixmap* icon)
     : QProgressDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -36,7 +44,11 @@ CHVProgressDlg::CHVProgressDlg(QWidget* parent, const CNBString* caption, const 
     m_pLabel->setTextFormat(Qt::PlainText);
     m_pLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setLabel(m_pLabel);
-    resize(500, height());
+    resize(kOpenWidth, height());
+}
+
+QSize CHVProgressDlg::sizeHint() const {
+    return QProgressDialog::sizeHint().expandedTo(QSize(kOpenWidth, 0));
 }
 
 void CHVProgressDlg::SetLabelTextElided(const QString& text) {

@@ -26,6 +26,9 @@ public:
     virtual void SetLabelTextElided(const QString& text);
 
     QLabel* GetLabel() const { return m_pLabel; }
+    // At least the opening width: Qt sizes the dialog to its hint when
+    // the first progress shows it.
+    QSize sizeHint() const override;
     bool IsCancellable() const { return m_bCancellable; }
 
 public slots:

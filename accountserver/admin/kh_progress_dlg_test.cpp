@@ -43,6 +43,7 @@ TEST(KHProgressDlgTest, WithoutCancelItStaysUntilTheWorkIsDone) {
     dialog.setAutoClose(false);
     dialog.setMaximum(10);
     dialog.setValue(3);
+    EXPECT_EQ(dialog.width(), 500) << "the first progress keeps the width";
     EXPECT_FALSE(CloseFromTitleBar(dialog));
     nb_widget_input::KeyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible()) << "Escape is refused as well";
