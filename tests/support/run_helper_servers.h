@@ -49,6 +49,9 @@ public:
         if (port != nullptr && password != nullptr) {
             m_nIssueServerPort = std::atoi(port);
             m_strAdminPassword = password;
+            if (const char* keyholm = std::getenv("NIMBRA_TEST_KEYHOLM_PORT")) {
+                m_nAccountServerPort = std::atoi(keyholm);
+            }
             m_bListening = true;
             return;
         }
@@ -186,6 +189,8 @@ public:
     // project loaded, at the last start.
     std::chrono::milliseconds GetLoadAfterListening() const { return m_loadAfterListening; }
     int32_t GetIssueServerPort() const { return m_nIssueServerPort; }
+    // With servers started by hand, NIMBRA_TEST_KEYHOLM_PORT (0 without it).
+    int32_t GetAccountServerPort() const { return m_nAccountServerPort; }
     const std::string& GetAdminPassword() const { return m_strAdminPassword; }
     // The issue server's local administrator (an empty user name).
     const std::string& GetLocalAdminPassword() const { return m_strLocalAdminPassword; }

@@ -1,0 +1,282 @@
+// The administration program's connection and document against the real
+// account server: one connection per request, the logon on each, the
+// failures' statuses and texts, the administrator's own rights, the cached
+// lists and the export's target.
+
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "accountserver/protocol/kh_db_options.h"
+#include "accountserver/protocol/ldap_server.h"
+#include "common/wire/socket.h"
+#include "tests/keyholmadmin/kh_admin_suite.h"
+
+namespace nb_kh_conn_test {
+
+// Forwards loopback connections to the account server and counts them.
+class CCountingRelay {
+public:
+    ~CCountingRelay() { Stop(); }
+
+    bool Start(int32_t targetPort) {
+        m_nTargetPort = targetPort;
+        if (!m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") || !m_listener.Listen()) {
+            return false;
+        }
+        m_accepting = std::thread([this] { Accept(); });
+        return true;
+    }
+    void Stop() {
+        m_bStop = true;
+        if (m_accepting.joinable()) {
+            m_accepting.join();
+        }
+        for (std::thread& connection : m_connections) {
+            connection.join();
+        }
+        m_connections.clear();
+        m_listener.Close();
+    }
+    int32_t GetPort() { return m_listener.GetLocalPort(); }
+    int Accepted() const { return m_nAccepted.load(); }
+    // Connections still open, after a short wait for their ends to arrive.
+    int OpenAfterSettling() {
+        for (int i = 0; i < 100 && m_nOpen.load() != 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return m_nOpen.load();
+    }
+
+private:
+    void Accept() {
+        while (!m_bStop.load()) {
+            pollfd watched{m_listener.GetHandle(), POLLIN, 0};
+            if (poll(&watched, 1, 20) <= 0) {
+                continue;
+            }
+            auto inbound = std::make_shared<CNBSocket>();
+            if (!m_listener.Accept(*inbound)) {
+                continue;
+            }
+            ++m_nAccepted;
+            ++m_nOpen;
+            m_connections.emplace_back([this, inbound] { Relay(*inbound); });
+        }
+    }
+    void Relay(CNBSocket& inbound) {
+        CNBSocket outbound;
+        if (outbound.Open("127.0.0.1", m_nTargetPort)) {
+            const int handles[2] = {inbound.GetHandle(), outbound.GetHandle()};
+            char bytes[4096];
+            bool open = true;
+            while (open && !m_bStop.load()) {
+                pollfd watched[2] = {{handles[0], POLLIN, 0}, {handles[1], POLLIN, 0}};
+                if (poll(watched, 2, 20) <= 0) {
+                    continue;
+                }
+                for (int side = 0; side < 2 && open; ++side) {
+                    if ((watched[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+                        continue;
+                    }
+                    const ssize_t n = ::recv(handles[side], bytes, sizeof bytes, 0);
+                    open = n > 0 && ::send(handles[1 - side], bytes, static_cast<size_t>(n),
+                                           MSG_NOSIGNAL) == n;
+                }
+            }
+        }
+        --m_nOpen;
+    }
+
+    CNBSocket m_listener;
+    int32_t m_nTargetPort = 0;
+    std::atomic<bool> m_bStop{false};
+    std::thread m_accepting;
+    std::vector<std::thread> m_connections;
+    std::atomic<int> m_nAccepted{0};
+    std::atomic<int> m_nOpen{0};
+};
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class KhConnTest : public NBKeyholmAdminSuite {};
+
+TEST_F(KhConnTest, EveryRequestIsAConnectionOfItsOwnClosedAfterTheAnswer) {
+    CCountingRelay relay;
+    ASSERT_TRUE(relay.Start(KeyholmPort()));
+    PointAt("127.0.0.1", relay.GetPort(), kAdministrator, AdminPassword());
+
+    CNBString first;
+    CNBString second;
+    ASSERT_TRUE(Comms().GetAboutText(first)) << Comms().GetLastErrorText().GetText();
+    ASSERT_TRUE(Comms().GetAboutText(second));
+    EXPECT_FALSE(first.IsEmpty());
+    EXPECT_STREQ(first.GetText(), second.GetText());
+    EXPECT_EQ(relay.Accepted(), 2);
+    EXPECT_EQ(relay.OpenAfterSettling(), 0) << "each exchange disconnects";
+    EXPECT_FALSE(Comms().IsLoggedOn());
+
+    EXPECT_TRUE(Comms().VerifyConnection());
+    EXPECT_EQ(relay.Accepted(), 3);
+
+    // Nothing to refresh: nothing is sent.
+    CHVUser unsaved;
+    unsaved.SetRecordID(-1);
+    EXPECT_TRUE(Comms().RefreshUser(nullptr));
+    EXPECT_TRUE(Comms().RefreshUser(&unsaved));
+    EXPECT_EQ(relay.Accepted(), 3);
+}
+
+TEST_F(KhConnTest, ResetDropsTheBackEndAndTheNextRequestMakesOne) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    Comms().Reset();
+    EXPECT_FALSE(Comms().HasBackend());
+    CNBString about;
+    EXPECT_TRUE(Comms().GetAboutText(about)) << Comms().GetLastErrorText().GetText();
+    EXPECT_TRUE(Comms().HasBackend());
+    EXPECT_TRUE(Doc().RefreshUserList());
+}
+
+TEST_F(KhConnTest, AClosedPortFailsWithStatusZeroAndTheSocketsText) {
+    const int closedPort = NBFreeLoopbackPort();
+    ASSERT_GT(closedPort, 0);
+    PointAt("127.0.0.1", closedPort, kAdministrator, AdminPassword());
+    int32_t flags = 0;
+    EXPECT_FALSE(Comms().GetServerDbStatusFromServer(flags));
+    EXPECT_EQ(Comms().GetLastStatus(), 0);
+    EXPECT_FALSE(Comms().GetLastErrorText().IsEmpty());
+    EXPECT_FALSE(Comms().VerifyConnection());
+    EXPECT_EQ(Comms().GetLastStatus(), 0);
+    EXPECT_NE(std::string(Comms().GetLastErrorText().GetText()).find("Could not connect"),
+              std::string::npos)
+        << Comms().GetLastErrorText().GetText();
+    EXPECT_FALSE(Doc().RefreshUserList());
+    EXPECT_FALSE(Doc().IsCredentialsInvalid()) << "an unreachable server is no bad logon";
+    EXPECT_EQ(Doc().GetUserList(), nullptr);
+}
+
+// The failed-logon delay is per address: the refused logons share a test.
+TEST_F(KhConnTest, RefusedLogonsGiveTheServersStatusAndMarkTheCredentialsInvalid) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_NE(Doc().GetUserList(), nullptr);
+    const CHVUserList* before = Doc().GetUserList();
+
+    struct Case {
+        const char* user;
+        std::string password;
+    };
+    const Case cases[] = {{kAdministrator, AdminPassword() + "x"}, {"kc_nobody", "whatever"}};
+    for (const Case& refused : cases) {
+        SCOPED_TRACE(refused.user);
+        Doc().SetCredentialsInvalid(false);
+        PointAt("127.0.0.1", KeyholmPort(), refused.user, refused.password);
+        EXPECT_FALSE(Comms().VerifyConnection());
+        EXPECT_TRUE(Comms().GetLastStatus() == 3 || Comms().GetLastStatus() == 4)
+            << int(Comms().GetLastStatus());
+        EXPECT_FALSE(Comms().GetLastErrorText().IsEmpty());
+        EXPECT_FALSE(Doc().RefreshUserList());
+        EXPECT_TRUE(Doc().IsCredentialsInvalid());
+        EXPECT_EQ(Doc().GetUserList(), before) << "a failed refresh keeps the list it had";
+        // 2105 goes without a logon, so a bad password does not stop it.
+        int32_t flags = 0;
+        EXPECT_TRUE(Comms().GetServerDbStatusFromServer(flags))
+            << Comms().GetLastErrorText().GetText();
+        EXPECT_NE(flags, 0);
+    }
+}
+
+TEST_F(KhConnTest, TheUserListTellsTheAdministratorsOwnRights) {
+    EXPECT_FALSE(Comms().HasFullAccess());
+    EXPECT_FALSE(Comms().HasUserAdministrationAccessOnly());
+    ASSERT_TRUE(LogOnAsAdministrator());
+    EXPECT_TRUE(Comms().HasFullAccess());
+    EXPECT_FALSE(Comms().HasUserAdministrationAccessOnly());
+    ASSERT_NE(Doc().GetUserList()->FindUserByLoginName(kAdministrator), nullptr);
+
+    ASSERT_TRUE(AddGlobalUser("kc_usersonly", "Una", "Sers", "Kc-Pass-41", "2"));
+    CKHAdminDoc other;
+    CKHAdminComms& comms = *other.GetComms();
+    comms.SetServerAddress("127.0.0.1");
+    comms.SetPort(KeyholmPort());
+    comms.SetUserName("kc_usersonly");
+    comms.SetPassword("Kc-Pass-41");
+    ASSERT_TRUE(comms.VerifyConnection()) << comms.GetLastErrorText().GetText();
+    EXPECT_FALSE(comms.HasUserAdministrationAccessOnly()) << "unknown before a list came";
+    ASSERT_TRUE(other.RefreshUserList());
+    EXPECT_TRUE(comms.HasUserAdministrationAccessOnly());
+    EXPECT_FALSE(comms.HasFullAccess());
+}
+
+TEST_F(KhConnTest, UsersAreSavedRefreshedAndDeleted) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    const int32_t id = AddGlobalUserId("kc_refresh", "Ref", "Resh", "Kc-Pass-42");
+    ASSERT_GT(id, 0);
+    std::unique_ptr<CHVUser> user = FetchUser("kc_refresh");
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->GetRecordID(), id);
+    EXPECT_STREQ(user->GetPassword().GetText(), "********") << "shown as the placeholder";
+
+    user->SetFirstName("Changed here only");
+    ASSERT_TRUE(Comms().RefreshUser(user.get()));
+    EXPECT_STREQ(user->GetFirstName().GetText(), "Ref");
+
+    // A rename names the stored login.
+    user->SetLoginName("kc_refreshed");
+    int32_t saved = 0;
+    const CNBString former("kc_refresh");
+    ASSERT_TRUE(Comms().AddEditUser(*user, saved, &former)) << Comms().GetLastErrorText().GetText();
+    EXPECT_EQ(saved, id);
+    EXPECT_EQ(FetchUser("kc_refresh"), nullptr);
+
+    ASSERT_TRUE(Comms().DeleteUser(id));
+    const std::unique_ptr<CHVUser> gone = FetchUser("kc_refreshed");
+    EXPECT_TRUE(gone == nullptr || gone->IsDeleted());
+
+    CHVUser unknown;
+    unknown.SetRecordID(987654);
+    unknown.SetFirstName("Kept");
+    EXPECT_FALSE(Comms().RefreshUser(&unknown)) << "an empty answer is no user";
+    EXPECT_STREQ(unknown.GetFirstName().GetText(), "Kept");
+}
+
+TEST_F(KhConnTest, TheDocumentCachesTheLDAPServersAndTheOptionsArrive) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    EXPECT_EQ(Doc().GetLDAPServerList(), nullptr);
+    ASSERT_TRUE(Doc().RefreshLDAPServerList()) << Comms().GetLastErrorText().GetText();
+    EXPECT_NE(Doc().GetLDAPServerList(), nullptr);
+
+    std::unique_ptr<CKHDbOptions> options;
+    int32_t value = -1;
+    ASSERT_TRUE(Comms().GetServerDbOptions(options, value)) << Comms().GetLastErrorText().GetText();
+    EXPECT_NE(options, nullptr);
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(KhConnTest, TheExportReplacesAFileAtTheTarget) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    const std::string target = UserHive().Path("export.xml");
+    {
+        std::ofstream old(target);
+        old << "an older file that must go";
+    }
+    ASSERT_TRUE(Comms().ExportRecords(true, target.c_str()))
+        << Comms().GetLastErrorText().GetText();
+    const std::string written = ReadAll(target);
+    EXPECT_EQ(written.find("an older file"), std::string::npos);
+    EXPECT_NE(written.find("Administrator"), std::string::npos);
+}
+
+}  // namespace nb_kh_conn_test
