@@ -31,14 +31,9 @@ T* AnswerAs(const std::unique_ptr<CNBRequest>& answer) {
 using namespace nb_kh_admin_comms;
 
 void NBWipeString(CNBString& text) {
-    if (!text.IsEmpty()) {
-        // The block outlives the text; its bytes must not keep a secret.
-        volatile char* bytes = const_cast<char*>(text.GetText());
-        for (int32_t i = 0; i < text.GetLength(); ++i) {
-            bytes[i] = '\0';
-        }
-    }
-    text.Empty();
+    // Zero-fills the whole block and keeps it: nothing of the text is left
+    // for the allocator to hand out again.
+    text.Reset();
 }
 
 CKHAdminComms::CKHAdminComms() = default;

@@ -40,7 +40,7 @@ class CServerDbLocation;
 constexpr int16_t kKHAdminClientKind = 22;
 constexpr int32_t kKHAdminDefaultPort = 5100;
 
-// Zeroes the text's bytes where they lie, then empties it.
+// Zeroes the text's bytes where they lie and empties it; the block stays.
 void NBWipeString(CNBString& text);
 
 class CKHAdminComms : public CHVKeyholmConnection {

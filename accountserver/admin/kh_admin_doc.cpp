@@ -61,20 +61,18 @@ bool CKHAdminDoc::ShowHelp(const char* topic, QWidget* /*parent*/) {
 }
 
 bool CKHAdminDoc::GetHelpPaths(CNBString& browser, CNBString& helpDirectory) {
-    if (m_strBrowserPath.IsEmpty()) {
-        m_strBrowserPath =
-            QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toLocal8Bit().constData();
-    }
-    if (m_strBrowserPath.IsEmpty()) {
-        return false;
-    }
-    browser = m_strBrowserPath;
     QString folder = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help"));
     if (!folder.endsWith(QLatin1Char('/'))) {
         folder += QLatin1Char('/');
     }
     helpDirectory = folder.toLocal8Bit().constData();
-    return true;
+    // The desktop's opener hands a page to the preferred browser.
+    if (m_strBrowserPath.IsEmpty()) {
+        m_strBrowserPath =
+            QStandardPaths::findExecutable(QStringLiteral("xdg-open")).toLocal8Bit().constData();
+    }
+    browser = m_strBrowserPath;
+    return !m_strBrowserPath.IsEmpty();
 }
 
 bool CKHAdminDoc::RefreshUserList() {

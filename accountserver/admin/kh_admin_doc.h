@@ -51,8 +51,8 @@ public:
     CHVUserList* GetUserList() const { return m_pUserList.get(); }
     CHVLDAPServerList* GetLDAPServerList() const { return m_pLDAPServerList.get(); }
 
-    // The desktop's browser program and the help folder (ending in '/');
-    // false when no browser is found.
+    // The help folder beside the program (ending in '/') and the desktop's
+    // opener for pages; false when there is no opener.
     bool GetHelpPaths(CNBString& browser, CNBString& helpDirectory);
 
     bool IsCredentialsInvalid() const { return m_bCredentialsInvalid; }

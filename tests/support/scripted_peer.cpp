@@ -36,13 +36,23 @@ std::unique_ptr<CNBRequest> NBDefaultReply(const CNBRequest& request) {
 }
 
 bool CNBScriptedPeer::Start(Script script) {
+    auto factory = std::make_shared<CNBMessageFactory>();
+    RegisterServerMessages(*factory);
+    return Start(std::move(script), factory);
+}
+
+bool CNBScriptedPeer::Start(Script script, const CNBMessageFactory& factory) {
+    // Not owned: the empty deleter leaves it to the caller.
+    return Start(std::move(script), std::shared_ptr<const CNBMessageFactory>(
+                                        &factory, [](const CNBMessageFactory*) {}));
+}
+
+bool CNBScriptedPeer::Start(Script script, std::shared_ptr<const CNBMessageFactory> factory) {
     if (!m_folder.Ok()) {
         return false;
     }
     m_strLog = m_folder.Root() + "/received";
     const std::string log = m_strLog;
-    auto factory = std::make_shared<CNBMessageFactory>();
-    RegisterServerMessages(*factory);
     return m_server.Start([script, factory, log](CNBSocket& connection) {
         NBServeRequests(connection, *factory, [&](CNBRequest& request) {
             AppendLine(log, std::to_string(request.GetType()));

@@ -31,6 +31,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/wire_test_server.h"
 
+class CNBMessageFactory;
 class CNBRequest;
 
 class CNBScriptedPeer {
@@ -51,6 +52,9 @@ public:
     using Script = std::function<Reply(CNBRequest& request, const Note& note)>;
 
     bool Start(Script script);
+    // Requests read through the given factory (another server's messages);
+    // it must outlive the peer.
+    bool Start(Script script, const CNBMessageFactory& factory);
     bool Stop() { return m_server.Stop(); }
     int32_t GetPort() const { return m_server.GetPort(); }
     pid_t GetPid() const { return m_server.GetPid(); }
@@ -60,6 +64,8 @@ public:
     std::vector<int32_t> ReceivedTypes() const;
 
 private:
+    bool Start(Script script, std::shared_ptr<const CNBMessageFactory> factory);
+
     NBTempFolder m_folder;
     std::string m_strLog;
     CNBForkedServer m_server;
