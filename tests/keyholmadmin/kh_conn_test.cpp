@@ -265,7 +265,7 @@ TEST_F(KhConnTest, TheDocumentCachesTheLDAPServersAndTheOptionsArrive) {
     EXPECT_EQ(value, 0);
 }
 
-TEST_F(KhConnTest, TheExportReplacesAFileAtTheTarget) {
+TEST_F(KhConnTest, TheExportReplacesAFileAtTheTargetAndTheImportReportsTheServersText) {
     ASSERT_TRUE(LogOnAsAdministrator());
     const std::string target = UserHive().Path("export.xml");
     {
@@ -277,6 +277,15 @@ TEST_F(KhConnTest, TheExportReplacesAFileAtTheTarget) {
     const std::string written = ReadAll(target);
     EXPECT_EQ(written.find("an older file"), std::string::npos);
     EXPECT_NE(written.find("Administrator"), std::string::npos);
+
+    // Sent back as an import to check, it is refused for its users already
+    // there, in the server's own words.
+    EXPECT_FALSE(Comms().ImportXMLFile(target.c_str(), true, {}));
+    EXPECT_NE(std::string(Comms().GetLastErrorText().GetText())
+                  .find("conflicting Login Name of \"Administrator\""),
+              std::string::npos)
+        << Comms().GetLastErrorText().GetText();
+    EXPECT_TRUE(std::filesystem::exists(target)) << "the sent file stays the caller's";
 }
 
 }  // namespace nb_kh_conn_test
