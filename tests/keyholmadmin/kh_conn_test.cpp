@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "accountserver/protocol/kh_db_options.h"
+#include "accountserver/protocol/ldap_data_record.h"
 #include "accountserver/protocol/ldap_server.h"
+#include "common/string_list.h"
 #include "common/wire/socket.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 
@@ -286,6 +288,33 @@ TEST_F(KhConnTest, TheExportReplacesAFileAtTheTargetAndTheImportReportsTheServer
               std::string::npos)
         << Comms().GetLastErrorText().GetText();
     EXPECT_TRUE(std::filesystem::exists(target)) << "the sent file stays the caller's";
+}
+
+// No LDAP server runs here: the answers are the account server's refusals.
+TEST_F(KhConnTest, TheLDAPRequestsHandOverTheServersAnswers) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    bool bound = true;
+    CNBString text("stale");
+    const std::string closed = std::to_string(NBFreeLoopbackPort());
+    EXPECT_TRUE(Comms().ValidateLDAPServerConnection("127.0.0.1", closed.c_str(), "dc=nimbra", "kc",
+                                                     "cn=kc,dc=nimbra", "pw", bound, text));
+    EXPECT_FALSE(bound);
+    EXPECT_EQ(std::string(text.GetText()).rfind("Unable to connect to the LDAP server", 0), 0u)
+        << text.GetText();
+
+    std::unique_ptr<CHVLDAPDataRecordList> records(new CHVLDAPDataRecordList);
+    std::unique_ptr<CNBStringList> errors(new CNBStringList);
+    EXPECT_FALSE(Comms().QueryLDAPServers(records, errors, "Ann", "", "", false, true, 10));
+    EXPECT_EQ(records, nullptr) << "a refusal hands nothing over";
+    EXPECT_EQ(errors, nullptr);
+    EXPECT_EQ(Comms().GetLastStatus(), 6);
+    EXPECT_STREQ(Comms().GetLastErrorText().GetText(),
+                 "No LDAP Servers have been configured for this Keyholm");
+
+    CNBString errorText;
+    ASSERT_TRUE(Comms().QueryExistingLDAPUsers(nullptr, records, errors, errorText));
+    EXPECT_EQ(records != nullptr ? records->GetCount() : 0, 0);
+    EXPECT_TRUE(errorText.IsEmpty());
 }
 
 }  // namespace nb_kh_conn_test
