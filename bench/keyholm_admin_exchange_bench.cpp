@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 #include "accountserver/admin/kh_admin_comms.h"
@@ -26,6 +27,11 @@
 #include "tests/support/temp_folder.h"
 
 namespace {
+
+// Each exchange leaves a loopback port in TIME_WAIT: a fixed count keeps a
+// run well inside the ephemeral range. The baseline runs first, so that
+// the ports it leaves behind weigh on the measured run, not on it.
+constexpr int kExchanges = 500;
 
 uint8_t StatusOf(const std::unique_ptr<CNBRequest>& answer) {
     auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
@@ -72,27 +78,6 @@ CBenchKeyholm& Keyholm() {
     return keyholm;
 }
 
-void BM_AdminCommsAboutText(benchmark::State& state) {
-    if (!Keyholm().IsReady()) {
-        state.SkipWithError("the account server did not start");
-        return;
-    }
-    CKHAdminComms comms;
-    comms.SetServerAddress("127.0.0.1");
-    comms.SetPort(Keyholm().GetPort());
-    comms.SetUserName("Administrator");
-    comms.HandleInitialization();
-    CNBString about;
-    for (auto _ : state) {
-        if (!comms.GetAboutText(about)) {
-            state.SkipWithError(comms.GetLastErrorText().GetText());
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-BENCHMARK(BM_AdminCommsAboutText)->UseRealTime();
-
 // The same exchange written out on one back end.
 void BM_Baseline_AboutTextByHand(benchmark::State& state) {
     if (!Keyholm().IsReady()) {
@@ -128,7 +113,33 @@ void BM_Baseline_AboutTextByHand(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Baseline_AboutTextByHand)->UseRealTime();
+BENCHMARK(BM_Baseline_AboutTextByHand)->Iterations(kExchanges)->UseRealTime();
+
+void BM_AdminCommsAboutText(benchmark::State& state) {
+    if (!Keyholm().IsReady()) {
+        state.SkipWithError("the account server did not start");
+        return;
+    }
+    CKHAdminComms comms;
+    comms.SetServerAddress("127.0.0.1");
+    comms.SetPort(Keyholm().GetPort());
+    comms.SetUserName("Administrator");
+    comms.HandleInitialization();
+    CNBString about;
+    for (auto _ : state) {
+        if (!comms.GetAboutText(about)) {
+            state.SkipWithError(comms.GetLastErrorText().GetText());
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_AdminCommsAboutText)->Iterations(kExchanges)->UseRealTime();
+
+// The name the library gives a run of a fixed count.
+std::string RunName(const char* benchmark) {
+    return std::string(benchmark) + "/iterations:" + std::to_string(kExchanges) + "/real_time";
+}
 
 }  // namespace
 
@@ -138,7 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     runs.Ratio("keyholm_admin_exchange_bench", "about_text_exchange",
-               runs.RealSeconds("BM_AdminCommsAboutText/real_time"),
-               runs.RealSeconds("BM_Baseline_AboutTextByHand/real_time"), "<=", 1.2);
+               runs.RealSeconds(RunName("BM_AdminCommsAboutText")),
+               runs.RealSeconds(RunName("BM_Baseline_AboutTextByHand")), "<=", 1.2);
     return 0;
 }
