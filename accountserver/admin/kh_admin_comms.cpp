@@ -19,6 +19,8 @@ namespace nb_kh_admin_comms {
 constexpr uint8_t kUnreachedValidation = 255;
 constexpr uint8_t kStatusInvalidData = 23;
 constexpr uint8_t kStatusNoAnswer = 10;
+constexpr int32_t kMaxServerPort = 65535;
+constexpr char kPortOutOfRange[] = "Server port must be a number between 1 and 65535!";
 constexpr char kUnexpectedAnswer[] = "The account server's answer was not the one expected.";
 
 template <class T>
@@ -89,6 +91,12 @@ bool CKHAdminComms::Logon(CNBRequest* request, std::unique_ptr<CNBRequest>* resp
         return false;
     }
     m_bLoggedOn = false;
+    // The socket keeps 16 bits of the port: 70000 would reach port 4464.
+    if (m_nPort < 1 || m_nPort > kMaxServerPort) {
+        m_nLastStatus = 0;
+        m_strLastErrorText = kPortOutOfRange;
+        return false;
+    }
     if (!m_pBackend->Connect(m_strServerAddress.GetText(), m_nPort)) {
         m_nLastStatus = 0;
         m_pBackend->GetStatusText(m_strLastErrorText);

@@ -265,4 +265,19 @@ TEST_F(KhConnPeerTest, AnAnswerOfAnotherTypeIsAFailure) {
     EXPECT_FALSE(m_comms.GetLastErrorText().IsEmpty());
 }
 
+TEST_F(KhConnPeerTest, APortBeyond16BitsIsRefusedBeforeItCouldReachAnother) {
+    StartPeer([](CNBRequest&, const CNBScriptedPeer::Note&) { return CNBScriptedPeer::Reply{}; });
+    for (const int32_t port : {m_peer.GetPort() + 65536, 0, -1}) {
+        SCOPED_TRACE(port);
+        m_comms.SetPort(port);
+        EXPECT_FALSE(m_comms.VerifyConnection());
+        EXPECT_EQ(m_comms.GetLastStatus(), 0);
+        EXPECT_STREQ(m_comms.GetLastErrorText().GetText(),
+                     "Server port must be a number between 1 and 65535!");
+    }
+    m_comms.SetPort(m_peer.GetPort());
+    EXPECT_TRUE(m_comms.VerifyConnection());
+    EXPECT_EQ(TypesOnceThereAre(3), (std::vector<int32_t>{1, 2048, 2})) << "only the last one came";
+}
+
 }  // namespace nb_kh_conn_peer_test
