@@ -461,6 +461,9 @@ bool CKHAdminComms::ExportRecords(bool encryptPasswords, const CNBString& target
     std::error_code ignored;
     std::filesystem::remove(target.GetText(), ignored);
     if (!file->MoveTo(target.GetText(), false)) {
+        // The caller shows the last error: this one, not an older one.
+        m_nLastStatus = 0;
+        m_strLastErrorText = file->GetErrorText();
         file->Delete();
         return false;
     }

@@ -288,6 +288,16 @@ TEST_F(KhConnTest, TheExportReplacesAFileAtTheTargetAndTheImportReportsTheServer
               std::string::npos)
         << Comms().GetLastErrorText().GetText();
     EXPECT_TRUE(std::filesystem::exists(target)) << "the sent file stays the caller's";
+
+    // A target it cannot be moved to: the failure's own text, nothing left
+    // behind.
+    const std::string nowhere = UserHive().Path("missing/export.xml");
+    EXPECT_FALSE(Comms().ExportRecords(true, nowhere.c_str()));
+    EXPECT_FALSE(Comms().GetLastErrorText().IsEmpty());
+    EXPECT_EQ(std::string(Comms().GetLastErrorText().GetText()).find("conflicting"),
+              std::string::npos)
+        << "not the import's text from before";
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
 }
 
 // No LDAP server runs here: the answers are the account server's refusals.
