@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "accountserver/admin/kh_admin_comms.h"
+#include "common/wire/connect_messages.h"
 
 namespace nb_kh_admin_comms_test {
 
@@ -26,6 +27,13 @@ TEST(KhAdminCommsTest, APasswordSetToItselfStays) {
     comms.SetPassword("first");
     comms.SetPassword(comms.GetPassword());
     EXPECT_STREQ(comms.GetPassword().GetText(), "first");
+}
+
+// The account server reads the version code the connect message carries
+// for this program's kind.
+TEST(KhAdminCommsTest, TheProgramConnectsAsKind22WithItsVersionCode) {
+    EXPECT_EQ(kKHAdminClientKind, 22);
+    EXPECT_EQ(GetClientKindCode(kKHAdminClientKind), 25472);
 }
 
 }  // namespace nb_kh_admin_comms_test
