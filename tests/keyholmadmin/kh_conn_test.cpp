@@ -18,10 +18,14 @@
 #include <vector>
 
 #include "accountserver/protocol/kh_db_options.h"
+#include "accountserver/protocol/kh_log_message.h"
+#include "accountserver/protocol/kh_options_edit_obj.h"
 #include "accountserver/protocol/ldap_data_record.h"
 #include "accountserver/protocol/ldap_server.h"
 #include "common/string_list.h"
 #include "common/wire/socket.h"
+#include "model/serverdb/db_support_options.h"
+#include "model/serverdb/server_db_location.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 
 namespace nb_kh_conn_test {
@@ -325,6 +329,34 @@ TEST_F(KhConnTest, TheLDAPRequestsHandOverTheServersAnswers) {
     ASSERT_TRUE(Comms().QueryExistingLDAPUsers(nullptr, records, errors, errorText));
     EXPECT_EQ(records != nullptr ? records->GetCount() : 0, 0);
     EXPECT_TRUE(errorText.IsEmpty());
+}
+
+// The settings and log requests of the server's own windows.
+TEST_F(KhConnTest, TheLogAndTheServerSettingsComeAndGoBack) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    std::unique_ptr<CKHLogMessageList> log;
+    ASSERT_TRUE(Comms().GetLogList(log)) << Comms().GetLastErrorText().GetText();
+    EXPECT_NE(log, nullptr);
+
+    CKHOptionsEditObj options;
+    CNBStringList sources;
+    sources.AddText("stale");
+    ASSERT_TRUE(Comms().GetKHOptionsEditObj(options, sources))
+        << Comms().GetLastErrorText().GetText();
+    EXPECT_EQ(sources.GetCount(), 0) << "the list is the answer's, not appended to";
+    EXPECT_TRUE(Comms().SaveKHOptionsEditObj(options)) << Comms().GetLastErrorText().GetText();
+
+    CServerDbLocation location;
+    CConfigDbSupportOptions support(false);
+    ASSERT_TRUE(Comms().GetServerDbLocation(location, sources, support))
+        << Comms().GetLastErrorText().GetText();
+    EXPECT_TRUE(Comms().SaveServerDbLocation(location)) << Comms().GetLastErrorText().GetText();
+
+    EXPECT_TRUE(Comms().DeleteLogEntriesUpToDate(CHVDateTime(CHVDateTime::kKindMinDate)));
+    ASSERT_TRUE(Comms().DeleteAllLogEntries()) << Comms().GetLastErrorText().GetText();
+    log.reset();
+    ASSERT_TRUE(Comms().GetLogList(log));
+    EXPECT_NE(log, nullptr);
 }
 
 }  // namespace nb_kh_conn_test
