@@ -57,6 +57,7 @@ static void Key(QPainter& p, qreal x, qreal y, qreal s) {
     shaft.addRect(x + s * 0.18, y - s * 0.06, s * 0.6, s * 0.12);
     shaft.addRect(x + s * 0.62, y + s * 0.06, s * 0.08, s * 0.14);
     shaft.addRect(x + s * 0.48, y + s * 0.06, s * 0.08, s * 0.1);
+    shaft.setFillRule(Qt::WindingFill);
     p.drawPath(shaft.simplified());
     p.setBrush(kPale);
     p.drawEllipse(QPointF(x, y), s * 0.08, s * 0.08);
@@ -75,6 +76,7 @@ static void Gear(QPainter& p, qreal cx, qreal cy, qreal r) {
     gear.addEllipse(QPointF(cx, cy), r * 0.75, r * 0.75);
     p.setPen(QPen(kDeep, 0.8));
     p.setBrush(kSky);
+    gear.setFillRule(Qt::WindingFill);
     p.drawPath(gear.simplified());
     p.setBrush(kPale);
     p.drawEllipse(QPointF(cx, cy), r * 0.3, r * 0.3);
@@ -121,6 +123,7 @@ static void Plus(QPainter& p, qreal cx, qreal cy, qreal r, const QColor& colour)
     plus.addRect(cx - r * 0.32, cy - r, r * 0.64, r * 2);
     p.setPen(QPen(colour.darker(150), 0.8));
     p.setBrush(colour);
+    plus.setFillRule(Qt::WindingFill);
     p.drawPath(plus.simplified());
 }
 
@@ -260,6 +263,7 @@ int main(int argc, char** argv) {
              QPainterPath body;
              body.addRect(2.5, 3, 11, 10);
              body.addEllipse(QRectF(2.5, 10.5, 11, 5));
+             body.setFillRule(Qt::WindingFill);
              p.drawPath(body.simplified());
              p.setBrush(kPale);
              p.drawEllipse(QRectF(2.5, 0.5, 11, 5));
