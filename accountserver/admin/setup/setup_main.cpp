@@ -7,52 +7,22 @@
 // when the list is empty, so an administrator's own entries stay.
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+#include <string>
 
-#include "accountserver/admin/kh_server_entry.h"
-
-namespace kh_admin_setup {
-
-int Usage() {
-    std::fprintf(stderr, "usage: keyholm-admin-setup seed-server NAME ADDRESS PORT\n");
-    return 2;
-}
-
-int SeedServer(const char* name, const char* address, const char* portText) {
-    char* end = nullptr;
-    const long port = std::strtol(portText, &end, 10);
-    if (*portText == '\0' || *end != '\0' || port <= 0 || port > 65535) {
-        std::fprintf(stderr, "keyholm-admin-setup: \"%s\" is not a port number.\n", portText);
-        return 2;
-    }
-    if (*name == '\0' || *address == '\0') {
-        std::fprintf(stderr, "keyholm-admin-setup: the server needs a name and an address.\n");
-        return 2;
-    }
-    CKHServerEntryList servers;
-    if (servers.GetCount() > 0) {
-        std::printf("The Keyholm server list is not empty (%u entries); left as it is.\n",
-                    servers.GetCount());
-        return 0;
-    }
-    auto entry = std::make_unique<CKHServerEntry>(name, address, static_cast<int32_t>(port), 0, 0);
-    // The list takes the entry whether or not the store write went.
-    if (!servers.Add(entry.release())) {
-        std::fprintf(stderr, "keyholm-admin-setup: the server entry could not be saved.\n");
-        return 1;
-    }
-    std::printf("Added the server \"%s\" (%s port %ld) to the Keyholm server list.\n", name,
-                address, port);
-    return 0;
-}
-
-}  // namespace kh_admin_setup
+#include "accountserver/admin/kh_seed_server.h"
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "seed-server") == 0) {
-        return kh_admin_setup::SeedServer(argv[2], argv[3], argv[4]);
+    if (argc != 5 || std::strcmp(argv[1], "seed-server") != 0) {
+        std::fprintf(stderr, "usage: keyholm-admin-setup seed-server NAME ADDRESS PORT\n");
+        return 2;
     }
-    return kh_admin_setup::Usage();
+    std::string message;
+    const int status = KHSeedServer(argv[2], argv[3], argv[4], message);
+    if (status == 0) {
+        std::printf("%s\n", message.c_str());
+    } else {
+        std::fprintf(stderr, "keyholm-admin-setup: %s\n", message.c_str());
+    }
+    return status;
 }
