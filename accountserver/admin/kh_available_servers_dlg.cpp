@@ -1,7 +1,9 @@
 #include "accountserver/admin/kh_available_servers_dlg.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "accountserver/admin/kh_admin_doc.h"
@@ -56,10 +58,22 @@ int CKHAvailableServersDlg::exec() {
     return result == 2 ? QDialog::Rejected : result;
 }
 
-void CKHAvailableServersDlg::Initialize() {
+void CKHAvailableServersDlg::Prepare() {
     setWindowTitle(QStringLiteral("Available Keyholms"));
     m_buttonAdd->setIcon(AdminIcon(GetAdminIcons().m_pAdd));
+    if (m_bConnected) {
+        return;
+    }
+    m_bConnected = true;
+    connect(m_buttonAdd, &QPushButton::clicked, this, &CKHAvailableServersDlg::slotAddEditServer);
+    connect(m_listviewServers, &QTreeWidget::itemDoubleClicked, this,
+            &CKHAvailableServersDlg::slotAddEditServer);
+    connect(m_listviewServers, &QTreeWidget::itemSelectionChanged, this,
+            &CKHAvailableServersDlg::slotSelectionChanged);
+}
 
+void CKHAvailableServersDlg::Initialize() {
+    Prepare();
     CKHRespondingServerList answers;
     {
         const CHVChangeCursor wait(Qt::WaitCursor);
@@ -71,23 +85,18 @@ void CKHAvailableServersDlg::Initialize() {
         probe.SetReplyWaitMs(m_nReplyWaitMs);
         probe.FindServers(answers, 1);
     }
-    TakeFound(answers);
+    ShowFound(answers);
+}
+
+void CKHAvailableServersDlg::ShowFound(const CKHRespondingServerList& servers) {
+    Prepare();
+    TakeFound(servers);
     FillList();
     if (QTreeWidgetItem* first = m_listviewServers->topLevelItem(0)) {
         m_listviewServers->setCurrentItem(first);
         first->setSelected(true);
     }
     UpdateAddButton();
-
-    if (m_bConnected) {
-        return;
-    }
-    m_bConnected = true;
-    connect(m_buttonAdd, &QPushButton::clicked, this, &CKHAvailableServersDlg::slotAddEditServer);
-    connect(m_listviewServers, &QTreeWidget::itemDoubleClicked, this,
-            &CKHAvailableServersDlg::slotAddEditServer);
-    connect(m_listviewServers, &QTreeWidget::itemSelectionChanged, this,
-            &CKHAvailableServersDlg::slotSelectionChanged);
 }
 
 void CKHAvailableServersDlg::TakeFound(const CKHRespondingServerList& servers) {
@@ -119,6 +128,23 @@ void CKHAvailableServersDlg::FillList() {
         row->setText(kColumnPort, QString::number(found->m_nPort));
         row->setText(kColumnName, saved != nullptr ? NBToQString(saved->GetName()) : QString());
     }
+    WidenToRows();
+}
+
+void CKHAvailableServersDlg::WidenToRows() {
+    // The columns at their texts' widths, side by side: the dialog grows
+    // rather than clip a name or scroll sideways.
+    const QHeaderView* header = m_listviewServers->header();
+    const QAbstractItemView* view = m_listviewServers;
+    int wanted = 2 * m_listviewServers->frameWidth();
+    for (int column = 0; column < m_listviewServers->columnCount(); ++column) {
+        wanted += qMax(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+    }
+    if (m_listviewServers->topLevelItemCount() > 0) {
+        wanted += m_listviewServers->verticalScrollBar()->sizeHint().width();
+    }
+    m_listviewServers->setMinimumWidth(wanted);
+    resize(size().expandedTo(minimumSizeHint()));
 }
 
 void CKHAvailableServersDlg::slotSelectionChanged() {

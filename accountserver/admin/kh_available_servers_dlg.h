@@ -45,6 +45,11 @@ public:
     void SetReplyWaitMs(int32_t waitMs) { m_nReplyWaitMs = waitMs; }
     const CKHFoundKeyholmList* GetFoundList() const { return m_pFound.get(); }
 
+    // Searches the network, then shows what answered.
+    void Initialize();
+    // The answering servers, in their order, as rows; the first selected.
+    void ShowFound(const CKHRespondingServerList& servers);
+
 public slots:
     // Searches, then runs the dialog.
     int exec() override;
@@ -57,10 +62,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Initialize();
+    // Caption, icon and connections, once.
+    void Prepare();
     // Fills the found list from the answers, in their order.
     void TakeFound(const CKHRespondingServerList& servers);
     void FillList();
+    void WidenToRows();
     void UpdateAddButton();
 
     CKHAdminDoc* m_pDoc;  // not owned

@@ -33,6 +33,9 @@ public:
                      QTreeWidgetItem* availableRow);
     ~CKHEditServerDlg() override = default;
 
+    // Caption, enabled fields, the height and the fields' texts.
+    void Initialize();
+
 public slots:
     // Sets the dialog up, then runs it: Accepted once the entry is saved.
     int exec() override;
@@ -44,7 +47,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Initialize();
     bool IsDuplicateName(const CNBString& name) const;
     CKHServerEntryList* ServerList() const;
     void InputError(const char* text);

@@ -288,7 +288,7 @@ TEST_F(KHServerDialogsTest, DeletingAsksAndTheLastRowLeavesNoSelection) {
     CNBScriptedModalRunner runner;
     runner.Queue([&](QDialog& dialog) {
         auto* list = Find<QListWidget>(dialog, "m_listServers");
-        m_boxes.QueueAnswer(kIdNo);
+        m_boxes.QueueAnswer(1);  // No
         Click(dialog, "m_buttonDelete");
         EXPECT_EQ(list->count(), 2);
         ASSERT_EQ(m_boxes.Boxes().size(), 1u);

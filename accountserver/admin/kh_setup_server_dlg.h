@@ -24,6 +24,8 @@ public:
     CKHSetupServerDlg(CKHAdminDoc* doc, QWidget* parent);
     ~CKHSetupServerDlg() override;
 
+    // Caption, actions, context menu, icons and the rows, the first selected.
+    void InitDialog();
     CKHSetupServerActions* GetActions() const { return m_pActions; }
     CKHPopupMenu* GetContextMenu() const { return m_pContextMenu; }
 
@@ -46,7 +48,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void InitDialog();
     void FillServerList();
     // The selected row, -1 for none.
     int SelectedRow() const;

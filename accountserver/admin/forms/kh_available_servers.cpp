@@ -32,8 +32,10 @@ KHAvailableServers::KHAvailableServers(QWidget* parent, const char* name, bool m
     m_listviewServers->setRootIsDecorated(false);
     m_listviewServers->setAllColumnsShowFocus(true);
     m_listviewServers->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_listviewServers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Widths follow the texts; the name takes what is left.
     m_listviewServers->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_listviewServers->header()->setStretchLastSection(true);
+    m_listviewServers->header()->setSectionResizeMode(kColumnName, QHeaderView::Stretch);
     column->addWidget(m_listviewServers);
 
     auto* addRow = new QHBoxLayout();
