@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,9 +18,11 @@
 
 #include "accountserver/admin/kh_actions.h"
 #include "accountserver/admin/kh_admin_doc.h"
+#include "accountserver/admin/kh_available_servers_dlg.h"
 #include "accountserver/admin/kh_edit_server_dlg.h"
 #include "accountserver/admin/kh_server_entry.h"
 #include "accountserver/admin/kh_setup_server_dlg.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/registry/nb_registry.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -138,6 +142,7 @@ TEST_F(KHServerDialogsTest, TheEntryDialogOpensNewAndSavedEntries) {
     CNBScriptedModalRunner runner;
     std::vector<std::vector<QString>> seen;
     auto look = [&](QDialog& edit) {
+        EXPECT_EQ(QApplication::focusWidget(), Find<QLineEdit>(edit, "m_lineeditName"));
         seen.push_back({edit.windowTitle(), Find<QLineEdit>(edit, "m_lineeditName")->text(),
                         Find<QLineEdit>(edit, "m_lineeditAddress")->text(),
                         Find<QLineEdit>(edit, "m_lineeditPort")->text()});
@@ -241,6 +246,8 @@ TEST_F(KHServerDialogsTest, TheListEnablesUpDownEditAndDeleteByTheSelectedRow) {
         auto* list = Find<QListWidget>(dialog, "m_listServers");
         // The first row starts selected.
         EXPECT_EQ(list->currentRow(), 0);
+        // Close leads the tab order and has the focus first.
+        EXPECT_EQ(QApplication::focusWidget(), Find<QPushButton>(dialog, "m_buttonClose"));
         for (const Case& c : cases) {
             SCOPED_TRACE(c.select);
             if (c.select < 0) {
@@ -380,6 +387,86 @@ TEST_F(KHServerDialogsTest, AddAndEditFromTheListSelectTheirRow) {
     EXPECT_EQ(runner.Titles(),
               (std::vector<std::string>{"Setup Server List", "Add Keyholm", "Edit Keyholm"}));
     EXPECT_EQ(StoredNames(), "First,B,New");
+}
+
+}  // namespace kh_server_dlgs_test
+
+namespace kh_server_dlgs_test {
+
+// The widgets of the names in the order Tab visits them from the first.
+std::vector<std::string> TabOrder(QWidget& dialog, const std::vector<std::string>& names) {
+    std::vector<std::string> order;
+    QWidget* first = dialog.findChild<QWidget*>(QString::fromStdString(names.front()));
+    if (first == nullptr) {
+        return order;
+    }
+    QWidget* widget = first;
+    do {
+        const std::string name = widget->objectName().toStdString();
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            order.push_back(name);
+        }
+        widget = widget->nextInFocusChain();
+    } while (widget != nullptr && widget != first && order.size() < names.size() + 1);
+    return order;
+}
+
+TEST_F(KHServerDialogsTest, TabOrdersBuddiesAndHelpKeys) {
+    CNBDesktopServicesRecorder desktop;
+    CKHSetupServerDlg setup(&Doc(), nullptr);
+    CKHEditServerDlg edit(&Doc(), 0, nullptr, nullptr, nullptr);
+    CKHAvailableServersDlg found(&Doc(), nullptr);
+    struct Case {
+        QDialog* dialog;
+        std::vector<std::string> tabs;
+        std::vector<std::pair<const char*, const char*>> buddies;
+        std::vector<QString> help;
+    } cases[] = {
+        {&setup,
+         {"m_buttonClose", "m_listServers", "m_buttonUp", "m_buttonDown", "m_buttonAdd",
+          "m_buttonEdit", "m_buttonDelete", "m_buttonFind"},
+         {{"m_labelDescription", "m_listServers"}},
+         {"Add_server.html"}},
+        {&edit,
+         {"m_lineeditName", "m_lineeditAddress", "m_lineeditPort", "m_buttonOk", "m_buttonCancel"},
+         {{"m_labelName", "m_lineeditName"},
+          {"m_labelAddress", "m_lineeditAddress"},
+          {"m_labelPort", "m_lineeditPort"}},
+         {"Edit_server.html"}},
+        {&found, {"m_listviewServers", "m_buttonAdd", "m_buttonClose"}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog->objectName().toStdString());
+        EXPECT_EQ(TabOrder(*c.dialog, c.tabs), c.tabs);
+        for (const auto& [label, buddy] : c.buddies) {
+            EXPECT_EQ(Find<QLabel>(*c.dialog, label)->buddy(), Find<QWidget>(*c.dialog, buddy));
+        }
+        desktop.m_helpTopics.clear();
+        nb_widget_input::KeyClick(c.dialog, Qt::Key_F1);
+        EXPECT_EQ(desktop.m_helpTopics, c.help);
+    }
+    EXPECT_EQ(setup.objectName(), "Setup Server List");
+    EXPECT_EQ(edit.objectName(), "Edit Keyholm");
+    EXPECT_EQ(found.objectName(), "Available Keyholms");
+}
+
+// Return in a field is OK, Escape is Cancel.
+TEST_F(KHServerDialogsTest, TheEntryDialogTakesReturnAndEscape) {
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& edit) {
+        Fill(edit, "Keyed", "h", "7");
+        nb_widget_input::KeyClick(Find<QLineEdit>(edit, "m_lineeditPort"), Qt::Key_Return);
+    });
+    runner.Queue([&](QDialog& edit) {
+        Fill(edit, "Escaped", "h", "7");
+        nb_widget_input::KeyClick(Find<QLineEdit>(edit, "m_lineeditName"), Qt::Key_Escape);
+    });
+    for (int run = 0; run < 2; ++run) {
+        CKHEditServerDlg edit(&Doc(), 0, nullptr, nullptr, nullptr);
+        EXPECT_EQ(edit.exec(), run == 0 ? QDialog::Accepted : QDialog::Rejected);
+    }
+    EXPECT_EQ(runner.LeftOpen(), 0);
+    EXPECT_EQ(StoredNames(), "Keyed");
 }
 
 }  // namespace kh_server_dlgs_test

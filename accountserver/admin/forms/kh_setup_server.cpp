@@ -102,6 +102,8 @@ KHSetupServer::KHSetupServer(QWidget* parent, const char* name, bool modal, Qt::
     setTabOrder(m_buttonAdd, m_buttonEdit);
     setTabOrder(m_buttonEdit, m_buttonDelete);
     setTabOrder(m_buttonDelete, m_buttonFind);
+    // Close leads the tab order, so it has the focus when the dialog opens.
+    m_buttonClose->setFocus();
 }
 
 void KHSetupServer::languageChange() {
