@@ -223,8 +223,10 @@ bool CKHServerEntryList::DeleteAt(ArrayIndexT position) {
     for (int32_t k = deleted->GetNumber() + 1; k <= count; ++k) {
         later.push_back(FindByNumber(k));
     }
-    CKHServerEntry* last = FindByNumber(count);
-    bool ok = last != nullptr && last->RemoveFromRegistry();
+    // Each later entry is first written one slot down and only then is the
+    // last slot removed: a write failing part-way leaves a copy of an entry
+    // in the store, never an entry lost.
+    bool ok = true;
     for (size_t i = 0; ok && i < later.size(); ++i) {
         ok = later[i] != nullptr;
         if (ok) {
@@ -232,6 +234,7 @@ bool CKHServerEntryList::DeleteAt(ArrayIndexT position) {
             ok = later[i]->WriteToRegistry();
         }
     }
+    ok = ok && CKHServerEntry(count).RemoveFromRegistry();
     if (!ok) {
         // Part of the store moved: the list follows the store.
         DeleteAll();

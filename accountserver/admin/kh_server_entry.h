@@ -100,7 +100,8 @@ public:
     // Writes the entry at the position; true for 0 or beyond the end.
     bool SaveAt(ArrayIndexT position);
     // Removes the entry at the position, moving the later numbers down by
-    // one; a failure part-way loads the list again from the store.
+    // one; a failure part-way loads the list again from the store, which
+    // then still holds every other entry.
     bool DeleteAt(ArrayIndexT position);
     // Exchanges two positions and their orders and writes both entries; the
     // numbers stay.

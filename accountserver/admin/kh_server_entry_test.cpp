@@ -223,6 +223,28 @@ TEST_F(CKHServerEntryListTest, FailedWritesLeaveTheListAsTheStoreHoldsIt) {
     EXPECT_FALSE(list.Swap(1, 2));
 }
 
+// A name too long for the store fails its write after the count was
+// already written (Add) or after earlier entries moved (DeleteAt).
+TEST_F(CKHServerEntryListTest, AWriteFailingPartWayLosesNoEntry) {
+    const std::string tooLong(3000, 'x');
+    CKHServerEntryList list;
+    AddServers(list, {"A", "B", "C"});
+    EXPECT_FALSE(list.Add(new CKHServerEntry(tooLong.c_str(), "h", 1, 0, 0)));
+    EXPECT_EQ(Names(list), "A,B,C");
+    EXPECT_EQ(Stored("TotalConnection"), "3");
+    EXPECT_TRUE(NumbersContiguous(list));
+
+    // "C" renamed but not saved: moving it down into slot 2 fails.
+    list.GetAt(3)->SetName(tooLong.c_str());
+    EXPECT_FALSE(list.DeleteAt(2));
+    EXPECT_EQ(Names(list), "A,B,C");
+    EXPECT_EQ(Slot(3), "C 10.0.0.1 5102 3");
+    EXPECT_TRUE(NumbersContiguous(list));
+    // The next add numbers on from the store's count.
+    AddServers(list, {"D"});
+    EXPECT_EQ(list.FindByName("D")->GetNumber(), 4);
+}
+
 TEST_F(CKHServerEntryListTest, NamesAndAddressesCompareExactly) {
     CKHServerEntryList list;
     ASSERT_TRUE(list.Add(new CKHServerEntry("Local", "127.0.0.1", 5100, 0, 0)));
