@@ -53,7 +53,7 @@ private:
     int SelectedRow() const;
     // Makes the row current and selected; none for a row outside the list.
     void SelectRow(int row);
-    // Exchanges rows and list positions row and row + 1.
+    // Exchanges rows upper and upper + 1 and their list positions.
     void SwapRows(int upper);
 
     CKHAdminDoc* m_pDoc;                          // not owned
