@@ -259,6 +259,10 @@ TEST_F(KHServerDialogsTest, TheListEnablesUpDownEditAndDeleteByTheSelectedRow) {
             EXPECT_EQ(Actions(setup), c.expected);
         }
         EXPECT_TRUE(setup.GetActions()->m_pAdd->isEnabled());
+        // A right click on the list pops the menu up.
+        emit list->customContextMenuRequested(list->visualItemRect(list->item(0)).center());
+        EXPECT_TRUE(setup.GetContextMenu()->isVisible());
+        setup.GetContextMenu()->hide();
     });
     CKHSetupServerDlg setup(&Doc(), nullptr);
     setup.exec();
