@@ -63,7 +63,7 @@ void CKHLoginDlg::FillServerCombo() {
     m_comboServer->clear();
     CKHServerEntryList* servers = m_pDoc != nullptr ? m_pDoc->GetServerList() : nullptr;
     if (servers != nullptr) {
-        for (int32_t position = 1; position <= servers->GetCount(); ++position) {
+        for (uint32_t position = 1; position <= servers->GetCount(); ++position) {
             if (const CKHServerEntry* entry = servers->GetAt(position)) {
                 m_comboServer->addItem(NBToQString(entry->GetName()));
             }
