@@ -143,9 +143,13 @@ TEST(KHLogonForms, TheScrollableMessageShowsTheTextAsItIs) {
     EXPECT_EQ(dialog.m_pHelpBtn->text(), "&Help");
     EXPECT_FALSE(dialog.isModal());
     const QString text = QStringLiteral("Table <b>USERS</b> created.\nTable LOG created.");
-    dialog.Setup(nullptr, text, QStringLiteral("Create Tables"), "RDBMSTables.html");
+    dialog.Setup(nullptr, text, QStringLiteral("Server Database Table Creation Failed"),
+                 "CreateRDBMS.html");
     EXPECT_EQ(dialog.m_pEdit->toPlainText(), text);
-    EXPECT_EQ(dialog.windowTitle(), "Create Tables");
+    EXPECT_EQ(dialog.windowTitle(), "Server Database Table Creation Failed");
+    dialog.Setup(nullptr, QString(), QString(), nullptr);
+    EXPECT_EQ(dialog.m_pEdit->toPlainText(), text);
+    EXPECT_EQ(dialog.windowTitle(), "Server Database Table Creation Failed");
     CNBScriptedModalRunner runner;
     runner.Queue([](QDialog& shown) {
         // Without a document Help opens nothing and leaves it open.

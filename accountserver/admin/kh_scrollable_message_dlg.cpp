@@ -17,9 +17,14 @@ void CKHScrollableMessageDlg::Setup(CKHAdminDoc* doc, const QString& message,
                                     const QString& caption, const char* helpPage) {
     m_pDoc = doc;
     m_strHelpPage = helpPage != nullptr ? helpPage : "";
-    // What the server said, never markup.
-    m_pEdit->setPlainText(message);
-    setWindowTitle(caption);
+    // What the server said, never markup. A null text or caption keeps what
+    // is there.
+    if (!message.isNull()) {
+        m_pEdit->setPlainText(message);
+    }
+    if (!caption.isNull()) {
+        setWindowTitle(caption);
+    }
 }
 
 int CKHScrollableMessageDlg::exec() {

@@ -3,7 +3,7 @@
 // the page the caller names.
 //
 //     CKHScrollableMessageDlg message(this);
-//     message.Setup(doc, text, "Create Tables", "RDBMSTables.html");
+//     message.Setup(doc, text, "Server Database Table Creation Failed", "CreateRDBMS.html");
 //     message.exec();
 
 #include <string>
@@ -19,7 +19,8 @@ class CKHScrollableMessageDlg : public KHScrollableMessage {
 public:
     explicit CKHScrollableMessageDlg(QWidget* parent);
 
-    // The message is shown as plain text; a null help page opens nothing.
+    // The message is shown as plain text; a null text or caption changes
+    // nothing, and a null help page opens nothing.
     void Setup(CKHAdminDoc* doc, const QString& message, const QString& caption,
                const char* helpPage);
 
