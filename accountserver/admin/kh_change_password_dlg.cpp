@@ -47,13 +47,14 @@ void CKHChangePasswordDlg::slotOK() {
         return;
     }
     CKHAdminComms& comms = *m_pDoc->GetComms();
-    const CNBString password = NBFromQString(m_lineeditNewPassword->text());
+    CNBString password = NBFromQString(m_lineeditNewPassword->text());
     bool changed = false;
     {
         const CHVChangeCursor wait(Qt::WaitCursor);
         changed = comms.ChangePassword(m_strUserName, password);
     }
     if (!changed) {
+        NBWipeString(password);
         ShowMessageBox(
             QStringLiteral("Change Password failed: ") + NBToQString(comms.GetLastErrorText()),
             this, QMessageBox::Critical, nullptr, caption);
@@ -61,6 +62,7 @@ void CKHChangePasswordDlg::slotOK() {
     }
     // The next logons use the new password.
     comms.SetPassword(password);
+    NBWipeString(password);
     accept();
 }
 

@@ -110,7 +110,11 @@ void CKHLoginDlg::slotConnect() {
         return;
     }
     comms.SetUserName(userName);
-    comms.SetPassword(NBFromQString(m_lineeditPassword->text()));
+    {
+        CNBString password = NBFromQString(m_lineeditPassword->text());
+        comms.SetPassword(password);
+        NBWipeString(password);
+    }
     comms.SetServerAddress(server->GetAddress());
     comms.SetPort(server->GetPort());
 
