@@ -14,7 +14,12 @@
 #include "accountserver/admin/kh_change_password_dlg.h"
 #include "accountserver/admin/kh_login_dlg.h"
 #include "accountserver/admin/kh_server_entry.h"
+#include "accountserver/protocol/account_admin_messages.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/message_factory.h"
+#include "common/wire/socket.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/support/wire_test_server.h"
 
 namespace kh_logon_test {
 
@@ -218,6 +223,51 @@ TEST_F(KHLogonTest, AnExpiredPasswordIsChangedBeforeTheLogonEnds) {
     EXPECT_STREQ(Comms().GetPassword().GetText(), "Tideway42");
     EXPECT_TRUE(Comms().VerifyConnection()) << Comms().GetLastErrorText().GetText();
     EXPECT_NE(FetchUser("pat"), nullptr) << Comms().GetLastErrorText().GetText();
+}
+
+// An account server whose server database cannot be used, as 2105 tells
+// it: the real one answers so only without a usable database at all.
+void AnswerDatabaseMissing(CNBSocket& connection) {
+    CNBMessageFactory factory;
+    factory.RegisterRequest<CNBRequestConnect>(kMsgTypeConnect);
+    factory.RegisterRequest<CNBRequestDisconnect>(kMsgTypeDisconnect);
+    factory.RegisterRequest<CKHReqAdminGetServerDbStatusFromServer>(
+        kMsgTypeKHAdminGetServerDbStatusFromServer);
+    NBServeRequests(connection, factory, [&connection](CNBRequest& request) {
+        if (request.GetType() == kMsgTypeConnect) {
+            CNBRequestConnectResp answer(request);
+            answer.SetSequence(request.GetSequence());
+            return connection.SendRequest(&answer);
+        }
+        if (request.GetType() != kMsgTypeKHAdminGetServerDbStatusFromServer) {
+            // A logon would go on here: none is answered.
+            return false;
+        }
+        CKHReqAdminGetServerDbStatusFromServerResp answer;
+        answer.CopyHeaderFrom(request);
+        answer.m_nValue = CKHLoginDlg::kServerDbUnusable;
+        return connection.SendRequest(&answer);
+    });
+}
+
+TEST_F(KHLogonTest, AnUnusableServerDatabaseRejectsTheLogonBeforeTheUserNameIsLookedAt) {
+    CNBForkedServer peer;
+    ASSERT_TRUE(peer.Start(&AnswerDatabaseMissing));
+    SaveServer("Broken", "127.0.0.1", peer.GetPort());
+    for (const char* user : {"", kAdministrator}) {
+        SCOPED_TRACE(std::string("user name \"") + user + "\"");
+        Boxes().Clear();
+        Doc().SetServerDbStatus(0);
+        CNBScriptedModalRunner runner;
+        runner.Queue([user](QDialog& dialog) {
+            Connect(static_cast<CKHLoginDlg&>(dialog), "Broken", user, "any");
+        });
+        CKHLoginDlg logon(&Doc(), nullptr);
+        EXPECT_EQ(logon.exec(), QDialog::Rejected);
+        EXPECT_EQ(runner.LeftOpen(), 0);
+        EXPECT_EQ(Doc().GetServerDbStatus(), CKHLoginDlg::kServerDbUnusable);
+        EXPECT_TRUE(Boxes().Boxes().empty()) << Boxes().Texts().front();
+    }
 }
 
 }  // namespace kh_logon_test
