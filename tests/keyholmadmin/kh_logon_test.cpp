@@ -65,7 +65,7 @@ TEST_F(KHLogonTest, AnEmptyListOpensTheServerListBeforeTheLogon) {
     {
         SCOPED_TRACE("cancelled: the logon is never shown");
         CNBScriptedModalRunner runner;
-        runner.Queue([](QDialog& setup) { setup.reject(); });
+        runner.Queue([](QDialog& setup) { nb_widget_input::KeyClick(&setup, Qt::Key_Escape); });
         CKHLoginDlg logon(&Doc(), nullptr);
         EXPECT_EQ(logon.exec(), QDialog::Rejected);
         EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Setup Server List"});
@@ -73,12 +73,7 @@ TEST_F(KHLogonTest, AnEmptyListOpensTheServerListBeforeTheLogon) {
     {
         SCOPED_TRACE("saved: offered in list order; S&etup emptying the list disables Connect");
         CNBScriptedModalRunner runner;
-        runner.Queue([this](QDialog& setup) {
-            SaveServer("Local", "127.0.0.1", KeyholmPort());
-            SaveServer("Spare", "127.0.0.2", KeyholmPort());
-            setup.accept();
-        });
-        runner.Queue([&runner, this](QDialog& dialog) {
+        const auto logOnStep = [&runner, this](QDialog& dialog) {
             auto& logon = static_cast<CKHLoginDlg&>(dialog);
             EXPECT_EQ(ComboTexts(logon.m_comboServer),
                       (std::vector<std::string>{"Local", "Spare"}));
@@ -86,6 +81,8 @@ TEST_F(KHLogonTest, AnEmptyListOpensTheServerListBeforeTheLogon) {
             EXPECT_TRUE(logon.m_buttonConnect->isEnabled());
             EXPECT_TRUE(logon.m_lineeditUsername->text().isEmpty());
             EXPECT_TRUE(logon.m_lineeditPassword->text().isEmpty());
+            // Its Close refuses an empty list; should the list still come
+            // back empty, nothing can be connected to.
             runner.Queue([this](QDialog& setup) {
                 while (Doc().GetServerList()->GetCount() > 0) {
                     ASSERT_TRUE(Doc().GetServerList()->DeleteAt(1));
@@ -97,15 +94,30 @@ TEST_F(KHLogonTest, AnEmptyListOpensTheServerListBeforeTheLogon) {
             EXPECT_EQ(logon.m_comboServer->count(), 0);
             EXPECT_FALSE(logon.m_buttonConnect->isEnabled());
             // Cancelled there, the logon ends with it.
-            runner.Queue([](QDialog& setup) { setup.reject(); });
+            runner.Queue([](QDialog& setup) { nb_widget_input::KeyClick(&setup, Qt::Key_Escape); });
             logon.m_buttonSetup->click();
             EXPECT_FALSE(logon.isVisible());
+        };
+        runner.Queue([&runner, &logOnStep](QDialog& setup) {
+            for (const char* name : {"Local", "Spare"}) {
+                runner.Queue([name](QDialog& add) {
+                    add.findChild<QLineEdit*>("m_lineeditName")->setText(name);
+                    add.findChild<QLineEdit*>("m_lineeditAddress")->setText("127.0.0.1");
+                    add.findChild<QLineEdit*>("m_lineeditPort")
+                        ->setText(QString::number(KeyholmPort()));
+                    add.findChild<QPushButton*>("m_buttonOk")->click();
+                });
+                setup.findChild<QPushButton*>("m_buttonAdd")->click();
+            }
+            // The logon's turn comes after the two entries'.
+            runner.Queue(logOnStep);
+            setup.findChild<QPushButton*>("m_buttonClose")->click();
         });
         CKHLoginDlg logon(&Doc(), nullptr);
         EXPECT_EQ(logon.exec(), QDialog::Rejected);
-        EXPECT_EQ(runner.Titles(),
-                  (std::vector<std::string>{"Setup Server List", "Keyholm Login",
-                                            "Setup Server List", "Setup Server List"}));
+        EXPECT_EQ(runner.Titles(), (std::vector<std::string>{
+                                       "Setup Server List", "Add Keyholm", "Add Keyholm",
+                                       "Keyholm Login", "Setup Server List", "Setup Server List"}));
         EXPECT_EQ(runner.LeftOpen(), 0);
         EXPECT_TRUE(Boxes().Boxes().empty());
     }
