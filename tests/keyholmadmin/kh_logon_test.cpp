@@ -13,8 +13,10 @@
 
 #include "accountserver/admin/kh_change_password_dlg.h"
 #include "accountserver/admin/kh_login_dlg.h"
+#include "accountserver/admin/kh_scrollable_message_dlg.h"
 #include "accountserver/admin/kh_server_entry.h"
 #include "accountserver/protocol/account_admin_messages.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "common/wire/connect_messages.h"
 #include "common/wire/message_factory.h"
 #include "common/wire/socket.h"
@@ -235,6 +237,27 @@ TEST_F(KHLogonTest, AnExpiredPasswordIsChangedBeforeTheLogonEnds) {
     EXPECT_STREQ(Comms().GetPassword().GetText(), "Tideway42");
     EXPECT_TRUE(Comms().VerifyConnection()) << Comms().GetLastErrorText().GetText();
     EXPECT_NE(FetchUser("pat"), nullptr) << Comms().GetLastErrorText().GetText();
+}
+
+TEST_F(KHLogonTest, HelpAndF1OpenEachDialogsOwnPage) {
+    CNBDesktopServicesRecorder desktop;
+    CKHLoginDlg logon(&Doc(), nullptr);
+    nb_widget_input::ShowNow(&logon);
+    logon.m_buttonHelp->click();
+    nb_widget_input::KeyClick(logon.m_lineeditUsername, Qt::Key_F1);
+    EXPECT_TRUE(logon.isVisible());
+    CKHChangePasswordDlg change(&Doc(), nullptr, kAdministrator);
+    nb_widget_input::ShowNow(&change);
+    nb_widget_input::KeyClick(change.m_lineeditNewPassword, Qt::Key_F1);
+    EXPECT_TRUE(change.isVisible());
+    CKHScrollableMessageDlg message(nullptr);
+    message.Setup(&Doc(), QStringLiteral("text"), QStringLiteral("Caption"), "CreateRDBMS.html");
+    nb_widget_input::ShowNow(&message);
+    message.m_pHelpBtn->click();
+    nb_widget_input::KeyClick(message.m_pOKBtn, Qt::Key_F1);
+    EXPECT_EQ(desktop.m_helpTopics, (std::vector<QString>{"Starting.html", "Starting.html",
+                                                          "CreateRDBMS.html", "CreateRDBMS.html"}));
+    EXPECT_TRUE(Boxes().Boxes().empty());
 }
 
 // An account server whose server database cannot be used, as 2105 tells
