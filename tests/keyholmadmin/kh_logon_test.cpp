@@ -8,7 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <chrono>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "accountserver/admin/kh_change_password_dlg.h"
@@ -16,12 +19,11 @@
 #include "accountserver/admin/kh_scrollable_message_dlg.h"
 #include "accountserver/admin/kh_server_entry.h"
 #include "accountserver/protocol/account_admin_messages.h"
+#include "accountserver/protocol/keyholm_factory.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "common/wire/connect_messages.h"
-#include "common/wire/message_factory.h"
-#include "common/wire/socket.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
-#include "tests/support/wire_test_server.h"
+#include "tests/support/scripted_peer.h"
 
 namespace kh_logon_test {
 
@@ -262,32 +264,20 @@ TEST_F(KHLogonTest, HelpAndF1OpenEachDialogsOwnPage) {
 
 // An account server whose server database cannot be used, as 2105 tells
 // it: the real one answers so only without a usable database at all.
-void AnswerDatabaseMissing(CNBSocket& connection) {
-    CNBMessageFactory factory;
-    factory.RegisterRequest<CNBRequestConnect>(kMsgTypeConnect);
-    factory.RegisterRequest<CNBRequestDisconnect>(kMsgTypeDisconnect);
-    factory.RegisterRequest<CKHReqAdminGetServerDbStatusFromServer>(
-        kMsgTypeKHAdminGetServerDbStatusFromServer);
-    NBServeRequests(connection, factory, [&connection](CNBRequest& request) {
-        if (request.GetType() == kMsgTypeConnect) {
-            CNBRequestConnectResp answer(request);
-            answer.SetSequence(request.GetSequence());
-            return connection.SendRequest(&answer);
-        }
-        if (request.GetType() != kMsgTypeKHAdminGetServerDbStatusFromServer) {
-            // A logon would go on here: none is answered.
-            return false;
-        }
-        CKHReqAdminGetServerDbStatusFromServerResp answer;
-        answer.CopyHeaderFrom(request);
-        answer.m_nValue = CKHLoginDlg::kServerDbUnusable;
-        return connection.SendRequest(&answer);
-    });
+CNBScriptedPeer::Reply AnswerDatabaseMissing(CNBRequest& request, const CNBScriptedPeer::Note&) {
+    CNBScriptedPeer::Reply reply;
+    if (request.GetType() == kMsgTypeKHAdminGetServerDbStatusFromServer) {
+        auto answer = std::make_unique<CKHReqAdminGetServerDbStatusFromServerResp>();
+        answer->CopyHeaderFrom(request);
+        answer->m_nValue = CKHLoginDlg::kServerDbUnusable;
+        reply.m_messages.push_back(std::move(answer));
+    }
+    return reply;
 }
 
 TEST_F(KHLogonTest, AnUnusableServerDatabaseRejectsTheLogonBeforeTheUserNameIsLookedAt) {
-    CNBForkedServer peer;
-    ASSERT_TRUE(peer.Start(&AnswerDatabaseMissing));
+    CNBScriptedPeer peer;
+    ASSERT_TRUE(peer.Start(&AnswerDatabaseMissing, GetKeyholmServerFactory()));
     SaveServer("Broken", "127.0.0.1", peer.GetPort());
     for (const char* user : {"", kAdministrator}) {
         SCOPED_TRACE(std::string("user name \"") + user + "\"");
@@ -303,6 +293,17 @@ TEST_F(KHLogonTest, AnUnusableServerDatabaseRejectsTheLogonBeforeTheUserNameIsLo
         EXPECT_EQ(Doc().GetServerDbStatus(), CKHLoginDlg::kServerDbUnusable);
         EXPECT_TRUE(Boxes().Boxes().empty()) << Boxes().Texts().front();
     }
+    // The peer logs a request as it reads it: the last disconnect may come late.
+    std::vector<int32_t> types = peer.ReceivedTypes();
+    for (int i = 0; i < 200 && types.size() < 6; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        types = peer.ReceivedTypes();
+    }
+    // Connect, 2105 and disconnect each time: no logon was tried.
+    EXPECT_EQ(types, (std::vector<int32_t>{
+                         kMsgTypeConnect, kMsgTypeKHAdminGetServerDbStatusFromServer,
+                         kMsgTypeDisconnect, kMsgTypeConnect,
+                         kMsgTypeKHAdminGetServerDbStatusFromServer, kMsgTypeDisconnect}));
 }
 
 }  // namespace kh_logon_test
