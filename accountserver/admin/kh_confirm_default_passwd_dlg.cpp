@@ -24,6 +24,13 @@ int RunModal(QDialog& dialog) {
     return result == 2 ? QDialog::Rejected : result;
 }
 
+// Whatever the answer, a checked box stops the warning.
+void NoteAskAgain(const KHDefaultPasswdWarning& dialog, bool& askAgain) {
+    if (dialog.m_pcheckNotAskAgain->isChecked()) {
+        askAgain = false;
+    }
+}
+
 }  // namespace kh_confirm_default_passwd_dlg
 
 CKHConfirmDefaultAdminPasswdDlg::CKHConfirmDefaultAdminPasswdDlg(QWidget* parent)
@@ -36,16 +43,12 @@ int CKHConfirmDefaultAdminPasswdDlg::exec() {
 }
 
 void CKHConfirmDefaultAdminPasswdDlg::accept() {
-    if (m_pcheckNotAskAgain->isChecked()) {
-        m_bAskAgain = false;
-    }
+    kh_confirm_default_passwd_dlg::NoteAskAgain(*this, m_bAskAgain);
     ConfirmDefaultAdminPasswd::accept();
 }
 
 void CKHConfirmDefaultAdminPasswdDlg::reject() {
-    if (m_pcheckNotAskAgain->isChecked()) {
-        m_bAskAgain = false;
-    }
+    kh_confirm_default_passwd_dlg::NoteAskAgain(*this, m_bAskAgain);
     ConfirmDefaultAdminPasswd::reject();
 }
 
@@ -59,15 +62,11 @@ int CKHConfirmDefaultCommPasswdDlg::exec() {
 }
 
 void CKHConfirmDefaultCommPasswdDlg::accept() {
-    if (m_pcheckNotAskAgain->isChecked()) {
-        m_bAskAgain = false;
-    }
+    kh_confirm_default_passwd_dlg::NoteAskAgain(*this, m_bAskAgain);
     ConfirmDefaultCommPasswd::accept();
 }
 
 void CKHConfirmDefaultCommPasswdDlg::reject() {
-    if (m_pcheckNotAskAgain->isChecked()) {
-        m_bAskAgain = false;
-    }
+    kh_confirm_default_passwd_dlg::NoteAskAgain(*this, m_bAskAgain);
     ConfirmDefaultCommPasswd::reject();
 }

@@ -2,16 +2,40 @@
 // The two warnings the main window may show as it closes: the Administrator
 // still has the password every installation starts with, or the server
 // communications password is still blank. Each has the warning, a box that
-// stops it for good, and Yes (accept()) and No (reject()).
+// stops it for good, and Yes (accept()) and No (reject()); they differ only
+// in name, size and text.
 
 #include <QDialog>
+#include <QSize>
 
 class QCheckBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
 
-class ConfirmDefaultAdminPasswd : public QDialog {
+class KHDefaultPasswdWarning : public QDialog {
+    Q_OBJECT
+
+public:
+    QLabel* m_plabelDescription;
+    QCheckBox* m_pcheckNotAskAgain;
+    QPushButton* m_ppushYes;
+    QPushButton* m_ppushNo;
+
+protected:
+    KHDefaultPasswdWarning(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags,
+                           const char* warning, QSize size);
+
+    QHBoxLayout* m_playoutOkCancel;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    const char* m_pWarning;
+};
+
+class ConfirmDefaultAdminPasswd : public KHDefaultPasswdWarning {
     Q_OBJECT
 
 public:
@@ -22,20 +46,9 @@ public:
 
     explicit ConfirmDefaultAdminPasswd(QWidget* parent = nullptr, const char* name = nullptr,
                                        bool modal = false, Qt::WindowFlags flags = {});
-
-    QLabel* m_plabelDescription;
-    QCheckBox* m_pcheckNotAskAgain;
-    QPushButton* m_ppushYes;
-    QPushButton* m_ppushNo;
-
-protected:
-    QHBoxLayout* m_playoutOkCancel;
-
-protected slots:
-    virtual void languageChange();
 };
 
-class ConfirmDefaultCommPasswd : public QDialog {
+class ConfirmDefaultCommPasswd : public KHDefaultPasswdWarning {
     Q_OBJECT
 
 public:
@@ -47,15 +60,4 @@ public:
 
     explicit ConfirmDefaultCommPasswd(QWidget* parent = nullptr, const char* name = nullptr,
                                       bool modal = false, Qt::WindowFlags flags = {});
-
-    QLabel* m_plabelDescription;
-    QCheckBox* m_pcheckNotAskAgain;
-    QPushButton* m_ppushYes;
-    QPushButton* m_ppushNo;
-
-protected:
-    QHBoxLayout* m_playoutOkCancel;
-
-protected slots:
-    virtual void languageChange();
 };
