@@ -182,7 +182,8 @@ void CKHAdminUtilityWin::slotactionConnect() {
             close();
         }
     }
-    password.Empty();
+    // The copy lived only for the fallback.
+    NBWipeString(password);
     UpdateCommandStates();
 }
 
