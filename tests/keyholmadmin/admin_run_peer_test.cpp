@@ -1,0 +1,88 @@
+// A whole run whose logon the account server accepted but whose first user
+// list it refused: the real server cannot be made to refuse 2065 right
+// after a good logon, so a peer does. The run shows the refusal under
+// "Keyholm" and ends with 1, without a main window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "accountserver/admin/kh_admin_comms.h"
+#include "accountserver/admin/kh_admin_doc.h"
+#include "accountserver/admin/kh_admin_window_app.h"
+#include "accountserver/admin/kh_server_entry.h"
+#include "accountserver/protocol/account_admin_messages.h"
+#include "accountserver/protocol/keyholm_factory.h"
+#include "client/widgets/message_box_recorder.h"
+#include "common/wire/connect_messages.h"
+#include "common/wire/socket.h"
+#include "platform/registry/key_store.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/wire_test_server.h"
+
+namespace nb_kh_admin_run_peer_test {
+
+constexpr char kRefusal[] = "Unable to list the global users because the account database is busy.";
+
+// Read through the account server's own factory, which knows the
+// administration requests; every one but 2065 is answered with success.
+bool ServeRefusingTheUserList(CNBSocket& connection) {
+    NBServeRequests(connection, GetKeyholmServerFactory(), [&](CNBRequest& request) {
+        std::unique_ptr<CNBRequest> reply;
+        if (request.GetType() == kMsgTypeDisconnect) {
+            return false;
+        }
+        if (request.GetType() == kMsgTypeConnect) {
+            reply = std::make_unique<CNBRequestConnectResp>(request);
+        } else if (request.GetType() == kMsgTypeKHAdminUserList) {
+            auto refused = std::make_unique<CKHRequestAdminUserListResp>(request);
+            refused->SetStatus(16);
+            refused->SetMessageText(kRefusal);
+            reply = std::move(refused);
+        } else {
+            reply = std::make_unique<CNBRequestResponse>(request);
+        }
+        reply->SetSequence(request.GetSequence());
+        return connection.SendRequest(reply.get());
+    });
+    return true;
+}
+
+TEST(KHAdminRunPeerTest, ARefusedFirstUserListEndsTheRunWithOne) {
+    NBTempFolder hive;
+    ASSERT_TRUE(hive.Ok());
+    NBScopedEnv env(kNBRegistryUserEnv, hive.Root());
+    CNBForkedServer peer;
+    ASSERT_TRUE(peer.Start([](CNBSocket& connection) { ServeRefusingTheUserList(connection); }));
+
+    {
+        // A saved server, so that the logon runs at once.
+        CKHServerEntryList servers;
+        ASSERT_TRUE(servers.Add(new CKHServerEntry("Peer", "127.0.0.1", peer.GetPort(), 0, 0)));
+    }
+    CNBMessageBoxRecorder boxes;
+    CKHAdminWindowApp app;
+    CNBScriptedModalRunner runner;
+    const int32_t port = peer.GetPort();
+    runner.Queue([&app, port](QDialog& logon) {
+        // What an accepted logon leaves in the connection.
+        CKHAdminComms* comms = app.GetDoc()->GetComms();
+        comms->SetServerAddress("127.0.0.1");
+        comms->SetPort(port);
+        comms->SetUserName("Administrator");
+        comms->SetPassword("whatever the peer takes");
+        logon.accept();
+    });
+    EXPECT_EQ(app.Run(), 1);
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Keyholm Login"});
+    ASSERT_EQ(boxes.Boxes().size(), 1U);
+    EXPECT_EQ(boxes.Boxes()[0].caption, "Keyholm");
+    EXPECT_NE(boxes.Boxes()[0].text.find(kRefusal), std::string::npos) << boxes.Boxes()[0].text;
+    EXPECT_TRUE(peer.Stop());
+}
+
+}  // namespace nb_kh_admin_run_peer_test

@@ -1,0 +1,132 @@
+// Closing the main window on a home whose built-in Administrator starts
+// with an empty password: the warning, its Yes opening the user dialog for
+// Administrator, "Don't ask me about this again" switching the warning off
+// on the server for good, and no warning for a user administrator.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+#include "accountserver/admin/kh_admin_comms.h"
+#include "accountserver/admin/kh_admin_doc.h"
+#include "accountserver/admin/kh_admin_utility_win.h"
+#include "accountserver/protocol/kh_db_options.h"
+#include "client/widgets/message_box_recorder.h"
+#include "common/registry/program_keys.h"
+#include "platform/registry/key_store.h"
+#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/support/scripted_modal_runner.h"
+
+namespace nb_kh_closing_check_test {
+
+constexpr char kWarningStart[] = "WARNING: All installations of the Keyholm use";
+
+class KHClosingCheckTest : public NBKeyholmAdminSuite {
+protected:
+    // The run helper gives the Administrator a random first password unless
+    // the home holds one already: here an empty one.
+    static void SetUpTestSuite() {
+        s_pServers = new NBRunHelperServers();
+        CNBKeyStore store(NBRegHive::kMachine, s_pServers->Home().Path("registry"));
+        s_bSeeded = store.SetValue(GetProgramKeyPath(NBProgram::kAccountServer),
+                                   "InitialAdminPassword", CNBRegValue::Text(""));
+        s_pServers->Start();
+    }
+    void SetUp() override {
+        NBKeyholmAdminSuite::SetUp();
+        ASSERT_TRUE(s_bSeeded);
+        ASSERT_TRUE(AdminPassword().empty());
+    }
+
+    // Closes a new main window over the document; each dialog the close
+    // runs is handed to the next step.
+    std::vector<std::string> CloseWindow(std::vector<CNBScriptedModalRunner::Step> steps) {
+        CNBScriptedModalRunner runner;
+        for (auto& step : steps) {
+            runner.Queue(std::move(step));
+        }
+        {
+            CKHAdminUtilityWin window(&Doc());
+            window.show();
+            window.close();
+        }
+        EXPECT_TRUE(runner.AllStepsTaken());
+        return runner.Titles();
+    }
+
+    bool ServerWarnsAboutTheAdministratorsPassword() {
+        std::unique_ptr<CKHDbOptions> options;
+        int32_t platform = 0;
+        EXPECT_TRUE(Doc().GetComms()->GetServerDbOptions(options, platform));
+        return options != nullptr && options->GetWarnNoAdminPassword();
+    }
+
+    static inline bool s_bSeeded = false;
+};
+
+template <class T>
+T* Child(QDialog& dialog, const char* name) {
+    T* child = dialog.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(child, nullptr) << name;
+    return child;
+}
+
+TEST_F(KHClosingCheckTest, TheWarningsYesOpensTheAdministratorsUserDialog) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
+    CNBMessageBoxRecorder boxes;
+    std::string warning;
+    const std::vector<std::string> titles = CloseWindow({
+        [&](QDialog& confirm) {
+            warning = Child<QLabel>(confirm, "m_plabelDescription")->text().toStdString();
+            Child<QPushButton>(confirm, "m_ppushYes")->click();
+        },
+        [](QDialog& edit) { edit.reject(); },
+    });
+    EXPECT_EQ(titles, (std::vector<std::string>{"Keyholm Admin Utility", "Edit User"}));
+    EXPECT_EQ(warning.rfind(kWarningStart, 0), 0U) << warning;
+    EXPECT_TRUE(boxes.Texts().empty());
+    // Unchecked, the warning stays on.
+    EXPECT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
+}
+
+TEST_F(KHClosingCheckTest, DontAskAgainWithNoSwitchesTheWarningOffForGood) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
+    CNBMessageBoxRecorder boxes;
+    EXPECT_EQ(CloseWindow({[](QDialog& confirm) {
+                  Child<QCheckBox>(confirm, "m_pcheckNotAskAgain")->setChecked(true);
+                  Child<QPushButton>(confirm, "m_ppushNo")->click();
+              }}),
+              std::vector<std::string>{"Keyholm Admin Utility"});
+    EXPECT_FALSE(ServerWarnsAboutTheAdministratorsPassword());
+    EXPECT_TRUE(CloseWindow({}).empty());
+    EXPECT_TRUE(boxes.Texts().empty());
+
+    // The other tests of the suite find the warning on again.
+    std::unique_ptr<CKHDbOptions> options;
+    int32_t platform = 0;
+    ASSERT_TRUE(Doc().GetComms()->GetServerDbOptions(options, platform));
+    ASSERT_NE(options, nullptr);
+    options->SetWarnNoAdminPassword(true);
+    EXPECT_TRUE(Doc().GetComms()->SaveServerDbOptions(*options));
+}
+
+TEST_F(KHClosingCheckTest, AUserAdministratorIsNotWarned) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(AddGlobalUser("usersonly", "Uma", "Users", "Users-only1", "2"));
+    PointAt("127.0.0.1", KeyholmPort(), "usersonly", "Users-only1");
+    ASSERT_TRUE(Doc().RefreshUserList());
+    ASSERT_TRUE(Comms().HasUserAdministrationAccessOnly());
+    CNBMessageBoxRecorder boxes;
+    EXPECT_TRUE(CloseWindow({}).empty());
+    EXPECT_TRUE(boxes.Texts().empty());
+}
+
+}  // namespace nb_kh_closing_check_test
