@@ -276,7 +276,9 @@ void CKHAdminUtilityWin::CheckDefaultPasswords() {
                 yes = confirm.exec() == QDialog::Accepted;
             }
             if (yes) {
-                CKHEditUserDlg edit(m_pDoc, CNBString(kAdministrator), kEditMode, this);
+                // Under his name now: a renamed Administrator is not found
+                // by his former one.
+                CKHEditUserDlg edit(m_pDoc, administrator->GetLoginName(), kEditMode, this);
                 edit.exec();
             }
             if (!confirm.m_bAskAgain) {
