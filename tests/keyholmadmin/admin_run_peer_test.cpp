@@ -1,11 +1,13 @@
-// A whole run whose logon the account server accepted but whose first user
-// list it refused: the real server cannot be made to refuse 2065 right
-// after a good logon, so a peer does. The run shows the refusal under
-// "Keyholm" and ends with 1, without a main window.
+// Whole runs of the program without the real servers: a logon the account
+// server accepted but whose first user list it refused (the real server
+// cannot be made to refuse 2065 right after a good logon, so a peer does)
+// shows the refusal under "Keyholm" and ends with 1, without a main window;
+// a rejected logon's exit code follows the server database's status.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -83,6 +85,31 @@ TEST(KHAdminRunPeerTest, ARefusedFirstUserListEndsTheRunWithOne) {
     EXPECT_EQ(boxes.Boxes()[0].caption, "Keyholm");
     EXPECT_NE(boxes.Boxes()[0].text.find(kRefusal), std::string::npos) << boxes.Boxes()[0].text;
     EXPECT_TRUE(peer.Stop());
+}
+
+// A logon rejected because the server database is missing or unreadable
+// (bits 2 and 4 of its status) ends the run as a failure; bit 1 alone, or
+// none, is a plain cancel.
+TEST(KHAdminRunPeerTest, ARejectedLogonEndsWithOneOnlyForAServerDatabaseProblem) {
+    NBTempFolder hive;
+    ASSERT_TRUE(hive.Ok());
+    NBScopedEnv env(kNBRegistryUserEnv, hive.Root());
+    {
+        CKHServerEntryList servers;
+        ASSERT_TRUE(servers.Add(new CKHServerEntry("Local", "127.0.0.1", 5100, 0, 0)));
+    }
+    const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 1}, {1 | 2 | 4, 1}};
+    for (const auto& [status, code] : cases) {
+        CNBMessageBoxRecorder boxes;
+        CKHAdminWindowApp app;
+        CNBScriptedModalRunner runner;
+        runner.Queue([&app, status = status](QDialog& logon) {
+            app.GetDoc()->SetServerDbStatus(status);
+            logon.reject();
+        });
+        EXPECT_EQ(app.Run(), code) << "status " << status;
+        EXPECT_TRUE(boxes.Texts().empty());
+    }
 }
 
 }  // namespace nb_kh_admin_run_peer_test
