@@ -1,7 +1,8 @@
 // Closing the main window on a home whose built-in Administrator starts
 // with an empty password: the warning, its Yes opening the user dialog for
-// Administrator, "Don't ask me about this again" switching the warning off
-// on the server for good, and no warning for a user administrator.
+// Administrator (under his present name when he was renamed), "Don't ask me
+// about this again" switching the warning off on the server for good, and
+// no warning for a user administrator.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,7 @@
 #include "accountserver/admin/kh_admin_comms.h"
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_admin_utility_win.h"
+#include "accountserver/admin/kh_edit_user_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/registry/program_keys.h"
@@ -127,6 +129,39 @@ TEST_F(KHClosingCheckTest, AUserAdministratorIsNotWarned) {
     CNBMessageBoxRecorder boxes;
     EXPECT_TRUE(CloseWindow({}).empty());
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// Last of the suite: it renames the Administrator, and names him back.
+TEST_F(KHClosingCheckTest, ARenamedAdministratorIsEditedUnderHisPresentName) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    auto rename = [this](const char* from, const char* to) {
+        std::unique_ptr<CHVUser> user = FetchUser(from);
+        if (user == nullptr) {
+            return false;
+        }
+        user->AddOldUsername(from);
+        user->SetLoginName(to);
+        int32_t recordId = -1;
+        const CNBString former(from);
+        if (!Comms().AddEditUser(*user, recordId, &former)) {
+            ADD_FAILURE() << Comms().GetLastErrorText().GetText();
+            return false;
+        }
+        Comms().SetUserName(to);
+        return Doc().RefreshUserList();
+    };
+    ASSERT_TRUE(rename(kAdministrator, "Root"));
+    std::string edited;
+    EXPECT_EQ(CloseWindow({
+                  [](QDialog& confirm) { Child<QPushButton>(confirm, "m_ppushYes")->click(); },
+                  [&](QDialog& edit) {
+                      edited = static_cast<CKHEditUserDlg&>(edit).GetLoginName().GetText();
+                      edit.reject();
+                  },
+              }),
+              (std::vector<std::string>{"Keyholm Admin Utility", "Edit User"}));
+    EXPECT_EQ(edited, "Root");
+    EXPECT_TRUE(rename("Root", kAdministrator));
 }
 
 }  // namespace nb_kh_closing_check_test
