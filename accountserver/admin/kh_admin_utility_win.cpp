@@ -168,8 +168,12 @@ void CKHAdminUtilityWin::slotactionConnect() {
 
     CKHLoginDlg login(m_pDoc, this);
     login.setWindowIcon(AdminIcon(GetAdminIcons().m_pConnect));
+    // A logon that works again lifts the block a refused one put on the
+    // windows.
     if (login.exec() == QDialog::Accepted) {
-        if (!m_pDoc->RefreshUserList()) {
+        if (m_pDoc->RefreshUserList()) {
+            m_pDoc->SetCredentialsInvalid(false);
+        } else {
             ShowConnectionError(kMainCaption);
         }
     } else {
@@ -177,7 +181,9 @@ void CKHAdminUtilityWin::slotactionConnect() {
         comms->SetPort(port);
         comms->SetUserName(user);
         comms->SetPassword(password);
-        if (!comms->HandleInitialization() || !comms->VerifyConnection()) {
+        if (comms->HandleInitialization() && comms->VerifyConnection()) {
+            m_pDoc->SetCredentialsInvalid(false);
+        } else {
             ShowConnectionError(kMainCaption);
             close();
         }

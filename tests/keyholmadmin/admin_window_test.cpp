@@ -130,9 +130,24 @@ TEST_F(KHAdminWindowTest, TheAboutBoxNamesTheServerUntilTheLogonGoesStale) {
               "logon again.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_TRUE(Doc().IsCredentialsInvalid());
-    // From then on no window opens.
+    // From then on no window opens,
     window.slotactionUsers();
     EXPECT_EQ(runner.Titles(), (std::vector<std::string>{"About", "About"}));
+    // until a logon works again.
+    ASSERT_TRUE(
+        Doc().GetServerList()->Add(new CKHServerEntry("Local", "127.0.0.1", KeyholmPort(), 0, 0)));
+    const std::string password = AdminPassword();
+    runner.Queue([this, &password](QDialog& logon) {
+        Comms().SetPassword(password.c_str());
+        logon.accept();
+    });
+    window.slotactionConnect();
+    EXPECT_FALSE(Doc().IsCredentialsInvalid());
+    runner.Queue([](QDialog& users) { users.reject(); });
+    window.slotactionUsers();
+    EXPECT_EQ(runner.Titles().size(), 4U);
+    EXPECT_EQ(runner.Titles()[2], "Keyholm Login");
+    EXPECT_TRUE(runner.AllStepsTaken());
 }
 
 TEST_F(KHAdminWindowTest, ACancelledReconnectKeepsTheServerInUseOrClosesWhenItIsGone) {
