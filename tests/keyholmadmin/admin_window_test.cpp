@@ -147,6 +147,7 @@ TEST_F(KHAdminWindowTest, TheAboutBoxNamesTheServerUntilTheLogonGoesStale) {
     window.slotactionUsers();
     EXPECT_EQ(runner.Titles().size(), 4U);
     EXPECT_EQ(runner.Titles()[2], "Keyholm Login");
+    EXPECT_EQ(runner.Titles()[3], "Global Users");
     EXPECT_TRUE(runner.AllStepsTaken());
 }
 

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "accountserver/admin/kh_admin_comms.h"
@@ -84,13 +85,18 @@ TEST_F(KHClosingCheckTest, TheWarningsYesOpensTheAdministratorsUserDialog) {
     ASSERT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
     CNBMessageBoxRecorder boxes;
     std::string warning;
+    std::string login;
     const std::vector<std::string> titles = CloseWindow({
         [&](QDialog& confirm) {
             warning = Child<QLabel>(confirm, "m_plabelDescription")->text().toStdString();
             Child<QPushButton>(confirm, "m_ppushYes")->click();
         },
-        [](QDialog& edit) { edit.reject(); },
+        [&](QDialog& edit) {
+            login = Child<QLineEdit>(edit, "m_lineeditUsername")->text().toStdString();
+            edit.reject();
+        },
     });
+    EXPECT_EQ(login, kAdministrator);
     EXPECT_EQ(titles, (std::vector<std::string>{"Keyholm Admin Utility", "Edit User"}));
     EXPECT_EQ(warning.rfind(kWarningStart, 0), 0U) << warning;
     EXPECT_TRUE(boxes.Texts().empty());
