@@ -26,7 +26,7 @@
 #include "client/widgets/dialogs/modal_run.h"
 #include "model/users/hv_user.h"
 
-namespace {
+namespace nb_kh_admin_utility_win {
 
 constexpr char kMainCaption[] = "Keyholm Admin Utility";
 constexpr char kAdministrator[] = "Administrator";
@@ -42,7 +42,7 @@ const CHVUser* FindAdministrator(const CHVUserList& users) {
     return users.FindUserByOldUsername(kAdministrator, index);
 }
 
-}  // namespace
+}  // namespace nb_kh_admin_utility_win
 
 std::optional<QPoint> KHCentredWindowPosition(const QRect& screen, int screenCount, bool isVirtual,
                                               const QSize& window) {
@@ -89,7 +89,7 @@ void CKHAdminAboutBox::showEvent(QShowEvent* event) {
 }
 
 CKHAdminUtilityWin::CKHAdminUtilityWin(CKHAdminDoc* doc)
-    : KHAdminUtility(nullptr, kMainCaption), m_pDoc(doc) {
+    : KHAdminUtility(nullptr, nb_kh_admin_utility_win::kMainCaption), m_pDoc(doc) {
     Initialize();
 }
 
@@ -99,7 +99,7 @@ CKHAdminUtilityWin::~CKHAdminUtilityWin() {
 }
 
 void CKHAdminUtilityWin::Initialize() {
-    setWindowTitle(tr(kMainCaption));
+    setWindowTitle(tr(nb_kh_admin_utility_win::kMainCaption));
     m_labelServerOptions->setText(tr("Manage server options"));
     m_labelServerLog->setText(tr("View and manage the server log"));
 
@@ -174,7 +174,7 @@ void CKHAdminUtilityWin::slotactionConnect() {
         if (m_pDoc->RefreshUserList()) {
             m_pDoc->SetCredentialsInvalid(false);
         } else {
-            ShowConnectionError(kMainCaption);
+            ShowConnectionError(nb_kh_admin_utility_win::kMainCaption);
         }
     } else {
         comms->SetServerAddress(address);
@@ -184,7 +184,7 @@ void CKHAdminUtilityWin::slotactionConnect() {
         if (comms->HandleInitialization() && comms->VerifyConnection()) {
             m_pDoc->SetCredentialsInvalid(false);
         } else {
-            ShowConnectionError(kMainCaption);
+            ShowConnectionError(nb_kh_admin_utility_win::kMainCaption);
             close();
         }
     }
@@ -273,7 +273,7 @@ void CKHAdminUtilityWin::CheckDefaultPasswords() {
     bool changed = false;
     const CHVUserList* users = m_pDoc->GetUserList();
     if (options->GetWarnNoAdminPassword() && users != nullptr) {
-        const CHVUser* administrator = FindAdministrator(*users);
+        const CHVUser* administrator = nb_kh_admin_utility_win::FindAdministrator(*users);
         if (administrator != nullptr && administrator->GetPassword().IsEmpty()) {
             CKHConfirmDefaultAdminPasswdDlg confirm(this);
             bool yes = false;
@@ -284,7 +284,8 @@ void CKHAdminUtilityWin::CheckDefaultPasswords() {
             if (yes) {
                 // Under his name now: a renamed Administrator is not found
                 // by his former one.
-                CKHEditUserDlg edit(m_pDoc, administrator->GetLoginName(), kEditMode, this);
+                CKHEditUserDlg edit(m_pDoc, administrator->GetLoginName(),
+                                    nb_kh_admin_utility_win::kEditMode, this);
                 edit.exec();
             }
             if (!confirm.m_bAskAgain) {
