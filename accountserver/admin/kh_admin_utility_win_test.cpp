@@ -1,5 +1,14 @@
-// The main window's placement over the screens Qt reports.
+// The main window's placement over the screens Qt reports, and its form's
+// keyboard: Tab through the three buttons, Alt and each mnemonic pressing
+// its button.
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+
+#include "accountserver/admin/forms/kh_admin_utility.h"
+#include "client/widgets/widget_test_input.h"
 
 #include "accountserver/admin/kh_admin_utility_win.h"
 
@@ -38,6 +47,40 @@ TEST(KHCentredWindowPositionTest, CentresOnThePrimaryScreenOrTheFirstShareOfAVir
     for (const CentringCase& c : cases) {
         EXPECT_EQ(KHCentredWindowPosition(c.screen, c.screens, c.isVirtual, c.window), c.expected)
             << c.what;
+    }
+}
+
+TEST(KHAdminUtilityFormTest, TabRunsThroughTheButtonsAndEachMnemonicPressesItsButton) {
+    KHAdminUtility form;
+    EXPECT_EQ(form.objectName().toStdString(), "KHAdminUtility");
+    EXPECT_EQ(form.minimumSize(), QSize(798, 273));
+    EXPECT_GE(form.width(), 798);
+    EXPECT_GE(form.height(), 281);
+    nb_widget_input::ShowNow(&form);
+    QApplication::setActiveWindow(&form);
+
+    QPushButton* const order[] = {form.m_buttonUsers, form.m_buttonServerLog,
+                                  form.m_buttonServerOptions};
+    form.m_buttonUsers->setFocus();
+    for (size_t i = 1; i < std::size(order); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), order[i]) << i;
+    }
+
+    const std::pair<Qt::Key, QPushButton*> mnemonics[] = {
+        {Qt::Key_U, form.m_buttonUsers},
+        {Qt::Key_S, form.m_buttonServerLog},
+        {Qt::Key_O, form.m_buttonServerOptions},
+    };
+    // A mnemonic presses its button at once and clicks it when the press
+    // animation ends.
+    for (const auto& [key, button] : mnemonics) {
+        QTest::keyClick(&form, key, Qt::AltModifier);
+        for (QPushButton* other : order) {
+            EXPECT_EQ(other->isDown(), other == button)
+                << QTest::toString(key) << " " << other->objectName().toStdString();
+            other->setDown(false);
+        }
     }
 }
 
