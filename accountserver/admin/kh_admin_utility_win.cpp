@@ -85,7 +85,9 @@ int CKHAdminAboutBox::exec() {
 
 void CKHAdminAboutBox::showEvent(QShowEvent* event) {
     QMessageBox::showEvent(event);
-    setFixedSize(frameGeometry().size());
+    // Its size as laid out, not resizable; the frame's size would grow the
+    // box by the window manager's decoration.
+    setFixedSize(size());
 }
 
 CKHAdminUtilityWin::CKHAdminUtilityWin(CKHAdminDoc* doc)
