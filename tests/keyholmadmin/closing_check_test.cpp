@@ -5,6 +5,7 @@
 // no warning for a user administrator.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,6 +43,9 @@ protected:
         s_pServers->Start();
     }
     void SetUp() override {
+        if (std::getenv("NIMBRA_TEST_SERVER_PORT") != nullptr) {
+            GTEST_SKIP() << "servers started by hand have a home of their own";
+        }
         NBKeyholmAdminSuite::SetUp();
         ASSERT_TRUE(s_bSeeded);
         ASSERT_TRUE(AdminPassword().empty());
