@@ -1,0 +1,465 @@
+#include "accountserver/admin/kh_user_view_dlg.h"
+
+#include <optional>
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTreeWidget>
+
+#include "accountserver/admin/kh_actions.h"
+#include "accountserver/admin/kh_admin_comms.h"
+#include "accountserver/admin/kh_admin_doc.h"
+#include "accountserver/admin/kh_admin_icons.h"
+#include "accountserver/admin/kh_change_cursor.h"
+#include "accountserver/admin/kh_edit_user_dlg.h"
+#include "accountserver/admin/kh_list_items.h"
+#include "accountserver/admin/kh_message_boxes.h"
+#include "accountserver/admin/kh_popup_menu.h"
+#include "accountserver/protocol/kh_db_options.h"
+#include "client/widgets/control_text.h"
+#include "client/widgets/dialogs/modal_run.h"
+#include "common/codepage.h"
+#include "common/string_list.h"
+#include "model/users/hv_user.h"
+
+namespace {
+
+constexpr int kUsersMenu = 4;
+constexpr int kViewMode = 0;
+constexpr int kAddMode = 1;
+constexpr int kEditMode = 2;
+
+constexpr char kInactivateText[] = "&Inactivate";
+constexpr char kActivateText[] = "Ac&tivate";
+constexpr char kInactiveStatus[] = "Inactive";
+
+constexpr char kDeleteQuestion[] =
+    "Product databases may reference this user. If you delete this user, product \n"
+    "databases will lose the user's historical demographic information. \n\n"
+    "Are you sure you want to delete the user?";
+
+// The key under which a login name is found without case, as the user
+// list's own search compares.
+std::string FoldedLogin(const char* text, size_t length) {
+    std::string folded(length, '\0');
+    Cp1252ToUpperBytes(text, length, folded.data());
+    return folded;
+}
+
+std::string FoldedLogin(const CNBString& login) {
+    return FoldedLogin(login.GetText(), static_cast<size_t>(login.GetLength()));
+}
+
+}  // namespace
+
+QString KHUserNameText(const CHVUser& user) {
+    QString name = NBToQString(user.GetLastName());
+    if (!user.GetLastName().IsEmpty() && !user.GetFirstName().IsEmpty()) {
+        name += QStringLiteral(", ");
+    }
+    return name + NBToQString(user.GetFirstName());
+}
+
+QString KHUserKindText(const CHVUser& user) {
+    return user.IsCustomer() ? QStringLiteral("Customer") : QStringLiteral("User");
+}
+
+QString KHUserAccessText(const CHVUser& user) {
+    const CNBString& denied = user.GetCommandsDenied();
+    if (denied.IsEmpty()) {
+        return QStringLiteral("Full Access");
+    }
+    return denied.Compare("2") == 0 ? QStringLiteral("User Administration")
+                                    : QStringLiteral("None");
+}
+
+QString KHUserStatusText(const CHVUser& user) {
+    if (!user.IsEnabled()) {
+        return QString::fromLatin1(kInactiveStatus);
+    }
+    // Bit 0 of the LDAP state: the last re-sync did not find the user.
+    return (user.GetReserved() & 1) != 0 ? QStringLiteral("LDAP Issue") : QStringLiteral("Active");
+}
+
+CKHUserViewDlg::CKHUserViewDlg(CKHAdminDoc* doc, QWidget* parent)
+    : KHUserView(parent, "Global Users", true,
+                 Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_pDoc(doc) {
+    if (m_pDoc != nullptr) {
+        int32_t value = 0;
+        if (!m_pDoc->GetComms()->GetServerDbOptions(m_pDbOptions, value)) {
+            m_pDbOptions.reset();
+        }
+    }
+    InitDialog();
+    FillUserList();
+    slotListSelectionChanged();
+}
+
+CKHUserViewDlg::~CKHUserViewDlg() {
+    m_pPopupMenu.reset();
+    delete m_pUserActions;
+    m_pUserActions = nullptr;
+}
+
+void CKHUserViewDlg::InitDialog() {
+    setWindowTitle(tr("Global Users"));
+    m_pUserActions = new CKHUserActions(this);
+    m_pUserActions->CreateActions(this);
+    m_pPopupMenu = std::make_unique<CKHPopupMenu>();
+    m_pPopupMenu->FillSelf(kUsersMenu, m_pUserActions);
+
+    const AdminIcons& icons = GetAdminIcons();
+    setWindowIcon(AdminIcon(icons.m_pUsers));
+    m_buttonView->setIcon(AdminIcon(icons.m_pView));
+    m_buttonAdd->setIcon(AdminIcon(icons.m_pAdd));
+    m_buttonEdit->setIcon(AdminIcon(icons.m_pEdit));
+    m_buttonDelete->setIcon(AdminIcon(icons.m_pDelete));
+    m_buttonInactivate->setIcon(AdminIcon(icons.m_pInactivate));
+
+    // Adding and re-syncing users from LDAP come with the LDAP users
+    // dialog; until then their buttons stay hidden, and so does Add where
+    // users must come from LDAP, since it would add them from there.
+    m_pbuttonAddLDAPUser->hide();
+    m_pbuttonResyncLDAPUsers->hide();
+    if (m_pDbOptions != nullptr && m_pDbOptions->GetLDAPSupportMode() == kKHLDAPSupportLDAPOnly) {
+        m_buttonAdd->setText(m_pbuttonAddLDAPUser->text());
+        m_buttonAdd->hide();
+    } else {
+        connect(m_buttonAdd, &QPushButton::clicked, this, &CKHUserViewDlg::slotAddUser);
+    }
+
+    connect(m_buttonView, &QPushButton::clicked, this, &CKHUserViewDlg::slotViewUser);
+    connect(m_buttonEdit, &QPushButton::clicked, this, &CKHUserViewDlg::slotEditUser);
+    connect(m_buttonDelete, &QPushButton::clicked, this, &CKHUserViewDlg::slotDeleteUser);
+    connect(m_buttonInactivate, &QPushButton::clicked, this, &CKHUserViewDlg::slotInactivateUser);
+    connect(m_listviewUsers, &QTreeWidget::itemSelectionChanged, this,
+            &CKHUserViewDlg::slotListSelectionChanged);
+    connect(m_listviewUsers, &QTreeWidget::itemDoubleClicked, this,
+            &CKHUserViewDlg::slotDoubleClickSelectedUser);
+    m_listviewUsers->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_listviewUsers, &QWidget::customContextMenuRequested, this,
+            &CKHUserViewDlg::slotPopupContextMenu);
+
+    m_listviewUsers->sortByColumn(kKHUserColumnName, Qt::AscendingOrder);
+    m_listviewUsers->setSortingEnabled(true);
+}
+
+int CKHUserViewDlg::exec() {
+    m_listviewUsers->sortItems(m_listviewUsers->header()->sortIndicatorSection(),
+                               m_listviewUsers->header()->sortIndicatorOrder());
+    return NBRunModal(*this);
+}
+
+void CKHUserViewDlg::IndexUsers() {
+    m_usersByLogin.clear();
+    m_pIndexedList = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
+    if (m_pIndexedList == nullptr) {
+        return;
+    }
+    m_usersByLogin.reserve(static_cast<size_t>(m_pIndexedList->GetCount()));
+    for (ArrayIndexT i = 1; i <= m_pIndexedList->GetCount(); ++i) {
+        CHVUser* user = m_pIndexedList->GetUserAt(i);
+        if (user != nullptr) {
+            // The first of equal names wins, as in the list's own search.
+            m_usersByLogin.emplace(FoldedLogin(user->GetLoginName()), user);
+        }
+    }
+}
+
+void CKHUserViewDlg::FillUserList() {
+    CHVChangeCursor wait(Qt::WaitCursor);
+    m_rowsByLogin.clear();
+    m_listviewUsers->clear();
+    if (m_pDoc != nullptr) {
+        // A failed refresh keeps the document's previous list.
+        m_pDoc->RefreshUserList();
+    }
+    IndexUsers();
+    const CHVUserList* list = m_pIndexedList;
+    if (list == nullptr) {
+        return;
+    }
+    // Sorted once after the rows are in, not per row.
+    const bool sorting = m_listviewUsers->isSortingEnabled();
+    m_listviewUsers->setSortingEnabled(false);
+    m_rowsByLogin.reserve(static_cast<qsizetype>(list->GetCount()));
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(list->GetCount()));
+    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+        const CHVUser* user = list->GetUserAt(i);
+        if (user == nullptr || user->IsDeleted()) {
+            continue;
+        }
+        const QString login = NBToQString(user->GetLoginName());
+        auto* row =
+            new CHVListViewItem(nullptr, KHUserNameText(*user), login, KHUserKindText(*user),
+                                KHUserAccessText(*user), KHUserStatusText(*user));
+        row->SetGrayed(!user->IsEnabled());
+        m_rowsByLogin.insert(login, row);
+        rows.append(row);
+    }
+    m_listviewUsers->addTopLevelItems(rows);
+    m_listviewUsers->setSortingEnabled(sorting);
+}
+
+CHVListViewItem* CKHUserViewDlg::FindRow(const QString& login) const {
+    return m_rowsByLogin.value(login, nullptr);
+}
+
+CHVUser* CKHUserViewDlg::FindRowUser(const QTreeWidgetItem* row) {
+    if (row == nullptr || m_pDoc == nullptr) {
+        return nullptr;
+    }
+    if (m_pDoc->GetUserList() != m_pIndexedList) {
+        IndexUsers();
+    }
+    const CNBString login = NBFromQString(row->text(kKHUserColumnUsername));
+    const auto found = m_usersByLogin.find(FoldedLogin(login));
+    return found != m_usersByLogin.end() ? found->second : nullptr;
+}
+
+QTreeWidgetItem* CKHUserViewDlg::FirstSelectedRow() const {
+    for (int i = 0; i < m_listviewUsers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
+        if (row->isSelected()) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void CKHUserViewDlg::SelectAndShow(QTreeWidgetItem* row) {
+    row->setSelected(true);
+    m_listviewUsers->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+    m_listviewUsers->scrollToItem(row);
+}
+
+void CKHUserViewDlg::SelectUsers(const CNBStringList& logins) {
+    QTreeWidgetItem* last = nullptr;
+    {
+        // One pass over the buttons afterwards, not one per row selected.
+        const QSignalBlocker quiet(m_listviewUsers);
+        for (ArrayIndexT i = 1; i <= logins.GetCount(); ++i) {
+            const CNBString* login = logins.GetAt(i);
+            CHVListViewItem* row = login != nullptr ? FindRow(NBToQString(*login)) : nullptr;
+            if (row != nullptr) {
+                row->setSelected(true);
+                last = row;
+            }
+        }
+        if (last != nullptr) {
+            m_listviewUsers->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
+        }
+    }
+    if (last != nullptr) {
+        m_listviewUsers->scrollToItem(last);
+    }
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::SetInactivateLook(bool inactivate) {
+    const AdminIcons& icons = GetAdminIcons();
+    const QPixmap* picture = inactivate ? icons.m_pInactivate : icons.m_pActivate;
+    m_buttonInactivate->setText(tr(inactivate ? kInactivateText : kActivateText));
+    m_buttonInactivate->setIcon(AdminIcon(picture));
+    QAction* action = m_pUserActions->m_pInactivate;
+    const QString description = tr(inactivate ? "Inactivate User" : "Activate User");
+    action->setIconText(description);
+    action->setText(tr(inactivate ? kInactivateText : kActivateText));
+    action->setToolTip(description);
+    action->setIcon(AdminIcon(picture));
+    action->setShortcut(QKeySequence());
+}
+
+void CKHUserViewDlg::slotListSelectionChanged() {
+    int selected = 0;
+    bool ownAccount = false;
+    bool mayModify = true;
+    bool allActive = true;
+    CKHAdminComms* comms = m_pDoc != nullptr ? m_pDoc->GetComms() : nullptr;
+    const bool userAdministrationOnly =
+        comms != nullptr && comms->HasUserAdministrationAccessOnly();
+    const CNBString ownLogin = comms != nullptr ? CNBString(comms->GetUserName()) : CNBString();
+    const QString inactive = QString::fromLatin1(kInactiveStatus);
+    for (int i = 0; i < m_listviewUsers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
+        if (!row->isSelected()) {
+            continue;
+        }
+        ++selected;
+        const bool rowInactive = row->text(kKHUserColumnStatus) == inactive;
+        if (auto* item = dynamic_cast<CHVListViewItem*>(row)) {
+            item->SetGrayed(rowInactive);
+        }
+        allActive = allActive && !rowInactive;
+        const CNBString login = NBFromQString(row->text(kKHUserColumnUsername));
+        if (login.CompareString(ownLogin, true) == 0) {
+            ownAccount = true;
+        }
+        if (userAdministrationOnly && mayModify) {
+            const CHVUser* user = FindRowUser(row);
+            if (user != nullptr && user->GetCommandsDenied().IsEmpty()) {
+                mayModify = false;
+            }
+        }
+    }
+
+    bool view = selected == 1;
+    bool edit = selected == 1;
+    bool remove = selected >= 1;
+    bool inactivate = selected >= 1;
+    if (ownAccount) {
+        remove = inactivate = false;
+    }
+    if (!mayModify) {
+        edit = remove = inactivate = false;
+    }
+    m_buttonView->setEnabled(view);
+    m_buttonEdit->setEnabled(edit);
+    m_buttonDelete->setEnabled(remove);
+    m_buttonInactivate->setEnabled(inactivate);
+    m_pUserActions->m_pView->setEnabled(view);
+    m_pUserActions->m_pEdit->setEnabled(edit);
+    m_pUserActions->m_pDelete->setEnabled(remove);
+    m_pUserActions->m_pInactivate->setEnabled(inactivate);
+    if (selected == 0) {
+        SetInactivateLook(true);
+    } else if (inactivate) {
+        SetInactivateLook(allActive);
+    }
+}
+
+void CKHUserViewDlg::RunUserDialog(const CNBString& login, int mode) {
+    CKHEditUserDlg dialog(m_pDoc, login, mode, this);
+    const bool saved = dialog.exec() == 1;
+    // The dialog may have fetched the list again.
+    IndexUsers();
+    if (!saved || mode == kViewMode) {
+        return;
+    }
+    FillUserList();
+    if (CHVListViewItem* row = FindRow(NBToQString(dialog.GetLoginName()))) {
+        m_listviewUsers->setCurrentItem(row);
+        SelectAndShow(row);
+    }
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::slotViewUser() {
+    QTreeWidgetItem* row = FirstSelectedRow();
+    if (m_pDoc == nullptr || row == nullptr) {
+        return;
+    }
+    RunUserDialog(NBFromQString(row->text(kKHUserColumnUsername)), kViewMode);
+}
+
+void CKHUserViewDlg::slotAddUser() {
+    RunUserDialog(CNBString(), kAddMode);
+}
+
+void CKHUserViewDlg::slotEditUser() {
+    QTreeWidgetItem* row = FirstSelectedRow();
+    if (row == nullptr) {
+        return;
+    }
+    RunUserDialog(NBFromQString(row->text(kKHUserColumnUsername)), kEditMode);
+}
+
+void CKHUserViewDlg::slotDeleteUser() {
+    const QString caption = tr("Delete a user");
+    if (!AskYesNo(tr(kDeleteQuestion), this, true, caption)) {
+        return;
+    }
+    std::optional<CHVChangeCursor> wait(std::in_place, Qt::WaitCursor);
+    QString following;
+    const int count = m_listviewUsers->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
+        if (!row->isSelected()) {
+            continue;
+        }
+        if (i + 1 < count) {
+            following = m_listviewUsers->topLevelItem(i + 1)->text(kKHUserColumnUsername);
+        }
+        const CHVUser* user = FindRowUser(row);
+        if (user != nullptr && !m_pDoc->GetComms()->DeleteUser(user->GetKey())) {
+            wait.reset();
+            ShowMessageBox(NBToQString(m_pDoc->GetComms()->GetLastErrorText()), this,
+                           QMessageBox::Critical, nullptr, caption);
+            return;
+        }
+    }
+    FillUserList();
+    if (CHVListViewItem* row = following.isEmpty() ? nullptr : FindRow(following)) {
+        m_listviewUsers->setCurrentItem(row, 0, QItemSelectionModel::NoUpdate);
+        m_listviewUsers->scrollToItem(row);
+    }
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::slotInactivateUser() {
+    const bool inactivate = m_buttonInactivate->text() == tr(kInactivateText);
+    const QString caption = inactivate ? tr("Inactivate user") : tr("Activate user");
+    std::optional<CHVChangeCursor> wait(std::in_place, Qt::WaitCursor);
+    CNBStringList names;
+    for (int i = 0; i < m_listviewUsers->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
+        if (!row->isSelected()) {
+            continue;
+        }
+        names.AddText(NBFromQString(row->text(kKHUserColumnUsername)));
+        CHVUser* user = FindRowUser(row);
+        if (user == nullptr) {
+            continue;
+        }
+        user->SetEnabled(!inactivate);
+        int32_t recordId = user->GetKey();
+        if (!m_pDoc->GetComms()->AddEditUser(*user, recordId, nullptr)) {
+            wait.reset();
+            ShowMessageBox(NBToQString(m_pDoc->GetComms()->GetLastErrorText()), this,
+                           QMessageBox::Critical, nullptr, caption);
+            return;
+        }
+    }
+    FillUserList();
+    SelectUsers(names);
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::slotDoubleClickSelectedUser(QTreeWidgetItem* row, int) {
+    const CHVUser* user = FindRowUser(row);
+    if (user == nullptr) {
+        return;
+    }
+    if (m_pDoc->GetComms()->HasUserAdministrationAccessOnly() &&
+        user->GetCommandsDenied().IsEmpty()) {
+        slotViewUser();
+    } else {
+        slotEditUser();
+    }
+}
+
+void CKHUserViewDlg::slotPopupContextMenu(const QPoint& position) {
+    m_pPopupMenu->popup(m_listviewUsers->viewport()->mapToGlobal(position));
+}
+
+void CKHUserViewDlg::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F5 && event->modifiers() == Qt::NoModifier) {
+        FillUserList();
+        slotListSelectionChanged();
+        return;
+    }
+    if (event->key() == Qt::Key_F1 && event->modifiers() == Qt::NoModifier) {
+        if (m_pDoc != nullptr) {
+            m_pDoc->ShowHelp("Global_users.html", this);
+        }
+        return;
+    }
+    KHUserView::keyPressEvent(event);
+}
