@@ -77,8 +77,10 @@ bool CKHAdminDoc::GetHelpPaths(CNBString& browser, CNBString& helpDirectory) {
 
 bool CKHAdminDoc::RefreshUserList() {
     std::unique_ptr<CHVUserList> list;
-    if (!m_pComms->GetUserList(list)) {
-        const uint8_t status = m_pComms->GetLastStatus();
+    // Through GetComms, so that a document with a connection of its own
+    // fills its list from it.
+    if (!GetComms()->GetUserList(list)) {
+        const uint8_t status = GetComms()->GetLastStatus();
         if (status == nb_kh_admin_doc::kStatusBadUserName ||
             status == nb_kh_admin_doc::kStatusBadPassword) {
             m_bCredentialsInvalid = true;
