@@ -1,5 +1,6 @@
 #include "accountserver/admin/kh_user_view_dlg.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QAction>
@@ -206,6 +207,17 @@ void CKHUserViewDlg::FillUserList() {
     }
     m_listviewUsers->addTopLevelItems(rows);
     m_listviewUsers->setSortingEnabled(sorting);
+    // Columns widen to their texts and never narrow, so a refill keeps
+    // what the administrator dragged wider.
+    QHeaderView* header = m_listviewUsers->header();
+    QAbstractItemView* view = m_listviewUsers;
+    for (int column = 0; column < header->count(); ++column) {
+        const int wanted =
+            std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column));
+        if (wanted > header->sectionSize(column)) {
+            header->resizeSection(column, wanted);
+        }
+    }
 }
 
 CHVListViewItem* CKHUserViewDlg::FindRow(const QString& login) const {
