@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include "accountserver/admin/kh_actions.h"
@@ -33,6 +32,7 @@ constexpr int kUsersMenu = 4;
 constexpr int kViewMode = 0;
 constexpr int kAddMode = 1;
 constexpr int kEditMode = 2;
+constexpr int kMeasuredRows = 100;
 
 constexpr char kInactivateText[] = "&Inactivate";
 constexpr char kActivateText[] = "Ac&tivate";
@@ -208,8 +208,10 @@ void CKHUserViewDlg::FillUserList() {
     m_listviewUsers->addTopLevelItems(rows);
     m_listviewUsers->setSortingEnabled(sorting);
     // Columns widen to their texts and never narrow, so a refill keeps
-    // what the administrator dragged wider.
+    // what the administrator dragged wider. The texts measured are those
+    // of the rows in view and a few around them, not of every row.
     QHeaderView* header = m_listviewUsers->header();
+    header->setResizeContentsPrecision(kMeasuredRows);
     QAbstractItemView* view = m_listviewUsers;
     for (int column = 0; column < header->count(); ++column) {
         const int wanted =
@@ -253,26 +255,26 @@ void CKHUserViewDlg::SelectAndShow(QTreeWidgetItem* row) {
 }
 
 void CKHUserViewDlg::SelectUsers(const CNBStringList& logins) {
+    // One selection of every row: row by row, each select would merge with
+    // all the rows selected before it.
+    QItemSelection selection;
     QTreeWidgetItem* last = nullptr;
-    {
-        // One pass over the buttons afterwards, not one per row selected.
-        const QSignalBlocker quiet(m_listviewUsers);
-        for (ArrayIndexT i = 1; i <= logins.GetCount(); ++i) {
-            const CNBString* login = logins.GetAt(i);
-            CHVListViewItem* row = login != nullptr ? FindRow(NBToQString(*login)) : nullptr;
-            if (row != nullptr) {
-                row->setSelected(true);
-                last = row;
-            }
-        }
-        if (last != nullptr) {
-            m_listviewUsers->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
+    for (ArrayIndexT i = 1; i <= logins.GetCount(); ++i) {
+        const CNBString* login = logins.GetAt(i);
+        CHVListViewItem* row = login != nullptr ? FindRow(NBToQString(*login)) : nullptr;
+        if (row != nullptr) {
+            const QModelIndex index = m_listviewUsers->indexFromItem(row);
+            selection.select(index, index);
+            last = row;
         }
     }
-    if (last != nullptr) {
-        m_listviewUsers->scrollToItem(last);
+    if (last == nullptr) {
+        return;
     }
-    slotListSelectionChanged();
+    m_listviewUsers->selectionModel()->select(
+        selection, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    m_listviewUsers->setCurrentItem(last, 0, QItemSelectionModel::NoUpdate);
+    m_listviewUsers->scrollToItem(last);
 }
 
 void CKHUserViewDlg::SetInactivateLook(bool inactivate) {
@@ -297,7 +299,7 @@ void CKHUserViewDlg::slotListSelectionChanged() {
     CKHAdminComms* comms = m_pDoc != nullptr ? m_pDoc->GetComms() : nullptr;
     const bool userAdministrationOnly =
         comms != nullptr && comms->HasUserAdministrationAccessOnly();
-    const CNBString ownLogin = comms != nullptr ? CNBString(comms->GetUserName()) : CNBString();
+    const QString ownLogin = comms != nullptr ? NBToQString(comms->GetUserName()) : QString();
     const QString inactive = QString::fromLatin1(kInactiveStatus);
     for (int i = 0; i < m_listviewUsers->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
@@ -310,8 +312,8 @@ void CKHUserViewDlg::slotListSelectionChanged() {
             item->SetGrayed(rowInactive);
         }
         allActive = allActive && !rowInactive;
-        const CNBString login = NBFromQString(row->text(kKHUserColumnUsername));
-        if (login.CompareString(ownLogin, true) == 0) {
+        if (!ownAccount &&
+            row->text(kKHUserColumnUsername).compare(ownLogin, Qt::CaseInsensitive) == 0) {
             ownAccount = true;
         }
         if (userAdministrationOnly && mayModify) {
