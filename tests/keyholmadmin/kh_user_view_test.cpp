@@ -1,8 +1,8 @@
 // The global users window against the real account server: the rows of
 // seeded users, the buttons and context menu following the selection, an
 // administrator who may only manage users, activating a mixed selection,
-// deleting (the following row made current, a failed delete), F5, F1 and
-// Add.
+// deleting (the following row made current, a failed delete), F5, F1, the
+// keyboard, Add where users must come from LDAP, and Add.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_list_items.h"
 #include "accountserver/admin/kh_user_view_dlg.h"
+#include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "client/widgets/widget_test_input.h"
@@ -330,6 +332,74 @@ TEST_F(KHUserViewTest, F5RefillsWithoutASelectionAndF1OpensTheHelpPage) {
     CNBDesktopServicesRecorder desktop;
     nb_widget_input::KeyClick(List(*window), Qt::Key_F1);
     EXPECT_EQ(desktop.m_helpTopics, std::vector<QString>{"Global_users.html"});
+}
+
+TEST_F(KHUserViewTest, TabOrderEnterEditsAndEscapeCloses) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(AddGlobalUser("uv9.key", "Kay", "Uvnine", kPassword, "1,2"));
+    auto window = OpenWindow();
+
+    const std::vector<std::string> order = {"m_buttonView",
+                                            "m_buttonAdd",
+                                            "m_buttonEdit",
+                                            "m_buttonDelete",
+                                            "m_buttonInactivate",
+                                            "m_pbuttonAddLDAPUser",
+                                            "m_pbuttonResyncLDAPUsers",
+                                            "m_listviewUsers",
+                                            "m_buttonClose"};
+    std::vector<std::string> chain;
+    QWidget* start = Button(*window, "m_buttonView");
+    for (QWidget* w = start; chain.size() < order.size(); w = w->nextInFocusChain()) {
+        const std::string name = w->objectName().toStdString();
+        if (std::find(order.begin(), order.end(), name) != order.end()) {
+            chain.push_back(name);
+        }
+        if (w->nextInFocusChain() == start) {
+            break;
+        }
+    }
+    EXPECT_EQ(chain, order);
+
+    // Enter in the list presses Edit for the selected user; with nothing
+    // selected Edit is off and Enter opens nothing.
+    CNBScriptedModalRunner runner;
+    QTreeWidget* list = List(*window);
+    list->setFocus();
+    // A focused button is the default only while it has the focus.
+    EXPECT_TRUE(Button(*window, "m_buttonEdit")->isDefault());
+    Select(*window, {});
+    nb_widget_input::KeyClick(list, Qt::Key_Return);
+    EXPECT_TRUE(runner.Titles().empty());
+    Select(*window, {"uv9.key"});
+    nb_widget_input::KeyClick(list, Qt::Key_Return);
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Edit User"});
+
+    nb_widget_input::KeyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->result(), QDialog::Rejected);
+}
+
+TEST_F(KHUserViewTest, WhereUsersMustComeFromLDAPAddIsHidden) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    std::unique_ptr<CKHDbOptions> options;
+    int32_t value = 0;
+    ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
+    const int32_t before = options->GetLDAPSupportMode();
+    options->SetLDAPSupportMode(kKHLDAPSupportLDAPOnly);
+    ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
+
+    auto window = OpenWindow();
+    QPushButton* add = Button(*window, "m_buttonAdd");
+    EXPECT_FALSE(add->isVisible());
+    EXPECT_EQ(add->text().toStdString(), "Add &LDAP User");
+    EXPECT_FALSE(Button(*window, "m_pbuttonAddLDAPUser")->isVisible());
+    EXPECT_FALSE(Button(*window, "m_pbuttonResyncLDAPUsers")->isVisible());
+    // The context menu's Add still adds a user by hand.
+    EXPECT_TRUE(window->findChild<QAction*>("&Add")->isEnabled());
+
+    options->SetLDAPSupportMode(before);
+    ASSERT_TRUE(Comms().SaveServerDbOptions(*options));
 }
 
 TEST_F(KHUserViewTest, AddSelectsTheSavedUsersRow) {
