@@ -232,6 +232,9 @@ TEST_F(KHUserViewTest, ActivateTakesAMixedSelectionToActiveAndBack) {
     QPushButton* inactivate = Button(*window, "m_buttonInactivate");
 
     Select(*window, {"uv4.on", "uv4.off"});
+    // The document's list replaced behind the window's back: the users the
+    // window changes are the new list's.
+    ASSERT_TRUE(Doc().RefreshUserList());
     ASSERT_EQ(inactivate->text().toStdString(), "Ac&tivate");
     EXPECT_EQ(window->findChild<QAction*>("&Inactivate")->toolTip().toStdString(), "Activate User");
     inactivate->click();
