@@ -160,9 +160,15 @@ TEST_F(KHUserViewTest, ButtonsAndMenuFollowTheSelection) {
         EXPECT_EQ(window->findChild<QAction*>("&Inactivate")->text().toStdString(),
                   c.inactivateText);
     }
-    // A selected inactive row is drawn normal while selected, grey again
-    // when left.
-    Select(*window, {"uv2.b"});
+    // The own login is compared without case.
+    Comms().SetUserName("aDMINISTRATOR");
+    Select(*window, {"Administrator"});
+    EXPECT_FALSE(Button(*window, "m_buttonDelete")->isEnabled());
+    EXPECT_FALSE(Button(*window, "m_buttonInactivate")->isEnabled());
+    Comms().SetUserName(kAdministrator);
+
+    // Selecting an inactive row keeps it grayed, unlike an active one.
+    Select(*window, {"uv2.b", "uv2.a"});
     EXPECT_TRUE(window->FindRow("uv2.b")->IsGrayed());
     QTreeWidgetItem* inactive = window->FindRow("uv2.b");
     EXPECT_NE(inactive->data(0, Qt::ForegroundRole),
@@ -296,28 +302,50 @@ TEST_F(KHUserViewTest, DeleteAsksThenMakesTheFollowingRowCurrent) {
     EXPECT_EQ(boxes.Boxes().size(), 3U);
 }
 
-TEST_F(KHUserViewTest, FailedDeleteShowsTheConnectionsTextAndKeepsTheRows) {
+TEST_F(KHUserViewTest, FailedRequestsShowTheConnectionsTextAndKeepTheRows) {
     ASSERT_TRUE(LogOnAsAdministrator());
     ASSERT_TRUE(AddGlobalUser("uv6.a", "A", "Uvsix", kPassword, "1,2"));
     ASSERT_TRUE(AddGlobalUser("uv6.b", "B", "Uvsix", kPassword, "1,2"));
+    ASSERT_TRUE(AddGlobalUser("uv6.off", "Off", "Uvsix", kPassword, "1,2", false));
     auto window = OpenWindow();
-    // Nothing listens there: the first request fails.
+    // Nothing listens there: every request fails.
     Comms().SetPort(1);
 
+    const struct {
+        std::vector<std::string> selected;
+        const char* button;
+        const char* caption;
+    } cases[] = {
+        {{"uv6.a", "uv6.b"}, "m_buttonDelete", "Delete a user"},
+        {{"uv6.a", "uv6.b"}, "m_buttonInactivate", "Inactivate user"},
+        {{"uv6.off"}, "m_buttonInactivate", "Activate user"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        CNBMessageBoxRecorder boxes;
+        Select(*window, c.selected);
+        Button(*window, c.button)->click();
+        ASSERT_FALSE(boxes.Boxes().empty());
+        EXPECT_EQ(boxes.Boxes().back().caption, c.caption);
+        EXPECT_EQ(boxes.Boxes().back().text, Comms().GetLastErrorText().GetText());
+        EXPECT_FALSE(boxes.Boxes().back().text.empty());
+        // Not refilled: the rows stay as they were.
+        for (const std::string& login : c.selected) {
+            EXPECT_TRUE(window->FindRow(QString::fromStdString(login))->isSelected()) << login;
+        }
+    }
+    // A failed refill shows nothing and keeps the rows of the list held.
     CNBMessageBoxRecorder boxes;
-    Select(*window, {"uv6.a", "uv6.b"});
-    Button(*window, "m_buttonDelete")->click();
-    ASSERT_EQ(boxes.Boxes().size(), 2U);
-    EXPECT_EQ(boxes.Boxes()[1].caption, "Delete a user");
-    EXPECT_EQ(boxes.Boxes()[1].text, Comms().GetLastErrorText().GetText());
-    EXPECT_FALSE(boxes.Boxes()[1].text.empty());
-    // Not refilled: the rows stay as they were.
-    EXPECT_TRUE(window->FindRow("uv6.a")->isSelected());
-    EXPECT_TRUE(window->FindRow("uv6.b")->isSelected());
+    nb_widget_input::KeyClick(List(*window), Qt::Key_F5);
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_NE(window->FindRow("uv6.a"), nullptr);
 
     Comms().SetPort(KeyholmPort());
-    EXPECT_TRUE(ServerHas("uv6.a"));
+    bool enabled = false;
+    EXPECT_TRUE(ServerHas("uv6.a", &enabled));
     EXPECT_TRUE(ServerHas("uv6.b"));
+    ASSERT_TRUE(ServerHas("uv6.off", &enabled));
+    EXPECT_FALSE(enabled);
 }
 
 TEST_F(KHUserViewTest, F5RefillsWithoutASelectionAndF1OpensTheHelpPage) {
