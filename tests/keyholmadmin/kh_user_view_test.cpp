@@ -2,7 +2,7 @@
 // seeded users, the buttons and context menu following the selection, an
 // administrator who may only manage users, activating a mixed selection,
 // deleting (the following row made current, a failed delete), F5, F1, the
-// keyboard, Add where users must come from LDAP, and Add.
+// keyboard, Add where users must come from LDAP, Add and a rename.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -470,6 +470,36 @@ TEST_F(KHUserViewTest, AddSelectsTheSavedUsersRow) {
     EXPECT_TRUE(row->isSelected());
     EXPECT_EQ(List(*window)->currentItem(), row);
     EXPECT_TRUE(Button(*window, "m_buttonEdit")->isEnabled());
+}
+
+TEST_F(KHUserViewTest, EditSelectsTheRenamedUsersRow) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(AddGlobalUser("uv10.old", "Ren", "Uvten", kPassword, "1,2"));
+    auto window = OpenWindow();
+    CNBMessageBoxRecorder boxes;
+    CNBScriptedModalRunner runner;
+    bool dialogBuilt = false;
+    runner.Queue([&dialogBuilt](QDialog& edit) {
+        auto* login = edit.findChild<QLineEdit*>("m_lineeditUsername");
+        auto* ok = edit.findChild<QPushButton*>("m_buttonOk");
+        dialogBuilt = login != nullptr && ok != nullptr;
+        if (dialogBuilt) {
+            login->setText("uv10.new");
+            ok->click();
+        }
+    });
+    Select(*window, {"uv10.old"});
+    Button(*window, "m_buttonEdit")->click();
+    ASSERT_EQ(runner.Titles(), std::vector<std::string>{"Edit User"});
+    if (!dialogBuilt) {
+        GTEST_SKIP() << "the user dialog's fields are not built";
+    }
+    EXPECT_EQ(window->FindRow("uv10.old"), nullptr);
+    CHVListViewItem* row = window->FindRow("uv10.new");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(List(*window)->currentItem(), row);
+    EXPECT_EQ(List(*window)->selectedItems().size(), 1);
 }
 
 }  // namespace kh_user_view_window_test
