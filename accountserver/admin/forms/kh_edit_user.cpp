@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpacerItem>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -314,34 +315,16 @@ KHEditUser::KHEditUser(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(m_buttonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_buttonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    QWidget* order[] = {m_lineeditFirstName,
-                        m_lineeditLastName,
-                        m_lineeditUsername,
-                        m_tabEditUser,
-                        m_radioCannotLogin,
-                        m_radioManageGlobalUser,
-                        m_radioManageAll,
-                        m_comboPhoneType1,
-                        m_lineeditPhoneNumber1,
-                        m_comboPhoneType2,
-                        m_lineeditPhoneNumber2,
-                        m_comboEmailType,
-                        m_lineeditEmailAddress,
-                        m_lineeditPassword,
-                        m_lineeditConfirmPassword,
-                        m_checkboxChangePassword,
-                        m_checkboxUserCantChangePassword,
-                        m_radioUser,
-                        m_radioCustomer,
-                        m_texteditNotes,
-                        m_ptextOldNames,
-                        m_lineeditCompany,
-                        m_texteditAddress,
-                        m_ptexteditLDAPError,
-                        m_pbuttonReassociate,
-                        m_checkboxActive,
-                        m_buttonOk,
-                        m_buttonCancel};
+    QWidget* order[] = {
+        m_lineeditFirstName, m_lineeditLastName, m_lineeditUsername,
+        // The tab widget takes the focus through its bar; an
+        // ancestor in this chain would unlink its pages' fields.
+        m_tabEditUser->tabBar(), m_radioCannotLogin, m_radioManageGlobalUser, m_radioManageAll,
+        m_comboPhoneType1, m_lineeditPhoneNumber1, m_comboPhoneType2, m_lineeditPhoneNumber2,
+        m_comboEmailType, m_lineeditEmailAddress, m_lineeditPassword, m_lineeditConfirmPassword,
+        m_checkboxChangePassword, m_checkboxUserCantChangePassword, m_radioUser, m_radioCustomer,
+        m_texteditNotes, m_ptextOldNames, m_lineeditCompany, m_texteditAddress,
+        m_ptexteditLDAPError, m_pbuttonReassociate, m_checkboxActive, m_buttonOk, m_buttonCancel};
     for (size_t i = 1; i < std::size(order); ++i) {
         setTabOrder(order[i - 1], order[i]);
     }
