@@ -1,0 +1,198 @@
+// The user dialog's LDAP state against the real account server and a real
+// slapd: a user found in his directory is locked and can be disassociated,
+// a broken association is told in the message area, and a server that
+// takes users only from LDAP offers no way out.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "accountserver/admin/kh_edit_user_dlg.h"
+#include "accountserver/protocol/kh_db_options.h"
+#include "accountserver/protocol/ldap_server.h"
+#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/support/slapd_fixture.h"
+
+namespace nb_kh_edit_user_ldap_test {
+
+constexpr char kPeople[] = R"ldif(dn: uid=svc,ou=people,dc=nimbra,dc=test
+objectClass: inetOrgPerson
+cn: Service
+sn: Account
+uid: svc
+userPassword: svc pw
+
+dn: uid=alee,ou=people,dc=nimbra,dc=test
+objectClass: inetOrgPerson
+cn: Ann Lee
+sn: Lee
+givenName: Ann
+uid: alee
+mail: ann@nimbra.test
+userPassword: ann pw
+)ldif";
+
+template <class W>
+W* Find(QDialog& dialog, const char* name) {
+    W* widget = dialog.findChild<W*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+class KHEditUserLDAPTest : public NBKeyholmAdminSuite {
+protected:
+    static void SetUpTestSuite() {
+        NBKeyholmAdminSuite::SetUpTestSuite();
+        s_pSlapd = new NBSlapdFixture;
+        s_bSlapd = s_pSlapd->Start(kPeople);
+    }
+    static void TearDownTestSuite() {
+        delete s_pSlapd;
+        s_pSlapd = nullptr;
+        NBKeyholmAdminSuite::TearDownTestSuite();
+    }
+    void SetUp() override {
+        NBKeyholmAdminSuite::SetUp();
+        ASSERT_TRUE(s_bSlapd) << s_pSlapd->Error();
+        ASSERT_TRUE(LogOnAsAdministrator());
+    }
+
+    void SetLDAPSupport(int32_t mode) {
+        std::unique_ptr<CKHDbOptions> options;
+        int32_t value = 0;
+        ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
+        options->SetLDAPSupportMode(mode);
+        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
+    }
+    // The slapd as the account server's one LDAP configuration; its id.
+    int32_t SaveFixtureServer() {
+        CHVLDAPServerList list;
+        auto* server = new CHVLDAPServer;
+        server->SetName("Fixture");
+        server->SetHost("127.0.0.1");
+        server->SetPort(static_cast<int16_t>(s_pSlapd->Port()));
+        server->SetBase(NBSlapdFixture::kPeopleDN);
+        server->SetAnonymousLogin(false);
+        server->SetUserName("svc");
+        server->SetUserDN("uid=svc,ou=people,dc=nimbra,dc=test");
+        server->SetPassword("svc pw");
+        server->SetUserNameAttribute("uid");
+        server->SetEmailAttribute("mail");
+        list.AddItem(server);
+        EXPECT_TRUE(Comms().SaveLDAPServerList(list)) << Comms().GetLastErrorText().GetText();
+        EXPECT_TRUE(Doc().RefreshLDAPServerList());
+        const CHVLDAPServerList* saved = Doc().GetLDAPServerList();
+        return saved != nullptr && saved->GetCount() == 1 ? saved->GetServerAt(1)->GetRecordID()
+                                                          : -1;
+    }
+    bool AddLDAPUser(const char* login, const char* first, const char* last, int32_t serverId) {
+        CHVUser user;
+        user.SetLoginName(login);
+        user.SetFirstName(first);
+        user.SetLastName(last);
+        user.SetCommandsDenied("1,2");
+        user.SetEnabled(true);
+        user.SetGlobal(true);
+        user.SetLdapServerId(serverId);
+        int32_t recordId = -1;
+        const bool saved = Comms().AddEditUser(user, recordId, nullptr);
+        EXPECT_TRUE(saved) << login << ": " << Comms().GetLastErrorText().GetText();
+        return saved && Doc().RefreshUserList();
+    }
+    int Run(CKHEditUserDlg& dialog, CNBScriptedModalRunner::Step step) {
+        CNBScriptedModalRunner runner;
+        runner.Queue(std::move(step));
+        return dialog.exec();
+    }
+
+    static inline NBSlapdFixture* s_pSlapd = nullptr;
+    static inline bool s_bSlapd = false;
+};
+
+TEST_F(KHEditUserLDAPTest, AFoundUserIsLockedUntilDisassociatedAndOkSavesHimAsAPlainUser) {
+    ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportBoth));
+    const int32_t serverId = SaveFixtureServer();
+    ASSERT_NE(serverId, -1);
+    ASSERT_TRUE(AddLDAPUser("alee", "Ann", "Lee", serverId));
+
+    CKHEditUserDlg edit(&Doc(), CNBString("alee"), CKHEditUserDlg::kModeEdit, nullptr);
+    std::unique_ptr<CHVUser> beforeOk;
+    EXPECT_EQ(Run(edit,
+                  [&](QDialog& d) {
+                      auto* button = Find<QPushButton>(d, "m_pbuttonReassociate");
+                      EXPECT_TRUE(button->isVisible());
+                      EXPECT_EQ(button->text(), "Disassociate from LDAP");
+                      EXPECT_FALSE(Find<QTextEdit>(d, "m_ptexteditLDAPError")->isVisible());
+                      EXPECT_TRUE(Find<QLineEdit>(d, "m_lineeditFirstName")->isReadOnly());
+                      EXPECT_TRUE(Find<QLineEdit>(d, "m_lineeditPassword")->isReadOnly());
+                      EXPECT_FALSE(Find<QCheckBox>(d, "m_checkboxChangePassword")->isEnabled());
+                      button->click();
+                      EXPECT_FALSE(Find<QLineEdit>(d, "m_lineeditFirstName")->isReadOnly());
+                      EXPECT_FALSE(Find<QLineEdit>(d, "m_lineeditPassword")->isReadOnly());
+                      EXPECT_TRUE(Find<QCheckBox>(d, "m_checkboxChangePassword")->isEnabled());
+                      EXPECT_FALSE(button->isVisible());
+                      beforeOk = FetchUser("alee");
+                      Find<QPushButton>(d, "m_buttonOk")->click();
+                  }),
+              1);
+    EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{
+                                   "The user is no longer associated with a LDAP Server and has "
+                                   "become a non-LDAP global user. \nYou must click OK to save "
+                                   "these changes, or Cancel to undo them."});
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Edit User");
+    // Nothing was sent before OK.
+    ASSERT_NE(beforeOk, nullptr);
+    EXPECT_EQ(beforeOk->GetLdapServerId(), serverId);
+    std::unique_ptr<CHVUser> after = FetchUser("alee");
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetLdapServerId(), -1);
+}
+
+TEST_F(KHEditUserLDAPTest, ABrokenAssociationIsToldAndOnlyLDAPUsersOfferNoButton) {
+    ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportBoth));
+    const int32_t serverId = SaveFixtureServer();
+    ASSERT_NE(serverId, -1);
+    ASSERT_TRUE(AddLDAPUser("zed", "Zed", "Ward", serverId));
+    ASSERT_TRUE(AddLDAPUser("gone", "Gone", "Away", serverId + 1000));
+    ASSERT_TRUE(AddLDAPUser("svc", "Service", "Account", serverId));
+
+    CKHEditUserDlg missing(&Doc(), CNBString("gone"), CKHEditUserDlg::kModeEdit, nullptr);
+    Run(missing, [&](QDialog& d) {
+        auto* text = Find<QTextEdit>(d, "m_ptexteditLDAPError");
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_EQ(text->toPlainText().toStdString(),
+                  "The associated LDAP Server configuration (RecordId=" +
+                      std::to_string(serverId + 1000) +
+                      ") was not found in the Keyholm database. This could be because you are "
+                      "connected to the wrong server, or \ncould be that the LDAP Server "
+                      "configuration no longer exists.");
+        EXPECT_FALSE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+    });
+    EXPECT_EQ(missing.GetLDAPState(), CKHEditUserDlg::kLDAPBroken);
+
+    CKHEditUserDlg notFound(&Doc(), CNBString("zed"), CKHEditUserDlg::kModeEdit, nullptr);
+    Run(notFound, [&](QDialog& d) {
+        auto* text = Find<QTextEdit>(d, "m_ptexteditLDAPError");
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_FALSE(text->toPlainText().isEmpty());
+        EXPECT_FALSE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+    });
+    EXPECT_EQ(notFound.GetLDAPState(), CKHEditUserDlg::kLDAPBroken);
+
+    ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportLDAPOnly));
+    CKHEditUserDlg only(&Doc(), CNBString("svc"), CKHEditUserDlg::kModeEdit, nullptr);
+    Run(only, [&](QDialog& d) {
+        EXPECT_FALSE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+        EXPECT_FALSE(Find<QTextEdit>(d, "m_ptexteditLDAPError")->isVisible());
+    });
+    EXPECT_EQ(only.GetLDAPState(), CKHEditUserDlg::kLDAPFound);
+    ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportNone));
+}
+
+}  // namespace nb_kh_edit_user_ldap_test
