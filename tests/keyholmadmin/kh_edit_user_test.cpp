@@ -24,6 +24,7 @@
 #include "accountserver/admin/kh_text_edit.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/desktop_services_recorder.h"
+#include "model/options/password_options.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 
 namespace nb_kh_edit_user_test {
@@ -65,6 +66,21 @@ protected:
         return dialog.exec();
     }
 
+public:
+    // The rules as the server options hold them; none when null.
+    void SetPasswordRules(const CNBPasswordOptions* rules) {
+        std::unique_ptr<CKHDbOptions> options;
+        int32_t value = 0;
+        ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
+        if (rules != nullptr) {
+            options->GetPasswordOptions() = *rules;
+        } else {
+            options->GetPasswordOptions().Clear();
+        }
+        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
+    }
+
+protected:
     void SetRenameAllowed(bool on) {
         std::unique_ptr<CKHDbOptions> options;
         int32_t value = 0;
@@ -262,6 +278,52 @@ TEST_F(KHEditUserTest, ThePlaceholderKeepsThePasswordAndANewOneIsTheOneThatLogsO
                   }),
               1);
     EXPECT_TRUE(LogsOn("dana", "Dana-pw2"));
+}
+
+TEST_F(KHEditUserTest, PasswordRulesMeetANewUsersNamesAsTypedAndOnlyAChangedPassword) {
+    // Saved before the rules: a password that breaks them.
+    ASSERT_TRUE(AddGlobalUser("lou", "Lou", "Reed", "lou"));
+    CNBPasswordOptions rules;
+    rules.m_nMinLength = 8;
+    rules.m_bNotContainNames = 1;
+    ASSERT_NO_FATAL_FAILURE(SetPasswordRules(&rules));
+    struct Restore {
+        KHEditUserTest* test;
+        ~Restore() { test->SetPasswordRules(nullptr); }
+    } restore{this};
+    ASSERT_TRUE(Doc().RefreshUserList());
+
+    CKHEditUserDlg add(&Doc(), CNBString(), CKHEditUserDlg::kModeAdd, nullptr);
+    EXPECT_EQ(Run(add,
+                  [](QDialog& d) {
+                      SetText(d, "m_lineeditFirstName", "Kim");
+                      SetText(d, "m_lineeditLastName", "Park");
+                      SetText(d, "m_lineeditUsername", "kpark");
+                      for (const char* password : {"Kim-2027x", "Short-1", "Harbour-77"}) {
+                          SetText(d, "m_lineeditPassword", password);
+                          SetText(d, "m_lineeditConfirmPassword", password);
+                          ClickOk(d);
+                      }
+                  }),
+              1);
+    EXPECT_EQ(Boxes().Texts(),
+              (std::vector<std::string>{
+                  "The password entered in this project cannot contain the username, first name, "
+                  "or last name.",
+                  "Passwords entered in this project must be at least 8 character(s) long."}));
+    EXPECT_NE(FetchUser("kpark"), nullptr);
+
+    // The placeholder left as it is tests nothing.
+    Boxes().Clear();
+    ASSERT_TRUE(Doc().RefreshUserList());
+    CKHEditUserDlg edit(&Doc(), CNBString("lou"), CKHEditUserDlg::kModeEdit, nullptr);
+    EXPECT_EQ(Run(edit,
+                  [](QDialog& d) {
+                      SetText(d, "m_lineeditLastName", "Reed Jr");
+                      ClickOk(d);
+                  }),
+              1);
+    EXPECT_TRUE(Boxes().Texts().empty()) << ::testing::PrintToString(Boxes().Texts());
 }
 
 TEST_F(KHEditUserTest, OwnRecordLocksItsSecurityAndItsNewPasswordIsTheConnectionsNext) {
