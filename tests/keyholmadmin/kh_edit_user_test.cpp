@@ -163,6 +163,9 @@ TEST_F(KHEditUserTest, AddRefusesEachFaultInTurnAndThenSavesALastNameAlone) {
                   "characters.",
               }));
     EXPECT_EQ(BoxCaptions(), std::vector<std::string>(6, "Add User"));
+    for (const auto& box : Boxes().Boxes()) {
+        EXPECT_EQ(box.style, kMbOk | kMbIconStop) << box.text;
+    }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(dialog.GetLoginName(), CNBString("gina"));
 
