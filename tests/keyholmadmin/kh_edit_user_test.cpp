@@ -447,10 +447,20 @@ TEST_F(KHEditUserTest, TheFieldsReachTheServerAsStoredAndComeBackAsShown) {
     });
     CKHEditUserDlg add(&Doc(), CNBString(), CKHEditUserDlg::kModeAdd, nullptr);
     Run(add, [](QDialog& d) { QTest::keyClick(&d, Qt::Key_F1); });
+    // Cancel after a change: 0, and nothing is sent.
     CKHEditUserDlg edit(&Doc(), CNBString("ivy"), CKHEditUserDlg::kModeEdit, nullptr);
-    Run(edit, [](QDialog& d) { QTest::keyClick(&d, Qt::Key_F1); });
+    EXPECT_EQ(Run(edit,
+                  [](QDialog& d) {
+                      QTest::keyClick(&d, Qt::Key_F1);
+                      SetText(d, "m_lineeditCompany", "Elsewhere");
+                      Find<QPushButton>(d, "m_buttonCancel")->click();
+                  }),
+              0);
     EXPECT_EQ(desktop.m_helpTopics,
               (std::vector<QString>{"View_users.html", "Add_user.html", "Edit_user.html"}));
+    std::unique_ptr<CHVUser> unchanged = FetchUser("ivy");
+    ASSERT_NE(unchanged, nullptr);
+    EXPECT_STREQ(unchanged->GetCompany().GetText(), "Halvorn");
 }
 
 }  // namespace nb_kh_edit_user_test
