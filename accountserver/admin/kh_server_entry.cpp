@@ -69,6 +69,28 @@ uint32_t HighestStoredNumber(const CNBRegistry& registry, uint32_t limit) {
     return highest;
 }
 
+// "TotalConnection" as a count: its value when the text is a decimal number
+// of 32 bits; otherwise ("abc", "-1", "1x", empty) the count is unknown and
+// the highest entry number stored stands for it, so that no later add is
+// handed a slot the store still holds. False when the value is missing.
+bool ReadCount(CNBRegistry& registry, uint32_t& count, bool& readable) {
+    CNBString text;
+    count = 0;
+    readable = false;
+    if (!registry.GetValue(CKHServerEntryList::kTotalValue, text, 0)) {
+        return false;
+    }
+    uint64_t number = 0;
+    const char* p = text.GetText();
+    readable = *p != '\0';
+    for (; readable && *p != '\0'; ++p) {
+        number = number * 10 + static_cast<uint64_t>(*p - '0');
+        readable = *p >= '0' && *p <= '9' && number <= UINT32_MAX;
+    }
+    count = readable ? static_cast<uint32_t>(number) : HighestStoredNumber(registry, UINT32_MAX);
+    return true;
+}
+
 bool ReadEntry(CNBRegistry& registry, CKHServerEntry& entry) {
     int32_t number = entry.GetNumber();
     CNBString name;
@@ -127,8 +149,8 @@ bool CKHServerEntry::RemoveFromRegistry() const {
     CNBRegistry registry(NBProgram::kAccountServerAdmin);
     registry.Load();
     uint32_t total = 0;
-    if (!registry.IsLoaded() ||
-        !kh_server_entry::ReadNumber(registry, CKHServerEntryList::kTotalValue, total) ||
+    bool readable = false;
+    if (!registry.IsLoaded() || !kh_server_entry::ReadCount(registry, total, readable) ||
         total == 0) {
         return false;
     }
@@ -148,7 +170,8 @@ bool CKHServerEntry::AddToRegistry() {
     CNBRegistry registry(NBProgram::kAccountServerAdmin);
     registry.Load();
     uint32_t total = 0;
-    kh_server_entry::ReadNumber(registry, CKHServerEntryList::kTotalValue, total);
+    bool readable = false;
+    kh_server_entry::ReadCount(registry, total, readable);
     if (total >= static_cast<uint32_t>(INT32_MAX) ||
         !registry.SetValue(CKHServerEntryList::kTotalValue, kh_server_entry::Decimal(total + 1),
                            0)) {
@@ -166,13 +189,14 @@ bool CKHServerEntryList::Load() {
     CNBRegistry registry(NBProgram::kAccountServerAdmin);
     registry.Load();
     uint32_t stated = 0;
-    if (!registry.IsLoaded() || !kh_server_entry::ReadNumber(registry, kTotalValue, stated)) {
+    bool readable = false;
+    if (!registry.IsLoaded() || !kh_server_entry::ReadCount(registry, stated, readable)) {
         return false;
     }
     // A damaged count must not make millions of empty entries, nor numbers
     // the store does not hold.
     uint32_t total = kh_server_entry::HighestStoredNumber(registry, stated);
-    bool complete = total == stated;
+    bool complete = readable && total == stated;
     if (!complete) {
         registry.SetValue(kTotalValue, kh_server_entry::Decimal(total), 0);
     }

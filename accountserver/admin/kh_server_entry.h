@@ -44,7 +44,8 @@ public:
     // or a write fails.
     bool RemoveFromRegistry() const;
     // Raises "TotalConnection" by one (missing counts as 0), takes the new
-    // count as this entry's number and writes the entry.
+    // count as this entry's number and writes the entry. A count that is not
+    // a number counts as the highest entry number stored.
     bool AddToRegistry();
 
     const CNBString& GetName() const { return m_strName; }
@@ -89,8 +90,9 @@ public:
     // False, and the list unchanged, when the key or "TotalConnection" is
     // missing. Otherwise the list holds entries 1 to the count, sorted by
     // order; false when an entry was not read whole (it is kept). The count
-    // is bounded by the highest number any entry value is stored under, and
-    // a larger stored count is written back bounded.
+    // is bounded by the highest number any entry value is stored under; a
+    // count that is not a decimal number of 32 bits ("abc", "-1") is that
+    // highest number. A count changed so is written back.
     bool Load();
     // Takes the entry: its order becomes the highest order plus one and it is
     // added to the store and the end of the list. A failed store write loads

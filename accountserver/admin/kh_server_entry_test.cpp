@@ -157,8 +157,9 @@ TEST_F(CKHServerEntryListTest, MovingUpSwapsTheOrdersAndSurvivesAReload) {
     EXPECT_EQ(Names(list), "A,C,B");
 }
 
-// A count beyond the slots present is bounded by them and written back, so
-// the next add numbers on from the last slot.
+// A count beyond the slots present, or one that is no number, is bounded by
+// them and written back, so the next add numbers on from the last slot and
+// overwrites no stored entry.
 TEST_F(CKHServerEntryListTest, ADamagedCountIsBoundedByTheStoredEntries) {
     const std::vector<std::pair<std::string, std::string>> two = {
         {"ConnectionName1", "A"},  {"ConnectionAddress1", "h1"}, {"ConnectionPort1", "1"},
@@ -170,8 +171,8 @@ TEST_F(CKHServerEntryListTest, ADamagedCountIsBoundedByTheStoredEntries) {
         const char* shown;
         const char* storedTotal;
     } cases[] = {
-        {"2", "B,A", "2"},          {"abc", "", "abc"}, {"-1", "B,A", "2"},
-        {"4294967295", "B,A", "2"}, {"3", "B,A", "2"},  {"1", "A", "1"},
+        {"2", "B,A", "2"}, {"abc", "B,A", "2"}, {"-1", "B,A", "2"}, {"4294967295", "B,A", "2"},
+        {"3", "B,A", "2"}, {"1", "A", "1"},     {"", "B,A", "2"},   {"1x", "B,A", "2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.total);
@@ -186,6 +187,8 @@ TEST_F(CKHServerEntryListTest, ADamagedCountIsBoundedByTheStoredEntries) {
         EXPECT_TRUE(NumbersContiguous(list));
         ASSERT_TRUE(list.Add(new CKHServerEntry("N", "h", 9, 0, 0)));
         EXPECT_EQ(list.FindByName("N")->GetNumber(), static_cast<int32_t>(list.GetCount()));
+        CKHServerEntryList again;
+        EXPECT_EQ(Names(again), std::string(c.shown) + ",N");
     }
 }
 
