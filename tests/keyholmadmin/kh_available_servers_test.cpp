@@ -118,8 +118,9 @@ TEST_F(KHAvailableServersTest, AFoundServerIsAddedUnderANameAndThenOffersEdit) {
         EXPECT_TRUE(Find<QLineEdit>(edit, "m_lineeditAddress")->isEnabled());
         Find<QPushButton>(edit, "m_buttonCancel")->click();
     });
+    // The probe's own reply wait: the answer of a server on busy cores may
+    // take more than a short one.
     CKHAvailableServersDlg found(&Doc(), nullptr);
-    found.SetReplyWaitMs(500);
     EXPECT_EQ(found.exec(), QDialog::Rejected);
     EXPECT_EQ(runner.Titles(),
               (std::vector<std::string>{"Available Keyholms", "Add Keyholm", "Edit Keyholm"}));
