@@ -3,18 +3,12 @@
 // failures' statuses and texts, the administrator's own rights, the cached
 // lists and the export's target.
 
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "accountserver/protocol/kh_db_options.h"
@@ -23,95 +17,12 @@
 #include "accountserver/protocol/ldap_data_record.h"
 #include "accountserver/protocol/ldap_server.h"
 #include "common/string_list.h"
-#include "common/wire/socket.h"
 #include "model/serverdb/db_support_options.h"
 #include "model/serverdb/server_db_location.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/support/loopback_relay.h"
 
 namespace nb_kh_conn_test {
-
-// Forwards loopback connections to the account server and counts them.
-class CCountingRelay {
-public:
-    ~CCountingRelay() { Stop(); }
-
-    bool Start(int32_t targetPort) {
-        m_nTargetPort = targetPort;
-        if (!m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") || !m_listener.Listen()) {
-            return false;
-        }
-        m_accepting = std::thread([this] { Accept(); });
-        return true;
-    }
-    void Stop() {
-        m_bStop = true;
-        if (m_accepting.joinable()) {
-            m_accepting.join();
-        }
-        for (std::thread& connection : m_connections) {
-            connection.join();
-        }
-        m_connections.clear();
-        m_listener.Close();
-    }
-    int32_t GetPort() { return m_listener.GetLocalPort(); }
-    int Accepted() const { return m_nAccepted.load(); }
-    // Connections still open, after a short wait for their ends to arrive.
-    int OpenAfterSettling() {
-        for (int i = 0; i < 100 && m_nOpen.load() != 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return m_nOpen.load();
-    }
-
-private:
-    void Accept() {
-        while (!m_bStop.load()) {
-            pollfd watched{m_listener.GetHandle(), POLLIN, 0};
-            if (poll(&watched, 1, 20) <= 0) {
-                continue;
-            }
-            auto inbound = std::make_shared<CNBSocket>();
-            if (!m_listener.Accept(*inbound)) {
-                continue;
-            }
-            ++m_nAccepted;
-            ++m_nOpen;
-            m_connections.emplace_back([this, inbound] { Relay(*inbound); });
-        }
-    }
-    void Relay(CNBSocket& inbound) {
-        CNBSocket outbound;
-        if (outbound.Open("127.0.0.1", m_nTargetPort)) {
-            const int handles[2] = {inbound.GetHandle(), outbound.GetHandle()};
-            char bytes[4096];
-            bool open = true;
-            while (open && !m_bStop.load()) {
-                pollfd watched[2] = {{handles[0], POLLIN, 0}, {handles[1], POLLIN, 0}};
-                if (poll(watched, 2, 20) <= 0) {
-                    continue;
-                }
-                for (int side = 0; side < 2 && open; ++side) {
-                    if ((watched[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                        continue;
-                    }
-                    const ssize_t n = ::recv(handles[side], bytes, sizeof bytes, 0);
-                    open = n > 0 && ::send(handles[1 - side], bytes, static_cast<size_t>(n),
-                                           MSG_NOSIGNAL) == n;
-                }
-            }
-        }
-        --m_nOpen;
-    }
-
-    CNBSocket m_listener;
-    int32_t m_nTargetPort = 0;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_accepting;
-    std::vector<std::thread> m_connections;
-    std::atomic<int> m_nAccepted{0};
-    std::atomic<int> m_nOpen{0};
-};
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -121,7 +32,7 @@ std::string ReadAll(const std::string& path) {
 class KhConnTest : public NBKeyholmAdminSuite {};
 
 TEST_F(KhConnTest, EveryRequestIsAConnectionOfItsOwnClosedAfterTheAnswer) {
-    CCountingRelay relay;
+    CNBLoopbackRelay relay;
     ASSERT_TRUE(relay.Start(KeyholmPort()));
     PointAt("127.0.0.1", relay.GetPort(), kAdministrator, AdminPassword());
 

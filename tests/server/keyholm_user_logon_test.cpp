@@ -5,8 +5,6 @@
 // with the account server is a connection of its own and the cipher keeps
 // lengths, so the relay tells the logoff's exchange from the others.
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -14,10 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -32,6 +28,7 @@
 #include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/loopback_relay.h"
 #include "tests/support/server_process.h"
 #include "tests/support/temp_folder.h"
 
@@ -44,131 +41,6 @@ constexpr auto kBothStopBound = std::chrono::seconds(90);
 constexpr char kAdminLogin[] = "Administrator";
 constexpr char kAdminPassword[] = "Harbour7";
 constexpr char kClientAddress[] = "127.0.0.1";
-
-// Forwards every connection to the account server, both ways, and keeps
-// the count of bytes the issue server sent on each once it has closed.
-class CByteCountingRelay {
-public:
-    ~CByteCountingRelay() { Stop(); }
-
-    bool Start(int32_t targetPort) {
-        m_nTargetPort = targetPort;
-        if (!m_listener.Create(0, SOCK_STREAM, 0, "127.0.0.1") || !m_listener.Listen()) {
-            return false;
-        }
-        m_accepting = std::thread([this] { Accept(); });
-        return true;
-    }
-    void Stop() {
-        m_bStop = true;
-        if (m_accepting.joinable()) {
-            m_accepting.join();
-        }
-        for (std::thread& connection : m_connections) {
-            connection.join();
-        }
-        m_connections.clear();
-        m_listener.Close();
-    }
-    int32_t GetPort() { return m_listener.GetLocalPort(); }
-    std::vector<int64_t> ClosedCounts() {
-        std::lock_guard<std::mutex> guard(m_mutex);
-        return m_closed;
-    }
-    // The closed counts once more than `closed` connections have closed and
-    // no accepted one is still open (bounded). An exchange the issue server
-    // finished before it answered its client is then counted, however late
-    // the relay saw its end.
-    std::vector<int64_t> ClosedCountsWhenIdle(size_t closed) {
-        for (int i = 0; i < 200; ++i) {
-            {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                if (m_nOpen == 0 && m_closed.size() > closed) {
-                    return m_closed;
-                }
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return ClosedCounts();
-    }
-
-private:
-    void Accept() {
-        while (!m_bStop.load()) {
-            pollfd watched{m_listener.GetHandle(), POLLIN, 0};
-            if (poll(&watched, 1, 50) <= 0) {
-                continue;
-            }
-            auto inbound = std::make_unique<CNBSocket>();
-            if (!m_listener.Accept(*inbound)) {
-                continue;
-            }
-            {
-                std::lock_guard<std::mutex> guard(m_mutex);
-                ++m_nOpen;
-            }
-            m_connections.emplace_back([this, socket = std::shared_ptr<CNBSocket>(
-                                                  std::move(inbound))] { Relay(*socket); });
-        }
-    }
-    void Relay(CNBSocket& inbound) {
-        CNBSocket outbound;
-        if (!outbound.Open("127.0.0.1", m_nTargetPort)) {
-            std::lock_guard<std::mutex> guard(m_mutex);
-            --m_nOpen;
-            return;
-        }
-        const int in = inbound.GetHandle();
-        const int out = outbound.GetHandle();
-        // Plain blocking copies; the poll below says when there is input.
-        for (const int handle : {in, out}) {
-            fcntl(handle, F_SETFL, fcntl(handle, F_GETFL) & ~O_NONBLOCK);
-        }
-        int64_t sent = 0;
-        char bytes[4096];
-        bool open = true;
-        while (open && !m_bStop.load()) {
-            pollfd watched[2] = {{in, POLLIN, 0}, {out, POLLIN, 0}};
-            if (poll(watched, 2, 50) <= 0) {
-                continue;
-            }
-            for (int side = 0; side < 2 && open; ++side) {
-                if ((watched[side].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                    continue;
-                }
-                const ssize_t n = ::recv(watched[side].fd, bytes, sizeof bytes, 0);
-                if (n <= 0) {
-                    open = false;
-                    break;
-                }
-                const int to = side == 0 ? out : in;
-                for (ssize_t done = 0; done < n;) {
-                    const ssize_t written = ::send(to, bytes + done, n - done, MSG_NOSIGNAL);
-                    if (written <= 0) {
-                        open = false;
-                        break;
-                    }
-                    done += written;
-                }
-                if (side == 0) {
-                    sent += n;
-                }
-            }
-        }
-        std::lock_guard<std::mutex> guard(m_mutex);
-        m_closed.push_back(sent);
-        --m_nOpen;
-    }
-
-    CNBSocket m_listener;
-    int32_t m_nTargetPort = 0;
-    std::atomic<bool> m_bStop{false};
-    std::thread m_accepting;
-    std::vector<std::thread> m_connections;
-    std::mutex m_mutex;
-    int m_nOpen = 0;  // accepted and not yet counted
-    std::vector<int64_t> m_closed;
-};
 
 uint8_t StatusOf(const std::unique_ptr<CNBRequest>& answer) {
     auto* response = dynamic_cast<CNBRequestResponse*>(answer.get());
@@ -261,7 +133,7 @@ protected:
 
     NBTempFolder m_home;
     std::optional<NBScopedEnv> m_env;
-    CByteCountingRelay m_relay;
+    CNBLoopbackRelay m_relay;
     NBLoopbackPortHold m_keyholmPort;
     NBLoopbackPortHold m_serverPort;
     int32_t m_nKeyholmPort = 0;
