@@ -26,26 +26,10 @@
 #include "tests/support/keyholm_home.h"
 #include "tests/support/server_process.h"
 #include "tests/support/slapd_fixture.h"
+#include "tests/support/slapd_people.h"
 #include "tests/support/temp_folder.h"
 
 namespace nb_keyholm_admin_session_test {
-
-constexpr char kPeople[] = R"ldif(dn: uid=svc,ou=people,dc=nimbra,dc=test
-objectClass: inetOrgPerson
-cn: Service
-sn: Account
-uid: svc
-userPassword: svc pw
-
-dn: uid=alee,ou=people,dc=nimbra,dc=test
-objectClass: inetOrgPerson
-cn: Ann Lee
-sn: Lee
-givenName: Ann
-uid: alee
-mail: ann@nimbra.test
-userPassword: ann pw
-)ldif";
 
 constexpr char kAdministrator[] = "Administrator";
 constexpr char kLongPassword[] = "abcdefghij0123456789abcdefghij0123456789";
@@ -66,7 +50,7 @@ protected:
         s_link = new CNBLoopbackKeyholmLink(s_nPort);
         SetKeyholmLink(s_link);
         s_slapd = new NBSlapdFixture;
-        ASSERT_TRUE(s_slapd->Start(kPeople)) << s_slapd->Error();
+        ASSERT_TRUE(s_slapd->Start(kNBSlapdServiceAndAnnLee)) << s_slapd->Error();
         s_server = new NBServerProcess(KEYHOLM_SERVER_PROGRAM);
         ASSERT_TRUE(s_server->Start(s_home->Root()));
         EXPECT_TRUE(WaitForKeyholmStart(*s_home));

@@ -18,25 +18,9 @@
 #include "accountserver/protocol/ldap_server.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 #include "tests/support/slapd_fixture.h"
+#include "tests/support/slapd_people.h"
 
 namespace nb_kh_edit_user_ldap_test {
-
-constexpr char kPeople[] = R"ldif(dn: uid=svc,ou=people,dc=nimbra,dc=test
-objectClass: inetOrgPerson
-cn: Service
-sn: Account
-uid: svc
-userPassword: svc pw
-
-dn: uid=alee,ou=people,dc=nimbra,dc=test
-objectClass: inetOrgPerson
-cn: Ann Lee
-sn: Lee
-givenName: Ann
-uid: alee
-mail: ann@nimbra.test
-userPassword: ann pw
-)ldif";
 
 template <class W>
 W* Find(QDialog& dialog, const char* name) {
@@ -50,7 +34,7 @@ protected:
     static void SetUpTestSuite() {
         NBKeyholmAdminSuite::SetUpTestSuite();
         s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(kPeople);
+        s_bSlapd = s_pSlapd->Start(kNBSlapdServiceAndAnnLee);
     }
     static void TearDownTestSuite() {
         delete s_pSlapd;
