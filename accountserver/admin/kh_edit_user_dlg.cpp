@@ -151,8 +151,8 @@ void CKHEditUserDlg::Construct(CKHAdminDoc* doc, int mode) {
     setWindowTitle(QStringLiteral("Edit User"));
 }
 
-const CNBString& CKHEditUserDlg::GetLoginName() const {
-    return m_pUser ? m_pUser->GetLoginName() : kh_edit_user_dlg::kNoLoginName;
+CNBString CKHEditUserDlg::GetUserName() const {
+    return m_pUser ? m_pUser->GetLoginName() : CNBString();
 }
 
 int CKHEditUserDlg::exec() {

@@ -5,7 +5,7 @@
 // the caller to refresh after an accepted dialog.
 //
 //     CKHEditUserDlg edit(doc, CNBString("ann"), CKHEditUserDlg::kModeEdit, this);
-//     if (edit.exec() == 1) { doc->RefreshUserList(); Select(edit.GetLoginName()); }
+//     if (edit.exec() == 1) { doc->RefreshUserList(); Select(edit.GetUserName()); }
 
 #include <cstdint>
 #include <memory>
@@ -40,8 +40,7 @@ public:
     ~CKHEditUserDlg() override;
 
     // The working user's login name; empty while there is none.
-    const CNBString& GetLoginName() const;
-    CNBString GetUserName() const { return GetLoginName(); }
+    CNBString GetUserName() const;
 
     int GetMode() const { return m_nMode; }
     int32_t GetLDAPState() const { return m_nLDAPState; }

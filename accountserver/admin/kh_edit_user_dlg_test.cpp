@@ -246,7 +246,7 @@ TEST(KHEditUserDlg, ViewModeShowsTheUserWithEveryFieldLockedAndClose) {
         EXPECT_EQ(dialog.m_buttonCancel->text(), "Cl&ose");
         // A broken association is told, and no button leads to associating.
         EXPECT_TRUE(dialog.m_pbuttonReassociate->isHidden());
-        EXPECT_EQ(dialog.GetLoginName(), CNBString("ann"));
+        EXPECT_EQ(dialog.GetUserName(), CNBString("ann"));
     }
 }
 

@@ -358,7 +358,7 @@ void CKHUserViewDlg::RunUserDialog(const CNBString& login, int mode) {
         return;
     }
     FillUserList();
-    if (CHVListViewItem* row = FindRow(NBToQString(dialog.GetLoginName()))) {
+    if (CHVListViewItem* row = FindRow(NBToQString(dialog.GetUserName()))) {
         m_listviewUsers->setCurrentItem(row);
         SelectAndShow(row);
     }

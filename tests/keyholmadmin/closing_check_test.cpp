@@ -165,7 +165,7 @@ TEST_F(KHClosingCheckTest, ARenamedAdministratorIsEditedUnderHisPresentName) {
     EXPECT_EQ(CloseWindow({
                   [](QDialog& confirm) { Child<QPushButton>(confirm, "m_ppushYes")->click(); },
                   [&](QDialog& edit) {
-                      edited = static_cast<CKHEditUserDlg&>(edit).GetLoginName().GetText();
+                      edited = static_cast<CKHEditUserDlg&>(edit).GetUserName().GetText();
                       edit.reject();
                   },
               }),

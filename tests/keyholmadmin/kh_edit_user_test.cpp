@@ -167,7 +167,7 @@ TEST_F(KHEditUserTest, AddRefusesEachFaultInTurnAndThenSavesALastNameAlone) {
         EXPECT_EQ(box.style, kMbOk | kMbIconStop) << box.text;
     }
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(dialog.GetLoginName(), CNBString("gina"));
+    EXPECT_EQ(dialog.GetUserName(), CNBString("gina"));
 
     std::unique_ptr<CHVUser> gina = FetchUser("gina");
     ASSERT_NE(gina, nullptr);
