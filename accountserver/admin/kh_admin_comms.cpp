@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "accountserver/admin/kh_commands_denied.h"
 #include "accountserver/protocol/account_admin_messages.h"
 #include "accountserver/protocol/keyholm_factory.h"
 #include "common/files/nb_file.h"
@@ -164,11 +165,11 @@ void CKHAdminComms::SetPassword(const CNBString& password) {
 }
 
 bool CKHAdminComms::HasUserAdministrationAccessOnly() const {
-    return m_bOwnRecordKnown && m_strOwnCommandsDenied.Compare(kUserAdministrationOnly) == 0;
+    return m_bOwnRecordKnown && IsUserAdministrationAccess(m_strOwnCommandsDenied);
 }
 
 bool CKHAdminComms::HasFullAccess() const {
-    return m_bOwnRecordKnown && m_strOwnCommandsDenied.IsEmpty();
+    return m_bOwnRecordKnown && IsFullAccess(m_strOwnCommandsDenied);
 }
 
 void CKHAdminComms::NoteOwnRecord(const CHVUser& user) {

@@ -45,9 +45,6 @@ void NBWipeString(CNBString& text);
 
 class CKHAdminComms : public CHVKeyholmConnection {
 public:
-    // Commands-denied text of an administrator who may only manage users.
-    static constexpr char kUserAdministrationOnly[] = "2";
-
     CKHAdminComms();
     ~CKHAdminComms() override;
 

@@ -15,6 +15,7 @@
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_admin_icons.h"
 #include "accountserver/admin/kh_change_cursor.h"
+#include "accountserver/admin/kh_commands_denied.h"
 #include "accountserver/admin/kh_edit_user_dlg.h"
 #include "accountserver/admin/kh_list_items.h"
 #include "accountserver/admin/kh_message_boxes.h"
@@ -71,11 +72,11 @@ QString KHUserKindText(const CHVUser& user) {
 
 QString KHUserAccessText(const CHVUser& user) {
     const CNBString& denied = user.GetCommandsDenied();
-    if (denied.IsEmpty()) {
+    if (IsFullAccess(denied)) {
         return QStringLiteral("Full Access");
     }
-    return denied.Compare("2") == 0 ? QStringLiteral("User Administration")
-                                    : QStringLiteral("None");
+    return IsUserAdministrationAccess(denied) ? QStringLiteral("User Administration")
+                                              : QStringLiteral("None");
 }
 
 QString KHUserStatusText(const CHVUser& user) {
@@ -318,7 +319,7 @@ void CKHUserViewDlg::slotListSelectionChanged() {
         }
         if (userAdministrationOnly && mayModify) {
             const CHVUser* user = FindRowUser(row);
-            if (user != nullptr && user->GetCommandsDenied().IsEmpty()) {
+            if (user != nullptr && IsFullAccess(user->GetCommandsDenied())) {
                 mayModify = false;
             }
         }
@@ -452,7 +453,7 @@ void CKHUserViewDlg::slotDoubleClickSelectedUser(QTreeWidgetItem* row, int) {
         return;
     }
     if (m_pDoc->GetComms()->HasUserAdministrationAccessOnly() &&
-        user->GetCommandsDenied().IsEmpty()) {
+        IsFullAccess(user->GetCommandsDenied())) {
         slotViewUser();
     } else {
         slotEditUser();
