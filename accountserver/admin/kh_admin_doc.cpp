@@ -88,12 +88,13 @@ bool CKHAdminDoc::RefreshUserList() {
         return false;
     }
     m_pUserList = std::move(list);
+    ++m_nUserListGeneration;
     return true;
 }
 
 bool CKHAdminDoc::RefreshLDAPServerList() {
     std::unique_ptr<CHVLDAPServerList> list;
-    if (!m_pComms->GetLDAPServerList(list)) {
+    if (!GetComms()->GetLDAPServerList(list)) {
         return false;
     }
     m_pLDAPServerList = std::move(list);

@@ -49,6 +49,9 @@ public:
     bool RefreshLDAPServerList();
     // Null until a first list came.
     CHVUserList* GetUserList() const { return m_pUserList.get(); }
+    // Rises each time the cached user list is replaced, so holders of
+    // pointers into it know to look again (an address can be reused).
+    uint64_t GetUserListGeneration() const { return m_nUserListGeneration; }
     CHVLDAPServerList* GetLDAPServerList() const { return m_pLDAPServerList.get(); }
 
     // The help folder beside the program (ending in '/') and the desktop's
@@ -72,6 +75,7 @@ private:
     std::unique_ptr<CKHAdminComms> m_pComms;
     std::unique_ptr<CKHServerEntryList> m_pServerList;
     std::unique_ptr<CHVUserList> m_pUserList;
+    uint64_t m_nUserListGeneration = 0;
     std::unique_ptr<CHVLDAPServerList> m_pLDAPServerList;
     CNBString m_strBrowserPath;
     bool m_bCredentialsInvalid = false;

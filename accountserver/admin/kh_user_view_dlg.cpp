@@ -160,13 +160,14 @@ int CKHUserViewDlg::exec() {
 
 void CKHUserViewDlg::IndexUsers() {
     m_usersByLogin.clear();
-    m_pIndexedList = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
-    if (m_pIndexedList == nullptr) {
+    m_nIndexedGeneration = m_pDoc != nullptr ? m_pDoc->GetUserListGeneration() : 0;
+    const CHVUserList* list = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
+    if (list == nullptr) {
         return;
     }
-    m_usersByLogin.reserve(static_cast<size_t>(m_pIndexedList->GetCount()));
-    for (ArrayIndexT i = 1; i <= m_pIndexedList->GetCount(); ++i) {
-        CHVUser* user = m_pIndexedList->GetUserAt(i);
+    m_usersByLogin.reserve(static_cast<size_t>(list->GetCount()));
+    for (ArrayIndexT i = 1; i <= list->GetCount(); ++i) {
+        CHVUser* user = list->GetUserAt(i);
         if (user != nullptr) {
             // The first of equal names wins, as in the list's own search.
             m_usersByLogin.emplace(FoldedLogin(user->GetLoginName()), user);
@@ -183,7 +184,7 @@ void CKHUserViewDlg::FillUserList() {
         m_pDoc->RefreshUserList();
     }
     IndexUsers();
-    const CHVUserList* list = m_pIndexedList;
+    const CHVUserList* list = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
     if (list == nullptr) {
         return;
     }
@@ -231,7 +232,7 @@ CHVUser* CKHUserViewDlg::FindRowUser(const QTreeWidgetItem* row) {
     if (row == nullptr || m_pDoc == nullptr) {
         return nullptr;
     }
-    if (m_pDoc->GetUserList() != m_pIndexedList) {
+    if (m_pDoc->GetUserListGeneration() != m_nIndexedGeneration) {
         IndexUsers();
     }
     const CNBString login = NBFromQString(row->text(kKHUserColumnUsername));

@@ -5,6 +5,7 @@
 // their login names through hashes made at each refill, never through
 // pointers kept across a refresh.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -93,5 +94,6 @@ private:
 
     QHash<QString, CHVListViewItem*> m_rowsByLogin;
     std::unordered_map<std::string, CHVUser*> m_usersByLogin;
-    const CHVUserList* m_pIndexedList = nullptr;
+    // The document's list generation the hash was made from.
+    uint64_t m_nIndexedGeneration = 0;
 };

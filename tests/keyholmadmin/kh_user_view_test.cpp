@@ -348,6 +348,28 @@ TEST_F(KHUserViewTest, FailedRequestsShowTheConnectionsTextAndKeepTheRows) {
     EXPECT_FALSE(enabled);
 }
 
+// Two refreshes with no look-up between them may give the new list the
+// freed list's address: a row must still find the user of the list held now.
+TEST_F(KHUserViewTest, RowsFindTheirUsersInTheListTheDocumentHoldsNow) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    ASSERT_TRUE(AddGlobalUser("uv11.gen", "Gen", "Uveleven", kPassword, "1,2"));
+    auto window = OpenWindow();
+    const CHVListViewItem* row = window->FindRow("uv11.gen");
+    ASSERT_NE(row, nullptr);
+    const uint64_t generation = Doc().GetUserListGeneration();
+    ASSERT_TRUE(Doc().RefreshUserList());
+    ASSERT_TRUE(Doc().RefreshUserList());
+    EXPECT_EQ(Doc().GetUserListGeneration(), generation + 2);
+    EXPECT_EQ(window->FindRowUser(row), Doc().GetUserList()->FindUserByLoginName("uv11.gen"));
+
+    // A failed refresh keeps the list, and the pointers into it hold.
+    Comms().SetPort(1);
+    EXPECT_FALSE(Doc().RefreshUserList());
+    Comms().SetPort(KeyholmPort());
+    EXPECT_EQ(Doc().GetUserListGeneration(), generation + 2);
+    EXPECT_EQ(window->FindRowUser(row), Doc().GetUserList()->FindUserByLoginName("uv11.gen"));
+}
+
 TEST_F(KHUserViewTest, F5RefillsWithoutASelectionAndF1OpensTheHelpPage) {
     ASSERT_TRUE(LogOnAsAdministrator());
     auto window = OpenWindow();
