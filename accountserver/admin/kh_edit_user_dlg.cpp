@@ -1,5 +1,8 @@
 #include "accountserver/admin/kh_edit_user_dlg.h"
 
+#include <initializer_list>
+#include <vector>
+
 #include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -112,7 +115,22 @@ bool HasOuterWhiteSpace(const CNBString& text) {
     return isSpace(text.GetAt(0)) || isSpace(text.GetAt(text.GetLength() - 1));
 }
 
-const CNBString kNoLoginName;
+// Wipes the typed passwords however accept() ends, as the connection wipes
+// its own.
+class CWipedOnExit {
+public:
+    explicit CWipedOnExit(std::initializer_list<CNBString*> texts) : m_texts(texts) {}
+    ~CWipedOnExit() {
+        for (CNBString* text : m_texts) {
+            NBWipeString(*text);
+        }
+    }
+    CWipedOnExit(const CWipedOnExit&) = delete;
+    CWipedOnExit& operator=(const CWipedOnExit&) = delete;
+
+private:
+    std::vector<CNBString*> m_texts;
+};
 
 }  // namespace kh_edit_user_dlg
 
@@ -545,9 +563,18 @@ void CKHEditUserDlg::accept() {
     if (m_nMode == kModeView || m_pDoc == nullptr) {
         return;
     }
+    if (m_nMode == kModeEdit && !m_pUser) {
+        // The login was not in the list (another administrator may have
+        // deleted him): a save without his record would add a new user.
+        Refuse("The user could not be found.");
+        QDialog::reject();
+        return;
+    }
     const bool own = m_nMode == kModeEdit && IsOwnRecord();
-    const CNBString password = NBFromQString(m_lineeditPassword->text());
-    const CNBString confirmation = NBFromQString(m_lineeditConfirmPassword->text());
+    CNBString password = NBFromQString(m_lineeditPassword->text());
+    CNBString confirmation = NBFromQString(m_lineeditConfirmPassword->text());
+    CNBString newPassword;
+    const CWipedOnExit wiped({&password, &confirmation, &newPassword});
     const CNBString firstName = NBFromQString(m_lineeditFirstName->text());
     const CNBString lastName = NBFromQString(m_lineeditLastName->text());
     CNBString loginName = NBFromQString(m_lineeditUsername->text());
@@ -604,7 +631,7 @@ void CKHEditUserDlg::accept() {
     // The fields go into a copy, so that a refused save leaves the working
     // user as loaded and OK can be pressed again.
     std::unique_ptr<CHVUser> edited =
-        m_nMode == kModeAdd || !m_pUser ? std::make_unique<CHVUser>() : m_pUser->CreateCopy();
+        m_nMode == kModeAdd ? std::make_unique<CHVUser>() : m_pUser->CreateCopy();
     CNBString message;
     if (!::CheckPasswordConfirmation(edited->GetPassword(), password, confirmation, &message)) {
         Refuse(message);
@@ -616,7 +643,7 @@ void CKHEditUserDlg::accept() {
             "characters.");
         return;
     }
-    CNBString newPassword = edited->GetPassword();
+    newPassword = edited->GetPassword();
     newPassword.AssignUnlessPlaceholder(password);
     edited->SetPassword(newPassword.GetText());
     if (!newPassword.Equals(m_strLoadedPassword) &&

@@ -1,6 +1,7 @@
 // The user dialog against the real account server: the checks before a
 // save and their texts, the rename with its question and the former names,
-// the placeholder that keeps a password, one's own record, the rights an
+// the placeholder that keeps a password, one's own record, an edit whose
+// user has left the list, the rights an
 // administrator may hand out, the fields as the server stores them, and
 // the help page of each mode.
 
@@ -176,6 +177,28 @@ TEST_F(KHEditUserTest, AddRefusesEachFaultInTurnAndThenSavesALastNameAlone) {
     EXPECT_STREQ(gina->GetCommandsDenied().GetText(), "1,2");
     EXPECT_TRUE(gina->IsEnabled());
     EXPECT_TRUE(gina->IsGlobal());
+}
+
+// The users window may still show a user the list no longer has (another
+// administrator deleted him): OK must not add him as a new user.
+TEST_F(KHEditUserTest, AnEditOfAUserNoLongerListedIsRefusedAndSendsNothing) {
+    CKHEditUserDlg dialog(&Doc(), CNBString("ghost"), CKHEditUserDlg::kModeEdit, nullptr);
+    bool closed = false;
+    const int result = Run(dialog, [&](QDialog& d) {
+        SetText(d, "m_lineeditFirstName", "Gus");
+        SetText(d, "m_lineeditLastName", "Host");
+        SetText(d, "m_lineeditUsername", "ghost");
+        SetText(d, "m_lineeditPassword", "Ghost-pw1");
+        SetText(d, "m_lineeditConfirmPassword", "Ghost-pw1");
+        ClickOk(d);
+        closed = !d.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(Boxes().Texts(), std::vector<std::string>{"The user could not be found."});
+    EXPECT_EQ(BoxCaptions(), std::vector<std::string>{"Edit User"});
+    EXPECT_EQ(Boxes().Boxes().front().style, kMbOk | kMbIconStop);
+    EXPECT_EQ(FetchUser("ghost"), nullptr);
 }
 
 TEST_F(KHEditUserTest, RenameAsksTellsAndKeepsTheOldNameAndACaseChangeIsNoRename) {
