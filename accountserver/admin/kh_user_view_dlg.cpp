@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
@@ -303,9 +304,12 @@ void CKHUserViewDlg::slotListSelectionChanged() {
         comms != nullptr && comms->HasUserAdministrationAccessOnly();
     const QString ownLogin = comms != nullptr ? NBToQString(comms->GetUserName()) : QString();
     const QString inactive = QString::fromLatin1(kInactiveStatus);
-    for (int i = 0; i < m_listviewUsers->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
-        if (!row->isSelected()) {
+    // Only the selected rows: a few selected among many cost a few.
+    const QModelIndexList selection = m_listviewUsers->selectionModel()->selectedRows();
+    for (const QModelIndex& index : selection) {
+        // Every row is a top-level row.
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(index.row());
+        if (row == nullptr) {
             continue;
         }
         ++selected;
