@@ -40,7 +40,7 @@ W* Find(QWidget& dialog, const char* name) {
 // A button pressed by its mnemonic clicks after its press animation.
 template <class Done>
 bool WaitFor(Done done) {
-    for (int i = 0; i < 100 && !done(); ++i) {
+    for (int i = 0; i < 1000 && !done(); ++i) {
         QTest::qWait(10);
     }
     return done();

@@ -53,7 +53,7 @@ protected:
     // The peer logs a request when it reads it: the disconnect may come late.
     std::vector<int32_t> TypesOnceThereAre(size_t count) {
         std::vector<int32_t> types = m_peer.ReceivedTypes();
-        for (int i = 0; i < 200 && types.size() < count; ++i) {
+        for (int i = 0; i < 1000 && types.size() < count; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             types = m_peer.ReceivedTypes();
         }

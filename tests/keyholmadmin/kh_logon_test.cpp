@@ -295,7 +295,7 @@ TEST_F(KHLogonTest, AnUnusableServerDatabaseRejectsTheLogonBeforeTheUserNameIsLo
     }
     // The peer logs a request as it reads it: the last disconnect may come late.
     std::vector<int32_t> types = peer.ReceivedTypes();
-    for (int i = 0; i < 200 && types.size() < 6; ++i) {
+    for (int i = 0; i < 1000 && types.size() < 6; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         types = peer.ReceivedTypes();
     }

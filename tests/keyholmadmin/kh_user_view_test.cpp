@@ -438,7 +438,16 @@ TEST_F(KHUserViewTest, WhereUsersMustComeFromLDAPAddIsHidden) {
     std::unique_ptr<CKHDbOptions> options;
     int32_t value = 0;
     ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
-    const int32_t before = options->GetLDAPSupportMode();
+    // The suite shares the server: the option goes back however the test ends.
+    struct SRestoreLDAPSupport {
+        CKHAdminComms& comms;
+        CKHDbOptions& options;
+        const int32_t mode;
+        ~SRestoreLDAPSupport() {
+            options.SetLDAPSupportMode(mode);
+            EXPECT_TRUE(comms.SaveServerDbOptions(options)) << comms.GetLastErrorText().GetText();
+        }
+    } restore{Comms(), *options, options->GetLDAPSupportMode()};
     options->SetLDAPSupportMode(kKHLDAPSupportLDAPOnly);
     ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
 
@@ -450,9 +459,6 @@ TEST_F(KHUserViewTest, WhereUsersMustComeFromLDAPAddIsHidden) {
     EXPECT_FALSE(Button(*window, "m_pbuttonResyncLDAPUsers")->isVisible());
     // The context menu's Add still adds a user by hand.
     EXPECT_TRUE(window->findChild<QAction*>("&Add")->isEnabled());
-
-    options->SetLDAPSupportMode(before);
-    ASSERT_TRUE(Comms().SaveServerDbOptions(*options));
 }
 
 TEST_F(KHUserViewTest, AddSelectsTheSavedUsersRow) {
