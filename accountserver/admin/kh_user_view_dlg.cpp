@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <QAction>
 #include <QHeaderView>
@@ -58,6 +59,37 @@ std::string FoldedLogin(const CNBString& login) {
 }
 
 }  // namespace
+
+namespace kh_user_view_dlg {
+
+// The selected rows, read from the selection's ranges: a few selected among
+// many cost a few. (The model's selectedRows() tests every row in a range
+// against every range.)
+std::vector<QTreeWidgetItem*> SelectedRows(QTreeWidget* list) {
+    const QItemSelection selection = list->selectionModel()->selection();
+    const int count = list->topLevelItemCount();
+    // A row is counted once even if two ranges held it.
+    std::vector<bool> seen(selection.size() > 1 ? static_cast<size_t>(count) : 0);
+    std::vector<QTreeWidgetItem*> rows;
+    for (const QItemSelectionRange& range : selection) {
+        // Every row is a top-level row.
+        if (range.parent().isValid()) {
+            continue;
+        }
+        for (int i = std::max(range.top(), 0); i <= range.bottom() && i < count; ++i) {
+            if (!seen.empty()) {
+                if (seen[static_cast<size_t>(i)]) {
+                    continue;
+                }
+                seen[static_cast<size_t>(i)] = true;
+            }
+            rows.push_back(list->topLevelItem(i));
+        }
+    }
+    return rows;
+}
+
+}  // namespace kh_user_view_dlg
 
 QString KHUserNameText(const CHVUser& user) {
     QString name = NBToQString(user.GetLastName());
@@ -304,14 +336,7 @@ void CKHUserViewDlg::slotListSelectionChanged() {
         comms != nullptr && comms->HasUserAdministrationAccessOnly();
     const QString ownLogin = comms != nullptr ? NBToQString(comms->GetUserName()) : QString();
     const QString inactive = QString::fromLatin1(kInactiveStatus);
-    // Only the selected rows: a few selected among many cost a few.
-    const QModelIndexList selection = m_listviewUsers->selectionModel()->selectedRows();
-    for (const QModelIndex& index : selection) {
-        // Every row is a top-level row.
-        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(index.row());
-        if (row == nullptr) {
-            continue;
-        }
+    for (QTreeWidgetItem* row : kh_user_view_dlg::SelectedRows(m_listviewUsers)) {
         ++selected;
         const bool rowInactive = row->text(kKHUserColumnStatus) == inactive;
         if (auto* item = dynamic_cast<CHVListViewItem*>(row)) {
