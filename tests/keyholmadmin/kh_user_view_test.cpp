@@ -160,6 +160,21 @@ TEST_F(KHUserViewTest, ButtonsAndMenuFollowTheSelection) {
         EXPECT_EQ(window->findChild<QAction*>("&Inactivate")->text().toStdString(),
                   c.inactivateText);
     }
+    // Rows deselected out of a select-all split its range: the one row
+    // left counts once, and with two left View is off again.
+    QTreeWidget* list = List(*window);
+    list->selectAll();
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = list->topLevelItem(i);
+        const std::string login = row->text(1).toStdString();
+        row->setSelected(login == "uv2.a" || login == "uv2.b");
+    }
+    EXPECT_FALSE(Button(*window, "m_buttonView")->isEnabled());
+    EXPECT_EQ(Button(*window, "m_buttonInactivate")->text().toStdString(), "Ac&tivate");
+    window->FindRow("uv2.b")->setSelected(false);
+    EXPECT_TRUE(Button(*window, "m_buttonView")->isEnabled());
+    EXPECT_EQ(Button(*window, "m_buttonInactivate")->text().toStdString(), "&Inactivate");
+
     // The own login is compared without case.
     Comms().SetUserName("aDMINISTRATOR");
     Select(*window, {"Administrator"});
