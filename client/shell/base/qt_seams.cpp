@@ -105,24 +105,34 @@ int32_t NBMessageBoxAnswer(const QMessageBox& box, uint32_t style) {
     return id != 0 && id != kIdHelp ? id : NBDefaultMessageBoxAnswer(style);
 }
 
+namespace nb_qt_seams {
+
+int32_t RunMessageBox(QMessageBox& box, uint32_t style) {
+    if ((style & kMbSetForeground) != 0) {
+        box.show();
+        box.raise();
+        box.activateWindow();
+    }
+    NBRunModal(box);
+    return NBMessageBoxAnswer(box, style);
+}
+
+}  // namespace nb_qt_seams
+
 int32_t CNBQtMessageBox::Show(const char* text, uint32_t style, int32_t helpTopic,
                               const char* helpPage) {
     (void)helpTopic;
     std::unique_ptr<QMessageBox> box = NBMakeMessageBox(text, style, helpPage, ActiveWindow());
-    if ((style & kMbSetForeground) != 0) {
-        box->show();
-        box->raise();
-        box->activateWindow();
-    }
-    NBRunModal(*box);
-    return NBMessageBoxAnswer(*box, style);
+    return RunMessageBox(*box, style);
 }
 
 int32_t CNBQtMessageBox::ShowWithCaption(const char* text, uint32_t style, const char* caption) {
     std::unique_ptr<QMessageBox> box = NBMakeMessageBox(text, style, nullptr, ActiveWindow());
-    box->setWindowTitle(NBToQString(caption != nullptr ? caption : ""));
-    NBRunModal(*box);
-    return NBMessageBoxAnswer(*box, style);
+    // No caption of its own: the program's name, as any other box.
+    if (caption != nullptr && caption[0] != '\0') {
+        box->setWindowTitle(NBToQString(caption));
+    }
+    return RunMessageBox(*box, style);
 }
 
 int32_t CNBQtMessageBox::ShowWithButtons(const char* text, int32_t icon, const char* caption,

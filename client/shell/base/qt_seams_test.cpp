@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/shell/base/app_base_recorder.h"
@@ -109,6 +110,24 @@ TEST(QtMessageBoxTest, TheButtonPressedGivesTheWindowsAnswer) {
         EXPECT_EQ(NBMessageBox("Question?", c.style), c.answer);
     }
     EXPECT_EQ(runner.LeftOpen(), 1);
+}
+
+TEST(QtMessageBoxTest, ABoxWithoutACaptionOfItsOwnShowsTheProgramsName) {
+    CNBQtMessageBox seam;
+    CNBScriptedModalRunner runner;
+    const std::pair<const char*, const char*> cases[] = {
+        {"Error", "Error"}, {"", "Nimbra"}, {nullptr, "Nimbra"}};
+    for (const auto& [caption, title] : cases) {
+        SCOPED_TRACE(title);
+        QString shown;
+        runner.Queue([&shown](QDialog& box) {
+            shown = box.windowTitle();
+            Button(box, kIdCancel)->click();
+        });
+        EXPECT_EQ(NBMessageBoxWithCaption("Text", kMbOkCancel, caption), kIdCancel);
+        EXPECT_EQ(shown.toStdString(), title);
+    }
+    EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
 TEST(QtMessageBoxTest, HelpOpensThePageAndLeavesTheBoxOpen) {
