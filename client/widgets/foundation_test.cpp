@@ -101,6 +101,52 @@ TEST(ControlTextTest, TextsCrossInWindows1252AndUnknownCharactersBecomeQuestionM
                                 "ve \xc5\x93"));
 }
 
+// A seam of the standard buttons alone: answers what it is told.
+class CStandardButtonsOnly : public CNBMessageBoxSeam {
+public:
+    CStandardButtonsOnly() : m_pPrevious(NBSetMessageBoxSeam(this)) {}
+    ~CStandardButtonsOnly() override { NBSetMessageBoxSeam(m_pPrevious); }
+    int32_t Show(const char*, uint32_t style, int32_t, const char*) override {
+        m_style = style;
+        return m_answer;
+    }
+    CNBMessageBoxSeam* m_pPrevious;
+    uint32_t m_style = 0;
+    int32_t m_answer = 0;
+};
+
+TEST(MessageBoxTest, ButtonsOfTheirOwnOnStandardButtonsAnswerTheButtonsIndex) {
+    CStandardButtonsOnly seam;
+    struct Case {
+        int buttons;
+        int32_t defaultIndex;
+        int32_t icon;
+        uint32_t style;  // what the seam is shown
+        int32_t answer;  // what it answers
+        int32_t index;
+    };
+    const Case cases[] = {
+        {1, 0, 0, kMbOk, kIdOk, 0},
+        {1, 0, 0, kMbOk, 0, 2},  // closed, no button pressed
+        {2, 0, 2, kMbYesNo | kMbIconExclamation, kIdYes, 0},
+        {2, 1, 3, kMbYesNo | kMbIconStop | kMbDefButton2, kIdNo, 1},
+        {2, 0, 0, kMbYesNo, kIdCancel, 2},
+        {2, 0, 0, kMbYesNo, kIdOk, 2},
+        {3, 2, 4, kMbYesNoCancel | kMbIconQuestion | kMbDefButton3, kIdCancel, 2},
+        {3, 0, 1, kMbYesNoCancel | kMbIconInformation, kIdNo, 1},
+        {3, 5, 9, kMbYesNoCancel, kIdAbort, 2},
+    };
+    const std::vector<std::string> texts{"&Save", "&Discard", "&Back"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.buttons << " buttons, answer " << c.answer);
+        seam.m_answer = c.answer;
+        const std::vector<std::string> buttons(texts.begin(), texts.begin() + c.buttons);
+        EXPECT_EQ(NBMessageBoxWithButtons("Save?", c.icon, "Edit", buttons, c.defaultIndex, 1),
+                  c.index);
+        EXPECT_EQ(seam.m_style, c.style);
+    }
+}
+
 TEST(DesktopServicesTest, OnlyWebLinksGoToTheBrowser) {
     struct Case {
         const char* url;

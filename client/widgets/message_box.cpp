@@ -76,15 +76,14 @@ int32_t CNBMessageBoxSeam::ShowWithButtons(const char* text, int32_t icon, const
     if (defaultIndex > 0 && defaultIndex < static_cast<int32_t>(buttons.size())) {
         style |= static_cast<uint32_t>(defaultIndex) << 8;
     }
-    switch (ShowWithCaption(text, style, caption)) {
-        case kIdOk:
-        case kIdYes:
-            return 0;
-        case kIdNo:
-            return 1;
-        default:
-            return 2;
+    // The texts stand on Yes, No and Cancel (OK alone); an answer that is
+    // neither of the first two buttons, a close that pressed none among
+    // them, is 2.
+    const int32_t answer = ShowWithCaption(text, style, caption);
+    if (answer == (buttons.size() <= 1 ? kIdOk : kIdYes)) {
+        return 0;
     }
+    return answer == kIdNo && buttons.size() >= 2 ? 1 : 2;
 }
 
 int32_t NBMessageBox(const CNBString& text, uint32_t style, int32_t helpTopic) {

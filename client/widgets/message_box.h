@@ -63,7 +63,7 @@ public:
     // none. The icon is Qt's kind (none 0, information 1, warning 2,
     // critical 3, question 4); an index outside the buttons gives no button
     // that part. A seam without such buttons shows OK, Yes/No or
-    // Yes/No/Cancel in their place.
+    // Yes/No/Cancel in their place, with the escape button its style gives.
     virtual int32_t ShowWithButtons(const char* text, int32_t icon, const char* caption,
                                     const std::vector<std::string>& buttons, int32_t defaultIndex,
                                     int32_t escapeIndex);
