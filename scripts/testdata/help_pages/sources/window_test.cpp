@@ -1,0 +1,1 @@
+const char* kAbsentOnPurpose = "Missing in a test.html";
