@@ -65,6 +65,12 @@ bool CKHAdminComms::HandleSendRequestToServer(const char* /*address*/, int32_t /
     return true;
 }
 
+bool CKHAdminComms::FailUnexpected() {
+    m_nLastStatus = kStatusNoAnswer;
+    m_strLastErrorText = kUnexpectedAnswer;
+    return false;
+}
+
 void CKHAdminComms::TakeFailure(const CNBRequest* answer, uint8_t missingStatus) {
     const auto* response = dynamic_cast<const CNBRequestResponse*>(answer);
     m_strLastErrorText.Empty();
@@ -84,6 +90,9 @@ bool CKHAdminComms::Logon(CNBRequest* request, std::unique_ptr<CNBRequest>* resp
     if (response != nullptr) {
         response->reset();
     }
+    // A failure's status and text are of this exchange, never an older one.
+    m_nLastStatus = 0;
+    m_strLastErrorText.Empty();
     // After Reset there is none; every exchange needs one.
     if (!m_pBackend && !HandleInitialization()) {
         m_nLastStatus = 0;
@@ -185,9 +194,7 @@ bool CKHAdminComms::GetServerDbStatusFromServer(int32_t& flags) {
     }
     const auto* status = AnswerAs<CKHReqAdminGetServerDbStatusFromServerResp>(answer);
     if (status == nullptr) {
-        m_nLastStatus = kStatusNoAnswer;
-        m_strLastErrorText = kUnexpectedAnswer;
-        return false;
+        return FailUnexpected();
     }
     flags = status->m_nValue;
     return true;
@@ -210,9 +217,7 @@ bool CKHAdminComms::AddEditUser(CHVUser& user, int32_t& recordId,
     }
     const auto* saved = AnswerAs<CKHRequestAdminAddEditUserResp>(answer);
     if (saved == nullptr) {
-        m_nLastStatus = kStatusNoAnswer;
-        m_strLastErrorText = kUnexpectedAnswer;
-        return false;
+        return FailUnexpected();
     }
     recordId = saved->m_nValue;
     return true;
@@ -251,7 +256,7 @@ bool CKHAdminComms::GetUserList(std::unique_ptr<CHVUserList>& list) {
     auto* users = AnswerAs<CKHRequestAdminUserListResp>(answer);
     std::unique_ptr<CHVUserList> received = users != nullptr ? users->m_object.Release() : nullptr;
     if (!received) {
-        return false;
+        return FailUnexpected();
     }
     if (const CHVUser* own = received->FindUserByLoginName(m_strUserName.GetText())) {
         NoteOwnRecord(*own);
@@ -282,7 +287,7 @@ bool CKHAdminComms::GetLDAPServerList(std::unique_ptr<CHVLDAPServerList>& list) 
     std::unique_ptr<CHVLDAPServerList> received =
         servers != nullptr ? servers->m_object.Release() : nullptr;
     if (!received) {
-        return false;
+        return FailUnexpected();
     }
     list = std::move(received);
     return true;
@@ -308,7 +313,7 @@ bool CKHAdminComms::QueryLDAPServers(std::unique_ptr<CHVLDAPDataRecordList>& rec
     }
     auto* found = AnswerAs<CKHRequestAdminQueryLDAPServersResp>(answer);
     if (found == nullptr) {
-        return false;
+        return FailUnexpected();
     }
     records = found->m_records.Release();
     errors = found->m_errors.Release();
@@ -334,7 +339,7 @@ bool CKHAdminComms::QueryExistingLDAPUsers(const CNBStringList* logins,
     }
     auto* found = AnswerAs<CKHRequestAdminQueryLDAPServersResp>(answer);
     if (found == nullptr) {
-        return false;
+        return FailUnexpected();
     }
     records = found->m_records.Release();
     errors = found->m_errors.Release();
@@ -374,7 +379,7 @@ bool CKHAdminComms::GetServerDbOptions(std::unique_ptr<CKHDbOptions>& options, i
     }
     auto* got = AnswerAs<CKHRequestAdminServerDbOptionsResp>(answer);
     if (got == nullptr) {
-        return false;
+        return FailUnexpected();
     }
     options = got->m_options.Release();
     value = got->m_nNTSystem;
@@ -398,7 +403,7 @@ bool CKHAdminComms::GetLogList(std::unique_ptr<CKHLogMessageList>& list) {
     auto* log = AnswerAs<CKHRequestAdminLogListResp>(answer);
     std::unique_ptr<CKHLogMessageList> received = log != nullptr ? log->m_log.Release() : nullptr;
     if (!received) {
-        return false;
+        return FailUnexpected();
     }
     list = std::move(received);
     return true;
@@ -426,9 +431,7 @@ bool CKHAdminComms::GetAboutText(CNBString& text) {
     }
     auto* about = AnswerAs<CNBRequestGetAboutTextResp>(answer);
     if (about == nullptr) {
-        m_nLastStatus = kStatusNoAnswer;
-        m_strLastErrorText = kUnexpectedAnswer;
-        return false;
+        return FailUnexpected();
     }
     text = about->GetAboutText();
     return true;
@@ -454,9 +457,7 @@ bool CKHAdminComms::ExportRecords(bool encryptPasswords, const CNBString& target
                         ? exported->GetTransfer().GetFile()
                         : nullptr;
     if (file == nullptr || file->GetPathText() == nullptr || *file->GetPathText() == '\0') {
-        m_nLastStatus = kStatusNoAnswer;
-        m_strLastErrorText = kUnexpectedAnswer;
-        return false;
+        return FailUnexpected();
     }
     file->Close();
     std::error_code ignored;
@@ -488,7 +489,7 @@ bool CKHAdminComms::GetKHOptionsEditObj(CKHOptionsEditObj& editObj, CNBStringLis
     }
     const auto* got = AnswerAs<CKHReqAdminGetKHOptionsEditObjResp>(answer);
     if (got == nullptr || !NBCopyIntoThroughWire(got->m_editObj, editObj)) {
-        return false;
+        return FailUnexpected();
     }
     dataSources.DeleteAll();
     got->m_dataSources.CopyTo(dataSources);
@@ -512,7 +513,7 @@ bool CKHAdminComms::GetServerDbLocation(CServerDbLocation& location, CNBStringLi
     }
     const auto* got = AnswerAs<CKHReqAdminGetServerDbLocationResp>(answer);
     if (got == nullptr || !got->m_location.CopyTo(location)) {
-        return false;
+        return FailUnexpected();
     }
     dataSources.DeleteAll();
     got->m_dataSources.CopyTo(dataSources);

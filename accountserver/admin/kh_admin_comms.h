@@ -150,6 +150,9 @@ private:
     }
     // Status and text of a refused or missing answer.
     void TakeFailure(const CNBRequest* answer, uint8_t missingStatus);
+    // An answer of another kind than the request's: status 10 and its text;
+    // false.
+    bool FailUnexpected();
     void NoteOwnRecord(const CHVUser& user);
 
     bool m_bDbLocationSession = false;

@@ -265,6 +265,44 @@ TEST_F(KhConnPeerTest, AnAnswerOfAnotherTypeIsAFailure) {
     EXPECT_FALSE(m_comms.GetLastErrorText().IsEmpty());
 }
 
+// A box shows the last failure's text: never one left by an older exchange.
+TEST_F(KhConnPeerTest, StatusAndTextAreOfTheLastExchangeOnly) {
+    StartPeer([](CNBRequest& request, const CNBScriptedPeer::Note&) {
+        switch (request.GetType()) {
+            case kMsgTypeKHAdminAddEditUser:
+                return One(Failed<CKHRequestAdminAddEditUserResp>(request, 16, "Refused."));
+            case kMsgTypeKHAdminServerDbOptions:
+                return One(std::make_unique<CNBRequestGetAboutTextResp>());
+            case kMsgTypeGetAboutText: {
+                auto about = std::make_unique<CNBRequestGetAboutTextResp>(request);
+                about->GetAboutText() = "About";
+                return One(std::move(about));
+            }
+            default:
+                return CNBScriptedPeer::Reply{};
+        }
+    });
+    CHVUser user;
+    user.SetLoginName("ann");
+    int32_t recordId = -3;
+    EXPECT_FALSE(m_comms.AddEditUser(user, recordId, nullptr));
+    EXPECT_EQ(m_comms.GetLastStatus(), 16);
+    EXPECT_STREQ(m_comms.GetLastErrorText().GetText(), "Refused.");
+
+    std::unique_ptr<CKHDbOptions> options;
+    int32_t value = 0;
+    EXPECT_FALSE(m_comms.GetServerDbOptions(options, value)) << "an answer of another type";
+    EXPECT_EQ(m_comms.GetLastStatus(), 10);
+    EXPECT_STREQ(m_comms.GetLastErrorText().GetText(),
+                 "The account server's answer was not the one expected.");
+
+    CNBString about;
+    EXPECT_TRUE(m_comms.GetAboutText(about));
+    EXPECT_STREQ(about.GetText(), "About");
+    EXPECT_EQ(m_comms.GetLastStatus(), 0);
+    EXPECT_TRUE(m_comms.GetLastErrorText().IsEmpty());
+}
+
 TEST_F(KhConnPeerTest, APortBeyond16BitsIsRefusedBeforeItCouldReachAnother) {
     StartPeer([](CNBRequest&, const CNBScriptedPeer::Note&) { return CNBScriptedPeer::Reply{}; });
     for (const int32_t port : {m_peer.GetPort() + 65536, 0, -1}) {
