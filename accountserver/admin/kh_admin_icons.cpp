@@ -2,7 +2,7 @@
 
 #include "accountserver/admin/pictures/kh_admin_pictures.h"
 
-namespace {
+namespace kh_admin_icons {
 
 // Each slot of the table beside its embedded bytes, in table order.
 struct IconSource {
@@ -36,7 +36,9 @@ const IconSource kIconSources[] = {
     {&AdminIcons::m_pDatabaseVendor, pics::kDatabaseVendor, &pics::kDatabaseVendorLength},
 };
 
-}  // namespace
+}  // namespace kh_admin_icons
+
+using namespace kh_admin_icons;
 
 AdminIcons& GetAdminIcons() {
     static AdminIcons icons;

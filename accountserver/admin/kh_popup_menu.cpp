@@ -6,7 +6,7 @@
 
 #include "accountserver/admin/kh_actions.h"
 
-namespace {
+namespace kh_popup_menu {
 
 void WarnAssert(const char* condition, const char* source, int line) {
     qWarning("ASSERT: \"%s\" in %s (%d)", condition, source, line);
@@ -22,7 +22,9 @@ void InsertMenuAt(QMenuBar* bar, QMenu* menu, const char* title, int itemId, int
     bar->insertMenu(before, menu);
 }
 
-}  // namespace
+}  // namespace kh_popup_menu
+
+using namespace kh_popup_menu;
 
 CKHPopupMenu::CKHPopupMenu(QWidget* parent) : QMenu(parent) {}
 

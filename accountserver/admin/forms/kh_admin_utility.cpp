@@ -10,7 +10,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-namespace {
+namespace kh_admin_utility_form {
 
 QPushButton* MakeBigButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
@@ -46,7 +46,9 @@ QGroupBox* MakeGroup(QWidget* parent, const char* name, QSizePolicy::Policy hori
     return group;
 }
 
-}  // namespace
+}  // namespace kh_admin_utility_form
+
+using namespace kh_admin_utility_form;
 
 KHAdminUtility::KHAdminUtility(QWidget* parent, const char* name, Qt::WindowFlags flags)
     : QMainWindow(parent, flags) {

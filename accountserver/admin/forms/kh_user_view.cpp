@@ -10,7 +10,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-namespace {
+namespace kh_user_view_form {
 
 QPushButton* MakeButton(QWidget* parent, const char* name) {
     auto* button = new QPushButton(parent);
@@ -19,7 +19,9 @@ QPushButton* MakeButton(QWidget* parent, const char* name) {
     return button;
 }
 
-}  // namespace
+}  // namespace kh_user_view_form
+
+using namespace kh_user_view_form;
 
 KHUserView::KHUserView(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags) {
