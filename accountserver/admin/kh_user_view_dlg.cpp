@@ -29,7 +29,7 @@
 #include "common/string_list.h"
 #include "model/users/hv_user.h"
 
-namespace {
+namespace kh_user_view_dlg {
 
 constexpr int kUsersMenu = 4;
 constexpr int kViewMode = 0;
@@ -57,10 +57,6 @@ std::string FoldedLogin(const char* text, size_t length) {
 std::string FoldedLogin(const CNBString& login) {
     return FoldedLogin(login.GetText(), static_cast<size_t>(login.GetLength()));
 }
-
-}  // namespace
-
-namespace kh_user_view_dlg {
 
 // The selected rows, read from the selection's ranges: a few selected among
 // many cost a few. (The model's selectedRows() tests every row in a range
@@ -90,6 +86,8 @@ std::vector<QTreeWidgetItem*> SelectedRows(QTreeWidget* list) {
 }
 
 }  // namespace kh_user_view_dlg
+
+using namespace kh_user_view_dlg;
 
 QString KHUserNameText(const CHVUser& user) {
     QString name = NBToQString(user.GetLastName());
@@ -336,7 +334,7 @@ void CKHUserViewDlg::slotListSelectionChanged() {
         comms != nullptr && comms->HasUserAdministrationAccessOnly();
     const QString ownLogin = comms != nullptr ? NBToQString(comms->GetUserName()) : QString();
     const QString inactive = QString::fromLatin1(kInactiveStatus);
-    for (QTreeWidgetItem* row : kh_user_view_dlg::SelectedRows(m_listviewUsers)) {
+    for (QTreeWidgetItem* row : SelectedRows(m_listviewUsers)) {
         ++selected;
         const bool rowInactive = row->text(kKHUserColumnStatus) == inactive;
         if (auto* item = dynamic_cast<CHVListViewItem*>(row)) {
