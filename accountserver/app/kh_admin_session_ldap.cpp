@@ -241,12 +241,34 @@ std::unique_ptr<CNBRequestResponse> CKHAdminSession::HandleKHAdminValidateLDAPSe
     CNBRequest& request) {
     const auto& test = static_cast<const CKHRequestAdminValidateLDAPServerConnection&>(request);
     auto response = MakeResponse<CKHRequestAdminValidateLDAPServerConnectionResp>(request);
+    const auto port = static_cast<int16_t>(std::atoi(test.m_strPort.GetText()));
+    // The server list shows a stored bind password as the placeholder: a
+    // stored server tested with its password untouched binds with the stored
+    // one, and only to the host and as the account it is stored for.
+    CNBString password(test.m_strPassword);
+    if (password.Compare(PasswordPlaceholder.GetText()) == 0 && GetKHDbCache() != nullptr) {
+        CKHDbCacheLock lock(&GetKHDbCache()->GetLockState());
+        if (lock.ReadLock()) {
+            const CHVLDAPServerList& stored = GetKHDbCache()->GetLDAPServers();
+            for (ArrayIndexT i = 1; i <= stored.GetCount(); ++i) {
+                const CHVLDAPServer* server = stored.GetServerAt(i);
+                const bool sameHost =
+                    (server->GetHost() == test.m_strHost && server->GetPort() == port) ||
+                    (server->GetBackupHost() == test.m_strHost && server->GetBackupPort() == port);
+                if (sameHost && server->GetUserName() == test.m_strUserName &&
+                    server->GetUserDN() == test.m_strUserDN) {
+                    password = server->GetPassword();
+                    break;
+                }
+            }
+        }
+    }
     LDAPResult result;
     CNBString error;
-    TestLDAPServerConnection(test.m_bSecure, test.m_strHost.GetText(),
-                             static_cast<int16_t>(std::atoi(test.m_strPort.GetText())),
+    TestLDAPServerConnection(test.m_bSecure, test.m_strHost.GetText(), port,
                              test.m_strUserName.GetText(), test.m_strUserDN.GetText(),
-                             test.m_strPassword.GetText(), result, error);
+                             password.GetText(), result, error);
+    password.Reset();
     response->m_bConnected = result.m_nCode == 0;
     response->m_strErrorText = error;
     return response;

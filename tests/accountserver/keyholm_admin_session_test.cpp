@@ -435,6 +435,15 @@ TEST_F(KeyholmAdminSessionTest, LDAPConfigurationsSearchesAndLinkedAdministrator
         test.m_strPassword = "wrong";
         answer = admin.Send(test);
         EXPECT_FALSE(As<CKHRequestAdminValidateLDAPServerConnectionResp>(answer).m_bConnected);
+        // The list's placeholder binds with the password stored for that
+        // host, port and account, and for no other account.
+        test.m_strUserName = "svc";
+        test.m_strPassword = PasswordPlaceholder;
+        answer = admin.Send(test);
+        EXPECT_TRUE(As<CKHRequestAdminValidateLDAPServerConnectionResp>(answer).m_bConnected);
+        test.m_strUserDN = "uid=alee,ou=people,dc=nimbra,dc=test";
+        answer = admin.Send(test);
+        EXPECT_FALSE(As<CKHRequestAdminValidateLDAPServerConnectionResp>(answer).m_bConnected);
     }
     {
         SCOPED_TRACE("a linked administrator whose configuration was removed gets 3");
