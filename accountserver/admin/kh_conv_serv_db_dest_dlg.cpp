@@ -44,7 +44,6 @@ void CKHConvServDbDestDlg::Setup(CKHAdminDoc* doc, CNBStringList* dataSources,
         m_destination.m_nType = current->m_nType;
         m_destination.m_strDirectory = current->m_strDirectory;
         m_destination.m_strOptions = current->m_strOptions;
-        current->WriteMembersToReqBuffer(m_snapshot);
     }
     if (supportOptions != nullptr) {
         m_supportOptions = *supportOptions;
@@ -73,6 +72,12 @@ bool CKHConvServDbDestDlg::Initialize() {
     FillServerDbTypeList(m_typeList, m_destination.m_nType, oracleAllowed, nativeAllowed,
                          NBServerDbProduct::kAccountServer);
     KHFillLocationFields(*this, m_typeList, *m_pDataSources, m_pLengthValidator, m_destination);
+    // Changed means changed since shown: the destination as first shown
+    // never equals the current location (another type or no data source),
+    // and an untouched dialog would ask about changes nobody made.
+    ReadDestination();
+    m_snapshot.Reset();
+    m_destination.WriteMembersToReqBuffer(m_snapshot);
     connect(m_pOKBtn, &QPushButton::clicked, this, &CKHConvServDbDestDlg::accept,
             Qt::UniqueConnection);
     connect(m_pCancelBtn, &QPushButton::clicked, this, &CKHConvServDbDestDlg::reject,

@@ -27,7 +27,7 @@ public:
     explicit CKHConvServDbDestDlg(QWidget* parent);
 
     // The destination starts with the current location's type, directory and
-    // options; the whole current location is the snapshot.
+    // options; Cancel asks about what was typed after it was shown.
     void Setup(CKHAdminDoc* doc, CNBStringList* dataSources, CServerDbLocation* current,
                CConfigDbSupportOptions* supportOptions);
     const CServerDbLocation& GetDestination() const { return m_destination; }

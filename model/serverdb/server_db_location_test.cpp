@@ -8,6 +8,7 @@
 #include "common/req_buffer.h"
 #include "model/items/tracked_item.h"
 #include "model/serverdb/rdbms_connection.h"
+#include "model/serverdb/server_db_location_texts.h"
 
 namespace {
 
@@ -172,3 +173,20 @@ TEST(CServerDbLocationWeb, FieldsAreTakenAndTheMaskKeepsThePassword) {
 }
 
 }  // namespace
+
+TEST(CServerDbLocationNames, RDBMSKindsNameOnlyTheRelationalTypes) {
+    const struct {
+        int16_t type;
+        const char* kind;
+        const char* typeName;
+    } cases[] = {
+        {0, "Unknown", "Unknown"}, {1, "Unknown", "Keyholm Native"},
+        {2, "ODBC", "ODBC"},       {3, "Oracle Native", "Oracle Native"},
+        {4, "Unknown", "Unknown"}, {-1, "Unknown", "Unknown"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_STREQ(GetRDBMSKindName(c.type), c.kind) << c.type;
+        EXPECT_STREQ(GetServerDbTypeName(c.type, NBServerDbProduct::kAccountServer), c.typeName)
+            << c.type;
+    }
+}

@@ -17,6 +17,12 @@ const char* GetServerDbTypeName(int16_t type, NBServerDbProduct product) {
     }
 }
 
+const char* GetRDBMSKindName(int16_t type) {
+    return type == CServerDbLocation::kODBC || type == CServerDbLocation::kOracle
+               ? GetServerDbTypeName(type)
+               : "Unknown";
+}
+
 const char* GetRDBMSVendorName(int16_t vendor) {
     switch (vendor) {
         case CServerDbLocation::kVendorOracle:

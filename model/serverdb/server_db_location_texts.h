@@ -15,6 +15,9 @@ enum class NBServerDbProduct { kIssueServer, kAccountServer };
 // anything else "Unknown".
 const char* GetServerDbTypeName(int16_t type,
                                 NBServerDbProduct product = NBServerDbProduct::kIssueServer);
+// RDBMS types: 2 "ODBC", 3 "Oracle Native", anything else (native
+// included) "Unknown".
+const char* GetRDBMSKindName(int16_t type);
 // Vendors: 1 "Oracle", 2 "Microsoft SQL Server", 3 "PostgreSQL", anything
 // else "Unknown".
 const char* GetRDBMSVendorName(int16_t vendor);
