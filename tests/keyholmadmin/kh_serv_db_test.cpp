@@ -1,0 +1,186 @@
+// The server-database location dialog and the connection test against the
+// account server as make run starts it, with an empty PostgreSQL database
+// of the test cluster as the relational place (its data source is in the
+// servers' environment, so the database is made before they start).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextEdit>
+
+#include "accountserver/admin/kh_config_serv_db_dlg.h"
+#include "common/string_list.h"
+#include "model/serverdb/db_support_options.h"
+#include "model/serverdb/server_db_location.h"
+#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/support/pg_test_database.h"
+
+namespace kh_serv_db_test {
+
+template <class T>
+T* Find(QWidget& dialog, const char* name) {
+    T* widget = dialog.findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void Click(QWidget& dialog, const char* name) {
+    Find<QPushButton>(dialog, name)->click();
+}
+
+class KHServDbTest : public NBKeyholmAdminSuite {
+protected:
+    static void SetUpTestSuite() {
+        s_pDatabase = new NBPgTestDatabase;
+        NBKeyholmAdminSuite::SetUpTestSuite();
+    }
+    static void TearDownTestSuite() {
+        NBKeyholmAdminSuite::TearDownTestSuite();
+        delete s_pDatabase;
+        s_pDatabase = nullptr;
+    }
+    void SetUp() override {
+        NBKeyholmAdminSuite::SetUp();
+        ASSERT_TRUE(s_pDatabase->Ok()) << s_pDatabase->Error();
+        ASSERT_TRUE(LogOnAsAdministrator());
+        ASSERT_TRUE(Comms().GetServerDbLocation(m_location, m_dataSources, m_support))
+            << Comms().GetLastErrorText().GetText();
+    }
+
+    // The ODBC page filled with the database's data source and the password.
+    static void TypeODBC(QDialog& dialog, const std::string& password) {
+        auto* types = Find<QComboBox>(dialog, "m_pDbTypeCombo");
+        const int odbc = types->findText(QStringLiteral("ODBC"));
+        ASSERT_GE(odbc, 0);
+        types->setCurrentIndex(odbc);
+        emit types->activated(odbc);
+        Find<QComboBox>(dialog, "m_pDSNEdit")
+            ->setCurrentText(QString::fromStdString(s_pDatabase->DataSource()));
+        Find<QLineEdit>(dialog, "m_pUsernameEdit")
+            ->setText(QString::fromStdString(s_pDatabase->User()));
+        Find<QLineEdit>(dialog, "m_pPasswordEdit")->setText(QString::fromStdString(password));
+    }
+
+    static inline NBPgTestDatabase* s_pDatabase = nullptr;
+    CServerDbLocation m_location;
+    CNBStringList m_dataSources;
+    CConfigDbSupportOptions m_support{false};
+};
+
+// Change in the options (mode 0): the empty database has no tables (2102
+// code 2), the vendor dialog offers PostgreSQL and has them made; the
+// location comes back. Saved in mode 1 (2107), it is the configured one,
+// pending a restart.
+TEST_F(KHServDbTest, ChangingToAnEmptyPostgresDatabaseMakesItsTablesAndSavesIt) {
+    EXPECT_EQ(m_location.m_nType, CServerDbLocation::kNative);
+    std::vector<std::string> vendors;
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& change) {
+        TypeODBC(change, s_pDatabase->Password());
+        Click(change, "m_pOKBtn");
+    });
+    runner.Queue([&](QDialog& vendor) {
+        auto* combo = Find<QComboBox>(vendor, "m_pVendorTypeCombo");
+        for (int i = 0; i < combo->count(); ++i) {
+            vendors.push_back(combo->itemText(i).toStdString());
+        }
+        combo->setCurrentIndex(combo->findText(QStringLiteral("PostgreSQL")));
+        Click(vendor, "m_pOKBtn");
+    });
+    CKHConfigServDbDlg change(nullptr);
+    change.Setup(&Doc(), &m_dataSources, &m_location, &m_support, 0);
+    ASSERT_EQ(change.exec(), QDialog::Accepted) << ::testing::PrintToString(Boxes().Texts());
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Keyholm Database Configuration", "Choose RDBMS Vendor"}));
+    EXPECT_EQ(vendors, (std::vector<std::string>{"Oracle", "Microsoft SQL Server", "PostgreSQL"}));
+    ASSERT_EQ(Boxes().Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().Boxes()[0].text, "The server database tables were created successfully.");
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Success");
+    EXPECT_EQ(s_pDatabase->Query("SELECT COUNT(*) FROM KHUSER"), "1");
+    const CServerDbLocation& chosen = change.GetLocation();
+    EXPECT_EQ(chosen.m_nType, CServerDbLocation::kODBC);
+    EXPECT_EQ(chosen.m_nVendor, CServerDbLocation::kVendorPostgreSQL);
+    EXPECT_EQ(chosen.m_strDataSource.GetText(), s_pDatabase->DataSource());
+    // Mode 0 only hands the location back: the native one is still configured.
+    {
+        CServerDbLocation configured;
+        CNBStringList sources;
+        CConfigDbSupportOptions support(false);
+        ASSERT_TRUE(Comms().GetServerDbLocation(configured, sources, support));
+        EXPECT_EQ(configured.m_nType, CServerDbLocation::kNative);
+    }
+
+    Boxes().Clear();
+    CServerDbLocation toSave;
+    ASSERT_TRUE(chosen.CopyTo(toSave));
+    runner.Queue([&](QDialog& save) {
+        // The fields show what is saved.
+        EXPECT_EQ(Find<QComboBox>(save, "m_pDSNEdit")->currentText().toStdString(),
+                  s_pDatabase->DataSource());
+        Click(save, "m_pOKBtn");
+    });
+    CKHConfigServDbDlg save(nullptr);
+    save.Setup(&Doc(), &m_dataSources, &toSave, &m_support, 1);
+    ASSERT_EQ(save.exec(), QDialog::Accepted) << ::testing::PrintToString(Boxes().Texts());
+    ASSERT_EQ(Boxes().Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().Boxes()[0].text,
+              "The server database location has been successfully changed and will take effect "
+              "when the server is restarted.");
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Note");
+    CServerDbLocation configured;
+    CNBStringList sources;
+    CConfigDbSupportOptions support(false);
+    ASSERT_TRUE(Comms().GetServerDbLocation(configured, sources, support));
+    EXPECT_EQ(configured.m_nType, CServerDbLocation::kODBC);
+    EXPECT_EQ(configured.m_strDataSource.GetText(), s_pDatabase->DataSource());
+    EXPECT_STREQ(configured.m_strPassword.GetText(), "********");
+    EXPECT_EQ(s_pDatabase->Query("SELECT COUNT(*) FROM KHUSER"), "1") << "no second Administrator";
+    EXPECT_EQ(runner.LeftOpen(), 0);
+}
+
+// Test sends the typed connection; the account server's report is shown as
+// it came, a failed connection being no failure of the dialog.
+TEST_F(KHServDbTest, TestShowsTheAccountServersReport) {
+    struct Case {
+        const char* name;
+        std::string password;
+        bool connects;
+    };
+    const Case cases[] = {{"wrong password", "not-the-password", false},
+                          {"right password", s_pDatabase->Password(), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Boxes().Clear();
+        std::string report;
+        bool readOnly = false;
+        CNBScriptedModalRunner runner;
+        runner.Queue([&](QDialog& change) {
+            TypeODBC(change, c.password);
+            Click(change, "m_pTestBtn");
+            change.done(2);
+        });
+        runner.Queue([&](QDialog& test) {
+            auto* result = Find<QTextEdit>(test, "m_editResult");
+            report = result->toPlainText().toStdString();
+            readOnly = result->isReadOnly();
+            Click(test, "m_buttonClose");
+        });
+        CKHConfigServDbDlg change(nullptr);
+        change.Setup(&Doc(), &m_dataSources, &m_location, &m_support, 0);
+        change.exec();
+        EXPECT_TRUE(Boxes().Boxes().empty()) << ::testing::PrintToString(Boxes().Texts());
+        EXPECT_TRUE(readOnly);
+        EXPECT_FALSE(report.empty());
+        EXPECT_EQ(report.find("The RDBMS connection failed.") == std::string::npos, c.connects)
+            << report;
+        EXPECT_EQ(report.find('\r'), std::string::npos);
+        EXPECT_EQ(runner.LeftOpen(), 0);
+    }
+}
+
+}  // namespace kh_serv_db_test
