@@ -140,6 +140,34 @@ TEST_F(KHServDbTest, ChangingToAnEmptyPostgresDatabaseMakesItsTablesAndSavesIt) 
     EXPECT_EQ(configured.m_strDataSource.GetText(), s_pDatabase->DataSource());
     EXPECT_STREQ(configured.m_strPassword.GetText(), "********");
     EXPECT_EQ(s_pDatabase->Query("SELECT COUNT(*) FROM KHUSER"), "1") << "no second Administrator";
+
+    // Another account server's mark in the database: asked before it is
+    // taken; No keeps the dialog open, Yes checks again without the mark.
+    ASSERT_TRUE(s_pDatabase->Exec(
+        "UPDATE SERVERID SET ServUUID = '{00000000-0000-0000-0000-000000000001}'"));
+    Boxes().Clear();
+    Boxes().QueueAnswer(1);
+    Boxes().QueueAnswer(0);
+    bool openAfterNo = false;
+    runner.Queue([&](QDialog& change) {
+        TypeODBC(change, s_pDatabase->Password());
+        Click(change, "m_pOKBtn");
+        openAfterNo = change.isVisible();
+        Click(change, "m_pOKBtn");
+    });
+    CKHConfigServDbDlg inUse(nullptr);
+    inUse.Setup(&Doc(), &m_dataSources, &m_location, &m_support, 0);
+    EXPECT_EQ(inUse.exec(), QDialog::Accepted) << ::testing::PrintToString(Boxes().Texts());
+    EXPECT_TRUE(openAfterNo);
+    const std::string question =
+        "The server database is configured for use by another keyholm.\r\nReconfiguring a "
+        "server database that is in use may have unintended consequences.\r\n\r\nAre you sure "
+        "you want to reconfigure the server database?";
+    EXPECT_EQ(Boxes().Texts(), (std::vector<std::string>{question, question}));
+    for (const auto& box : Boxes().Boxes()) {
+        EXPECT_EQ(box.caption, "Warning");
+        EXPECT_EQ(box.defaultIndex, 1) << "No is the default";
+    }
     EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
