@@ -22,6 +22,9 @@ public:
     // The chosen vendor is written into the location. With purpose set the
     // account server also writes its default records.
     void Setup(CKHAdminDoc* doc, CServerDbLocation* location, bool purpose);
+    // Fills the vendors and connects the buttons; exec() runs it first.
+    // False without a document or location.
+    bool Initialize();
 
 public slots:
     // 0 at once without a document or location; Accepted once the tables
@@ -34,8 +37,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool Initialize();
-
     CKHAdminDoc* m_pDoc = nullptr;
     CServerDbLocation* m_pLocation = nullptr;
     CNBDropdownData m_vendorList;

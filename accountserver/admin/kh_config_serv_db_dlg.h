@@ -35,6 +35,9 @@ public:
                CConfigDbSupportOptions* supportOptions, uint8_t mode);
     // The working location the caller takes after Accepted.
     CServerDbLocation& GetLocation() { return m_location; }
+    // Fills the fields and connects them; exec() runs it first. False
+    // without a document or data sources.
+    bool Initialize();
 
 public slots:
     // 0 at once without a document or data sources.
@@ -49,7 +52,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool Initialize();
     void ReadLocation();
     bool HasChanged();
     bool ValidateLocation();

@@ -33,6 +33,9 @@ public:
     const CServerDbLocation& GetDestination() const { return m_destination; }
     bool GetUseConverted() const { return m_bUseConverted; }
     bool GetConversionEndsProgram() const { return m_bEndsProgram; }
+    // Fills the fields and connects them; exec() runs it first. False
+    // without a document or data sources.
+    bool Initialize();
 
 public slots:
     // 0 at once without a document or data sources; Accepted after a
@@ -48,7 +51,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    bool Initialize();
     void ReadDestination();
     bool HasChanged();
     bool StartConversion();

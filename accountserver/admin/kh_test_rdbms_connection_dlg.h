@@ -18,13 +18,14 @@ public:
     // copy travels.
     CKHTestRDBMSConnectionDlg(CKHAdminDoc* doc, CNBDbRDBMSConnection* connection, QWidget* parent);
 
+    // The trial alone, its report appended; exec() runs it first.
+    void RunTest();
+
 public slots:
     // Runs the trial, then shows the dialog, also after a failed one.
     int exec() override;
 
 private:
-    void RunTest();
-
     CKHAdminDoc* m_pDoc;
     CNBDbRDBMSConnection* m_pConnection;
 };

@@ -70,6 +70,10 @@ KHChooseRDBMSVendor::KHChooseRDBMSVendor(QWidget* parent, const char* name, bool
     top->addLayout(right);
 
     languageChange();
+    // Room for the note wrapped at its narrowest, whatever the font.
+    const QRect wrapped = m_pText1->fontMetrics().boundingRect(
+        QRect(0, 0, m_pText1->minimumWidth(), 1 << 20), Qt::TextWordWrap, m_pText1->text());
+    m_pText1->setMinimumHeight(qMax(28, wrapped.height()));
     resize(QSize(522, 151).expandedTo(minimumSizeHint()));
 }
 
