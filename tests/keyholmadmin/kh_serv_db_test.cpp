@@ -14,6 +14,7 @@
 #include <QTextEdit>
 
 #include "accountserver/admin/kh_config_serv_db_dlg.h"
+#include "accountserver/admin/kh_conv_serv_db_dest_dlg.h"
 #include "common/string_list.h"
 #include "model/serverdb/db_support_options.h"
 #include "model/serverdb/server_db_location.h"
@@ -209,6 +210,37 @@ TEST_F(KHServDbTest, TestShowsTheAccountServersReport) {
         EXPECT_EQ(report.find('\r'), std::string::npos);
         EXPECT_EQ(runner.LeftOpen(), 0);
     }
+}
+
+// A destination the account server refuses: its reason in an "Error" box
+// after the confirmation, the destination dialog open, nothing to end.
+TEST_F(KHServDbTest, ARefusedConversionStartKeepsTheDestinationOpen) {
+    bool openAfter = false;
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& destination) {
+        TypeODBC(destination, "not-the-password");
+        Click(destination, "m_pOKBtn");
+        openAfter = destination.isVisible();
+        destination.done(2);
+    });
+    runner.Queue([](QDialog& confirm) {
+        if (auto* yes = confirm.findChild<QPushButton*>(QStringLiteral("m_buttonYes"))) {
+            yes->click();
+        } else {
+            confirm.accept();
+        }
+    });
+    CKHConvServDbDestDlg convert(nullptr);
+    convert.Setup(&Doc(), &m_dataSources, &m_location, &m_support);
+    convert.exec();
+    EXPECT_TRUE(openAfter);
+    EXPECT_EQ(runner.Titles().size(), 2u) << "no status dialog";
+    ASSERT_EQ(Boxes().Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Error");
+    EXPECT_FALSE(Boxes().Boxes()[0].text.empty());
+    EXPECT_EQ(Boxes().Boxes()[0].text, Comms().GetLastErrorText().GetText());
+    EXPECT_FALSE(Doc().MustEnd());
+    EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
 }  // namespace kh_serv_db_test
