@@ -219,6 +219,8 @@ int RunApplication(const std::function<void(CKHAdminWindowApp&, QDialog&)>& logo
     CNBScriptedModalRunner runner;
     runner.Queue([&app, &logon](QDialog& dialog) { logon(app, dialog); });
     windowShown = false;
+    // The retries die with the run: none may fire into a later test.
+    QObject retries;
     std::function<void()> closeWindow = [&]() {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (auto* window = qobject_cast<CKHAdminUtilityWin*>(top);
@@ -228,9 +230,9 @@ int RunApplication(const std::function<void(CKHAdminWindowApp&, QDialog&)>& logo
                 return;
             }
         }
-        QTimer::singleShot(10, closeWindow);
+        QTimer::singleShot(10, &retries, closeWindow);
     };
-    QTimer::singleShot(0, closeWindow);
+    QTimer::singleShot(0, &retries, closeWindow);
     const int code = app.Run();
     titles = runner.Titles();
     return code;
