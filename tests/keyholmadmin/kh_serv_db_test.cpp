@@ -212,6 +212,34 @@ TEST_F(KHServDbTest, TestShowsTheAccountServersReport) {
     }
 }
 
+// A location the account server cannot use: its reason under "Data
+// Validation Error", the dialog open in either mode, nothing saved.
+TEST_F(KHServDbTest, ALocationTheServerCannotUseIsRefusedWithItsReason) {
+    for (const uint8_t mode : {0, 1}) {
+        SCOPED_TRACE(int(mode));
+        Boxes().Clear();
+        bool openAfter = false;
+        CNBScriptedModalRunner runner;
+        runner.Queue([&](QDialog& change) {
+            TypeODBC(change, "not-the-password");
+            Click(change, "m_pOKBtn");
+            openAfter = change.isVisible();
+            change.done(2);
+        });
+        CKHConfigServDbDlg change(nullptr);
+        change.Setup(&Doc(), &m_dataSources, &m_location, &m_support, mode);
+        change.exec();
+        EXPECT_TRUE(openAfter);
+        EXPECT_EQ(runner.Titles().size(), 1u) << "no vendor dialog";
+        ASSERT_EQ(Boxes().Boxes().size(), 1u);
+        EXPECT_EQ(Boxes().Boxes()[0].caption, "Data Validation Error");
+        EXPECT_EQ(Boxes().Boxes()[0].text.rfind(
+                      "There is a problem with the server database configuration.\r\n", 0),
+                  0u)
+            << Boxes().Boxes()[0].text;
+    }
+}
+
 // A destination the account server refuses: its reason in an "Error" box
 // after the confirmation, the destination dialog open, nothing to end.
 TEST_F(KHServDbTest, ARefusedConversionStartKeepsTheDestinationOpen) {
