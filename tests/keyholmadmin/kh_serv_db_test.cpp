@@ -271,4 +271,43 @@ TEST_F(KHServDbTest, ARefusedConversionStartKeepsTheDestinationOpen) {
     EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
+// A destination without the account tables (2108 code 2): the vendor
+// dialog makes them without the default records, and the start is sent
+// again and followed.
+TEST_F(KHServDbTest, ADestinationWithoutTablesGetsThemAndTheConversionStarts) {
+    const std::string tables = s_pDatabase->Query(
+        "SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'public'");
+    if (!tables.empty()) {
+        ASSERT_TRUE(s_pDatabase->Exec("DROP TABLE " + tables + " CASCADE"));
+    }
+    std::vector<std::string> titles;
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& destination) {
+        TypeODBC(destination, s_pDatabase->Password());
+        Click(destination, "m_pOKBtn");
+    });
+    runner.Queue([](QDialog& confirm) {
+        if (auto* yes = confirm.findChild<QPushButton*>(QStringLiteral("m_buttonYes"))) {
+            yes->click();
+        } else {
+            confirm.accept();
+        }
+    });
+    runner.Queue([](QDialog& vendor) {
+        auto* combo = Find<QComboBox>(vendor, "m_pVendorTypeCombo");
+        combo->setCurrentIndex(combo->findText(QStringLiteral("PostgreSQL")));
+        Click(vendor, "m_pOKBtn");
+    });
+    // The status dialog is left to its runner: closed as cancelled.
+    CKHConvServDbDestDlg convert(nullptr);
+    convert.Setup(&Doc(), &m_dataSources, &m_location, &m_support);
+    EXPECT_EQ(convert.exec(), QDialog::Rejected);
+    // The fourth dialog is the status: only a second start that succeeded opens it.
+    ASSERT_EQ(runner.Titles().size(), 4u) << ::testing::PrintToString(Boxes().Texts());
+    EXPECT_EQ(runner.Titles()[2], "Choose RDBMS Vendor");
+    EXPECT_EQ(Boxes().Texts(),
+              std::vector<std::string>{"The server database tables were created successfully."});
+    EXPECT_FALSE(Doc().MustEnd());
+}
+
 }  // namespace kh_serv_db_test
