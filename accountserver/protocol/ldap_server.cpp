@@ -18,6 +18,18 @@ std::unique_ptr<CItemToZaziz> CHVLDAPServer::Clone() const {
     return CreateCopy();
 }
 
+bool CHVLDAPServer::IsSameAs(const CHVLDAPServer& other) const {
+    return m_nOrder == other.m_nOrder && m_bDisabled == other.m_bDisabled &&
+           m_nPort == other.m_nPort && m_nBackupPort == other.m_nBackupPort &&
+           m_bSecure == other.m_bSecure && m_bAnonymousLogin == other.m_bAnonymousLogin &&
+           m_bActiveDirectory == other.m_bActiveDirectory && m_strName == other.m_strName &&
+           m_strBase == other.m_strBase && m_strHost == other.m_strHost &&
+           m_strBackupHost == other.m_strBackupHost && m_strUserName == other.m_strUserName &&
+           m_strUserDN == other.m_strUserDN && m_strPassword == other.m_strPassword &&
+           m_strUserNameAttribute == other.m_strUserNameAttribute &&
+           m_strEmailAttribute == other.m_strEmailAttribute;
+}
+
 CHVLDAPServerList::CHVLDAPServerList() : CItemToZazizList(0, 0) {}
 
 CHVLDAPServerList::~CHVLDAPServerList() {

@@ -60,6 +60,9 @@ public:
     // made.
     [[nodiscard]] std::unique_ptr<CHVLDAPServer> CreateCopy() const;
     [[nodiscard]] std::unique_ptr<CItemToZaziz> Clone() const override;
+    // Every field but the record part: order, the flags, both ports and the
+    // nine texts, compared case-sensitively.
+    [[nodiscard]] bool IsSameAs(const CHVLDAPServer& other) const;
 
     int32_t GetOrder() const { return m_nOrder; }
     void SetOrder(int32_t order) { m_nOrder = order; }

@@ -81,6 +81,50 @@ TEST(CHVLDAPServerTest, ReadsAndWritesItsWireForm) {
     EXPECT_EQ(NBBodyBytes(cloned), ServerBytes(7, 3, "Main").Bytes());
 }
 
+// Each field apart from the record part tells two servers apart, texts by
+// letter case too; the record id and the record flags do not.
+TEST(CHVLDAPServerTest, IsSameAsComparesEveryFieldButTheRecordPart) {
+    CNBReqBuffer buffer;
+    ServerBytes(7, 3, "Main").LoadInto(buffer);
+    CHVLDAPServer server;
+    ASSERT_TRUE(server.ReadMembersFromReqBuffer(buffer));
+
+    std::unique_ptr<CHVLDAPServer> copy = server.CreateCopy();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(server.IsSameAs(*copy));
+    copy->SetRecordID(99);
+    EXPECT_TRUE(server.IsSameAs(*copy));
+    EXPECT_TRUE(copy->IsSameAs(server));
+
+    struct Case {
+        const char* what;
+        void (*change)(CHVLDAPServer&);
+    } const cases[] = {
+        {"order", [](CHVLDAPServer& s) { s.SetOrder(4); }},
+        {"disabled", [](CHVLDAPServer& s) { s.SetDisabled(false); }},
+        {"name case", [](CHVLDAPServer& s) { s.SetName("main"); }},
+        {"base", [](CHVLDAPServer& s) { s.SetBase("dc=example,dc=com"); }},
+        {"host case", [](CHVLDAPServer& s) { s.SetHost("LDAP1.example.org"); }},
+        {"port", [](CHVLDAPServer& s) { s.SetPort(637); }},
+        {"backup host", [](CHVLDAPServer& s) { s.SetBackupHost(""); }},
+        {"backup port", [](CHVLDAPServer& s) { s.SetBackupPort(-25536); }},
+        {"secure", [](CHVLDAPServer& s) { s.SetSecure(false); }},
+        {"anonymous", [](CHVLDAPServer& s) { s.SetAnonymousLogin(true); }},
+        {"user name", [](CHVLDAPServer& s) { s.SetUserName("Binder"); }},
+        {"user DN", [](CHVLDAPServer& s) { s.SetUserDN("cn=binder"); }},
+        {"password case", [](CHVLDAPServer& s) { s.SetPassword("S3cret"); }},
+        {"active directory", [](CHVLDAPServer& s) { s.SetActiveDirectory(false); }},
+        {"user-name attribute", [](CHVLDAPServer& s) { s.SetUserNameAttribute("uid "); }},
+        {"e-mail attribute", [](CHVLDAPServer& s) { s.SetEmailAttribute("Mail"); }},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CHVLDAPServer> changed = server.CreateCopy();
+        c.change(*changed);
+        EXPECT_FALSE(server.IsSameAs(*changed)) << c.what;
+        EXPECT_FALSE(changed->IsSameAs(server)) << c.what;
+    }
+}
+
 TEST(CHVLDAPServerTest, NewServerHasItsDefaults) {
     CHVLDAPServer server;
     EXPECT_EQ(server.GetPort(), 389);
