@@ -46,6 +46,10 @@ public:
     // A stored port as the field shows it: unsigned.
     static QString PortText(int16_t port);
 
+    // The caption and the widgets from the record, or a new entry's
+    // defaults; exec() does it first.
+    void Initialize();
+
     // The record edited; after an accepted add the new one, which the
     // caller owns. The dialog never deletes it.
     CHVLDAPServer* m_pLDAPServer;
@@ -68,7 +72,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void Initialize();
     void WriteFields(CHVLDAPServer& server) const;
     bool HasChanges() const;
     // One server's bind through 2087; false with the box said.

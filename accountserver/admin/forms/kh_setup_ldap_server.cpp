@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QStyle>
 #include <QVBoxLayout>
 
 namespace kh_setup_ldap_server_form {
@@ -30,6 +31,10 @@ QLineEdit* MakeEdit(QWidget* parent, const char* name, QLabel* label) {
 QLineEdit* MakePortEdit(QWidget* parent, const char* name, QLabel* label) {
     QLineEdit* edit = MakeEdit(parent, name, label);
     edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Room for a port's five digits, not a line edit's default width, so
+    // the host fields beside them keep the space.
+    const int digits = edit->fontMetrics().horizontalAdvance(QStringLiteral("0000000"));
+    edit->setFixedWidth(digits + 2 * edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 8);
     return edit;
 }
 
