@@ -531,6 +531,32 @@ TEST_F(KHSetupLDAPServerDlgTest, CancelAsksOnlyWhenSomethingChanged) {
     }
 }
 
+// Return in a field is OK; Escape is Cancel with its question.
+TEST_F(KHSetupLDAPServerDlgTest, ReturnAndEscapeAreOkAndCancel) {
+    CKHSetupLDAPServerDlg add(nullptr, &Doc(), nullptr);
+    EXPECT_EQ(Run(add,
+                  [&](QDialog& d) {
+                      SetText(d, "m_peditName", "n");
+                      SetText(d, "m_peditPHost", "h");
+                      nb_widget_input::KeyClick(Edit(d, "m_peditPPort"), Qt::Key_Return);
+                  }),
+              1);
+    std::unique_ptr<CHVLDAPServer> made(add.m_pLDAPServer);
+    EXPECT_NE(made, nullptr);
+
+    CKHSetupLDAPServerDlg again(nullptr, &Doc(), nullptr);
+    bool open = false;
+    EXPECT_EQ(Run(again,
+                  [&](QDialog& d) {
+                      SetText(d, "m_peditName", "n");
+                      nb_widget_input::KeyClick(Edit(d, "m_peditName"), Qt::Key_Escape);
+                      open = d.isVisible();
+                  }),
+              0);
+    EXPECT_TRUE(open);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{kDiscard});
+}
+
 // Without an answer from the account server the test says it could not
 // verify the primary server.
 TEST_F(KHSetupLDAPServerDlgTest, ATestWithoutTheAccountServerIsAnUnknownError) {
