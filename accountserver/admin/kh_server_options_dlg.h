@@ -10,8 +10,12 @@
 #include <cstdint>
 #include <memory>
 
+#include <QString>
+#include <QTime>
+
 #include "accountserver/admin/forms/kh_server_options.h"
 #include "accountserver/protocol/kh_options_edit_obj.h"
+#include "common/l_array.h"
 #include "common/nb_string.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
@@ -93,16 +97,23 @@ private:
     // The options as loaded, read back from the snapshot; false when it
     // cannot be read.
     bool ReadSnapshot(CKHOptionsEditObj& loaded);
+    // The list's 1-based index of the server a row shows; 0 for none.
+    ArrayIndexT ListIndexForRow(int row) const;
     void MoveCurrentRow(int step);
+    void NoServerBox();
     void Critical(const CNBString& text, const QString& caption);
 
     CKHAdminDoc* m_pDoc;  // not owned
     CKHOptionsEditObj m_options;
     CNBReqBuffer m_snapshot;
+    int32_t m_nSnapshotStart = 0;
     std::unique_ptr<CHVLDAPServerList> m_pLDAPServers;
     CNBStringList m_dataSources;
     int32_t m_nHistoryChoice = 0;
     bool m_bLoaded = false;
+    // What the time and period fields showed when loaded.
+    QTime m_shownSyncTime;
+    QString m_strShownPeriod;
     CHVLineEditNumericRangeValidator* m_pCountValidator;
     CHVLineEditNumericRangeValidator* m_pPortValidator;
     CHVLineEditNumericRangeValidator* m_pResyncValidator;

@@ -16,6 +16,7 @@
 #include "model/serverdb/db_support_options.h"
 #include "model/serverdb/server_db_location.h"
 
+class CNBPasswordOptions;
 class CNBReqBuffer;
 
 class CKHOptionsEditObj {
@@ -39,6 +40,13 @@ public:
         ar.Record(m_supportOptions);
         ar.Text(m_strValidatePooledConnectionMinutes);
     }
+
+    // The password rules, then the validation period, which is trimmed
+    // and may be blank; the first failure's text goes into message.
+    bool Validate(CNBString& message);
+    // Each count within 0..32 and the three character counts together at
+    // most 32 (the length is not part of the sum).
+    static bool ValidatePasswordRules(const CNBPasswordOptions& rules, CNBString& message);
 
     CKHDbOptions m_options;
     CServerDbLocation m_configuredLocation;
