@@ -621,17 +621,14 @@ void CKHServerOptionsDlg::TakeWidgetValues() {
     NBWipeString(password);
     options.SetUsernameRenameEnabled(m_checkRenameUsername->isChecked());
 
-    // A period left as shown keeps its loaded text, so showing "5" for a
-    // blank one is no change.
-    if (m_pRDBMSValidateConnectionEdit->text() != m_strShownPeriod) {
+    // A blank period shows as "5"; left so, it stays blank and is no change.
+    CKHOptionsEditObj loaded;
+    if (m_pRDBMSValidateConnectionEdit->text() == m_strShownPeriod && ReadSnapshot(loaded) &&
+        loaded.m_strValidatePooledConnectionMinutes.IsEmpty()) {
+        m_options.m_strValidatePooledConnectionMinutes.Assign("");
+    } else {
         m_options.m_strValidatePooledConnectionMinutes =
             NBFromQString(m_pRDBMSValidateConnectionEdit->text());
-    } else {
-        CKHOptionsEditObj loaded;
-        if (ReadSnapshot(loaded)) {
-            m_options.m_strValidatePooledConnectionMinutes =
-                loaded.m_strValidatePooledConnectionMinutes;
-        }
     }
 
     options.SetLDAPSupportMode(m_pcomboboxLDAPSupport->currentIndex());
