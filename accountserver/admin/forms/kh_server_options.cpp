@@ -96,6 +96,11 @@ KHServerOptions::KHServerOptions(QWidget* parent, const char* name, bool modal,
     top->addLayout(okCancel);
 
     languageChange();
+    // The sizes given are floors: a larger font must not clip the texts.
+    m_tabOptions->setMinimumSize(QSize(537, 527).expandedTo(m_tabOptions->minimumSizeHint()));
+    for (QPushButton* button : {m_pbuttonUp, m_pbuttonDown}) {
+        button->setMaximumWidth(qMax(40, button->minimumSizeHint().width()));
+    }
     resize(QSize(559, 589).expandedTo(minimumSizeHint()));
 
     connect(m_buttonOk, &QPushButton::clicked, this, &QDialog::accept);
