@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTimeEdit>
 
+#include "accountserver/admin/kh_config_serv_db_dlg.h"
 #include "accountserver/admin/kh_list_items.h"
 #include "accountserver/admin/kh_server_options_dlg.h"
 #include "accountserver/protocol/account_admin_messages.h"
@@ -468,6 +469,88 @@ TEST_F(KHServerOptionsTest, AServerAddedAndTestedAgainstSlapdIsSavedOnOk) {
                                    "Successfully verified LDAP Server connection to both primary "
                                    "and secondary servers"}));
     EXPECT_EQ(StoredLDAPServers(), (std::vector<std::string>{"Fixture 0"}));
+}
+
+// Change hands back an ODBC location: the page shows it with Test and the
+// pending note, and OK asks before sending it; a location changed back to
+// the one in use needs neither note nor question.
+TEST_F(KHServerOptionsTest, AChangedLocationIsNotedAndAskedAboutOnOk) {
+    const auto change = [](const char* dataSource) {
+        return [dataSource](QDialog& d) {
+            CServerDbLocation& location = static_cast<CKHConfigServDbDlg&>(d).GetLocation();
+            if (dataSource != nullptr) {
+                location.m_nType = CServerDbLocation::kODBC;
+                location.m_strDataSource.Assign(dataSource);
+                location.m_strUserName.Assign("keyholm");
+            }
+            d.accept();
+        };
+    };
+    CKHServerOptionsDlg options(nullptr, &Doc(), 2);
+    EXPECT_EQ(Run(options,
+                  [&](QDialog& d) {
+                      auto* note = Find<QLabel>(d, "m_pServDbLocWarnText");
+                      EXPECT_TRUE(note->isHidden());
+                      EXPECT_TRUE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
+                      {
+                          CNBScriptedModalRunner inner;
+                          inner.Queue(change("KeyholmPG"));
+                          Find<QPushButton>(d, "m_pChangeBtn")->click();
+                      }
+                      EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "ODBC");
+                      EXPECT_EQ(Find<QLabel>(d, "m_pStaticText1")->text(),
+                                "Data Source/Service Name: KeyholmPG");
+                      EXPECT_EQ(Find<QLabel>(d, "m_pStaticText2")->text(), "keyholm");
+                      EXPECT_FALSE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
+                      EXPECT_FALSE(note->isHidden());
+                      EXPECT_EQ(
+                          note->text(),
+                          "<font color=\"#ff0000\">Note: This database configuration reflects "
+                          "changes made to the server database. These configuration changes "
+                          "will take effect when the server is restarted.</font>");
+                      Boxes().QueueAnswer(1);  // No to the restart question
+                      Sent().clear();
+                      ClickOk(d);
+                      EXPECT_TRUE(d.isVisible());
+                      EXPECT_TRUE(Sent().empty());
+                      {
+                          CNBScriptedModalRunner inner;
+                          inner.Queue([&](QDialog& c) {
+                              CServerDbLocation& location =
+                                  static_cast<CKHConfigServDbDlg&>(c).GetLocation();
+                              m_original.m_currentLocation.CopyTo(location);
+                              c.accept();
+                          });
+                          Find<QPushButton>(d, "m_pChangeBtn")->click();
+                      }
+                      EXPECT_TRUE(note->isHidden());
+                      EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "Keyholm Native");
+                      ClickOk(d);
+                  }),
+              QDialog::Accepted);
+    ASSERT_EQ(Boxes().Boxes().size(), 1u);
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Warning");
+    EXPECT_EQ(Boxes().Texts()[0],
+              "Changes made to the server database configuration take effect the next time the "
+              "server is restarted.\r\n\r\nDo you want to continue?");
+    EXPECT_EQ(std::find(Sent().begin(), Sent().end(), kMsgTypeKHAdminSaveKHOptionsEditObj),
+              Sent().end());
+}
+
+TEST_F(KHServerOptionsTest, AConversionWhoseDatabaseIsToBeUsedClosesTheDialog) {
+    CKHServerOptionsDlg options(nullptr, &Doc(), 2);
+    EXPECT_EQ(Run(options,
+                  [&](QDialog& d) {
+                      CNBScriptedModalRunner inner;
+                      inner.Queue([&](QDialog& convert) {
+                          Doc().SetMustEnd(true);
+                          convert.accept();
+                      });
+                      Sent().clear();
+                      Find<QPushButton>(d, "m_pConvertBtn")->click();
+                  }),
+              QDialog::Rejected);
+    EXPECT_TRUE(Sent().empty());
 }
 
 TEST_F(KHServerOptionsTest, NativeOnlySupportRemovesTheServerDatabasePageNotTheHelpPages) {
