@@ -20,6 +20,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimeEdit>
 
 #include "accountserver/admin/kh_config_serv_db_dlg.h"
@@ -483,51 +484,64 @@ TEST_F(KHServerOptionsTest, AChangedLocationIsNotedAndAskedAboutOnOk) {
                 location.m_strDataSource.Assign(dataSource);
                 location.m_strUserName.Assign("keyholm");
             }
-            d.accept();
+            // Past the dialog's own checks: the location as it hands it back.
+            d.done(QDialog::Accepted);
         };
     };
     CKHServerOptionsDlg options(nullptr, &Doc(), 2);
-    EXPECT_EQ(Run(options,
-                  [&](QDialog& d) {
-                      auto* note = Find<QLabel>(d, "m_pServDbLocWarnText");
-                      EXPECT_TRUE(note->isHidden());
-                      EXPECT_TRUE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
-                      {
-                          CNBScriptedModalRunner inner;
-                          inner.Queue(change("KeyholmPG"));
-                          Find<QPushButton>(d, "m_pChangeBtn")->click();
-                      }
-                      EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "ODBC");
-                      EXPECT_EQ(Find<QLabel>(d, "m_pStaticText1")->text(),
-                                "Data Source/Service Name: KeyholmPG");
-                      EXPECT_EQ(Find<QLabel>(d, "m_pStaticText2")->text(), "keyholm");
-                      EXPECT_FALSE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
-                      EXPECT_FALSE(note->isHidden());
-                      EXPECT_EQ(
-                          note->text(),
+    EXPECT_EQ(
+        Run(options,
+            [&](QDialog& d) {
+                auto* note = Find<QLabel>(d, "m_pServDbLocWarnText");
+                EXPECT_TRUE(note->isHidden());
+                EXPECT_TRUE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
+                {
+                    CNBScriptedModalRunner inner;
+                    inner.Queue(change("KeyholmPG"));
+                    Find<QPushButton>(d, "m_pChangeBtn")->click();
+                }
+                EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "ODBC");
+                EXPECT_EQ(Find<QLabel>(d, "m_pStaticText1")->text(),
+                          "Data Source/Service Name: KeyholmPG");
+                EXPECT_EQ(Find<QLabel>(d, "m_pStaticText2")->text(), "keyholm");
+                EXPECT_FALSE(Find<QPushButton>(d, "m_pTestBtn")->isHidden());
+                EXPECT_FALSE(note->isHidden());
+                EXPECT_EQ(note->text(),
                           "<font color=\"#ff0000\">Note: This database configuration reflects "
                           "changes made to the server database. These configuration changes "
                           "will take effect when the server is restarted.</font>");
-                      Boxes().QueueAnswer(1);  // No to the restart question
-                      Sent().clear();
-                      ClickOk(d);
-                      EXPECT_TRUE(d.isVisible());
-                      EXPECT_TRUE(Sent().empty());
-                      {
-                          CNBScriptedModalRunner inner;
-                          inner.Queue([&](QDialog& c) {
-                              CServerDbLocation& location =
-                                  static_cast<CKHConfigServDbDlg&>(c).GetLocation();
-                              m_original.m_currentLocation.CopyTo(location);
-                              c.accept();
-                          });
-                          Find<QPushButton>(d, "m_pChangeBtn")->click();
-                      }
-                      EXPECT_TRUE(note->isHidden());
-                      EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "Keyholm Native");
-                      ClickOk(d);
-                  }),
-              QDialog::Accepted);
+                // Test has the account server try the configured data source.
+                {
+                    CNBScriptedModalRunner inner;
+                    inner.Queue([](QDialog& test) {
+                        EXPECT_FALSE(
+                            Find<QTextEdit>(test, "m_editResult")->toPlainText().isEmpty());
+                        test.reject();
+                    });
+                    Sent().clear();
+                    Find<QPushButton>(d, "m_pTestBtn")->click();
+                    EXPECT_EQ(Sent(), (std::vector<int16_t>{kMsgTypeKHAdminTestRDBMSConnection}));
+                }
+                Boxes().QueueAnswer(1);  // No to the restart question
+                Sent().clear();
+                ClickOk(d);
+                EXPECT_TRUE(d.isVisible());
+                EXPECT_TRUE(Sent().empty());
+                {
+                    CNBScriptedModalRunner inner;
+                    inner.Queue([&](QDialog& c) {
+                        CServerDbLocation& location =
+                            static_cast<CKHConfigServDbDlg&>(c).GetLocation();
+                        m_original.m_currentLocation.CopyTo(location);
+                        c.done(QDialog::Accepted);
+                    });
+                    Find<QPushButton>(d, "m_pChangeBtn")->click();
+                }
+                EXPECT_TRUE(note->isHidden());
+                EXPECT_EQ(Find<QLabel>(d, "m_pDBTypeText")->text(), "Keyholm Native");
+                ClickOk(d);
+            }),
+        QDialog::Accepted);
     ASSERT_EQ(Boxes().Boxes().size(), 1u);
     EXPECT_EQ(Boxes().Boxes()[0].caption, "Warning");
     EXPECT_EQ(Boxes().Texts()[0],
@@ -544,7 +558,7 @@ TEST_F(KHServerOptionsTest, AConversionWhoseDatabaseIsToBeUsedClosesTheDialog) {
                       CNBScriptedModalRunner inner;
                       inner.Queue([&](QDialog& convert) {
                           Doc().SetMustEnd(true);
-                          convert.accept();
+                          convert.done(QDialog::Accepted);
                       });
                       Sent().clear();
                       Find<QPushButton>(d, "m_pConvertBtn")->click();
