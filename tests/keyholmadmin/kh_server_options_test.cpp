@@ -588,26 +588,47 @@ TEST_F(KHServerOptionsTest, NativeOnlySupportRemovesTheServerDatabasePageNotTheH
 }
 
 TEST_F(KHServerOptionsTest, ALoadThatFailsLeavesOnlyCancel) {
-    PointAt("127.0.0.1", NBSlapdFixture::ClosedPort(), kAdministrator, AdminPassword());
-    Sent().clear();
-    CKHServerOptionsDlg options(nullptr, &Doc(), 0);
-    EXPECT_FALSE(options.IsLoaded());
-    ASSERT_EQ(Boxes().Boxes().size(), 1u);
-    EXPECT_EQ(Boxes().Boxes()[0].caption, "Server Options");
-    EXPECT_FALSE(Boxes().Texts()[0].empty());
-    EXPECT_FALSE(Doc().IsCredentialsInvalid());
-    EXPECT_EQ(Run(options,
-                  [&](QDialog& d) {
-                      auto* ok = Find<QPushButton>(d, "m_buttonOk");
-                      EXPECT_FALSE(ok->isEnabled());
-                      options.accept();
-                      EXPECT_TRUE(d.isVisible());
-                      d.reject();
-                  }),
-              QDialog::Rejected);
-    // Only the failed 2100: nothing unloaded went out.
-    EXPECT_EQ(Sent(), (std::vector<int16_t>{kMsgTypeKHAdminGetKHOptionsEditObj}));
-    LogOnAsAdministrator();
+    struct Case {
+        bool wrongPassword;
+        const char* text;  // null: the connection's own text
+    } const cases[] = {
+        {false, nullptr},
+        {true,
+         "Your user name and password are no longer valid. Please close the application and "
+         "logon again."},
+    };
+    for (const Case& c : cases) {
+        CNBMessageBoxRecorder boxes;
+        Doc().SetCredentialsInvalid(false);
+        if (c.wrongPassword) {
+            PointAt("127.0.0.1", KeyholmPort(), kAdministrator, "not the password");
+        } else {
+            PointAt("127.0.0.1", NBSlapdFixture::ClosedPort(), kAdministrator, AdminPassword());
+        }
+        Sent().clear();
+        CKHServerOptionsDlg options(nullptr, &Doc(), 0);
+        EXPECT_FALSE(options.IsLoaded());
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].caption, "Server Options");
+        if (c.text != nullptr) {
+            EXPECT_EQ(boxes.Texts()[0], c.text);
+        } else {
+            EXPECT_EQ(boxes.Texts()[0], Comms().GetLastErrorText().GetText());
+            EXPECT_FALSE(boxes.Texts()[0].empty());
+        }
+        EXPECT_EQ(Doc().IsCredentialsInvalid(), c.wrongPassword);
+        EXPECT_EQ(Run(options,
+                      [&](QDialog& d) {
+                          EXPECT_FALSE(Find<QPushButton>(d, "m_buttonOk")->isEnabled());
+                          options.accept();
+                          EXPECT_TRUE(d.isVisible());
+                          d.reject();
+                      }),
+                  QDialog::Rejected);
+        // Only the failed 2100: nothing unloaded went out.
+        EXPECT_EQ(Sent(), (std::vector<int16_t>{kMsgTypeKHAdminGetKHOptionsEditObj}));
+    }
+    ASSERT_TRUE(LogOnAsAdministrator());
 }
 
 }  // namespace nb_kh_server_options_test
