@@ -193,7 +193,10 @@ TEST_F(KHServerOptionsTest, OkWithoutAChangeSendsTheLDAPListButNotTheOptions) {
                                 "Write to Unix system log:");
                       EXPECT_TRUE(Find<QCheckBox>(d, "m_checkboxLogWarning")->isHidden());
                       EXPECT_EQ(Find<QLineEdit>(d, "m_lineeditPassword")->text(), "********");
-                      EXPECT_EQ(Find<QTabWidget>(d, "m_tabOptions")->count(), 5);
+                      auto* tabs = Find<QTabWidget>(d, "m_tabOptions");
+                      EXPECT_EQ(tabs->count(), 5);
+                      tabs->setCurrentIndex(2);
+                      PressF1(&d);
                       ClickOk(d);
                   }),
               QDialog::Accepted);
@@ -201,6 +204,7 @@ TEST_F(KHServerOptionsTest, OkWithoutAChangeSendsTheLDAPListButNotTheOptions) {
                                             kMsgTypeKHAdminLDAPServerList,
                                             kMsgTypeKHAdminSaveLDAPServerList}));
     EXPECT_TRUE(Boxes().Texts().empty());
+    EXPECT_EQ(Counting().m_helpPages, std::vector<std::string>{"ConfigServerDb.html"});
 }
 
 TEST_F(KHServerOptionsTest, AChangedPortAndRulesSurviveAReopenAndCancelSendsNothing) {
@@ -459,6 +463,20 @@ TEST_F(KHServerOptionsTest, AServerAddedAndTestedAgainstSlapdIsSavedOnOk) {
                           Find<QPushButton>(add, "m_pbuttonTest")->click();
                           Find<QPushButton>(add, "m_pbuttonOK")->click();
                       });
+                      // A directory nothing listens on: Test says so, and is not added.
+                      inner.Queue([&](QDialog& add) {
+                          auto* port = Find<QLineEdit>(add, "m_peditPPort");
+                          port->clear();
+                          QTest::keyClicks(port, "70000");
+                          EXPECT_NE(port->text(), "70000");
+                          Find<QLineEdit>(add, "m_peditName")->setText("Nobody");
+                          Find<QLineEdit>(add, "m_peditPHost")->setText("127.0.0.1");
+                          port->setText(QString::number(NBSlapdFixture::ClosedPort()));
+                          Find<QLineEdit>(add, "m_peditBase")->setText(NBSlapdFixture::kPeopleDN);
+                          Find<QPushButton>(add, "m_pbuttonTest")->click();
+                          add.done(QDialog::Rejected);
+                      });
+                      Find<QPushButton>(d, "m_pbuttonAdd")->click();
                       Find<QPushButton>(d, "m_pbuttonAdd")->click();
                       EXPECT_TRUE(inner.AllStepsTaken());
                       auto* list = Find<QListWidget>(d, "m_plistboxLDAPServers");
@@ -466,9 +484,11 @@ TEST_F(KHServerOptionsTest, AServerAddedAndTestedAgainstSlapdIsSavedOnOk) {
                       ClickOk(d);
                   }),
               QDialog::Accepted);
-    EXPECT_EQ(Boxes().Texts(), (std::vector<std::string>{
-                                   "Successfully verified LDAP Server connection to both primary "
-                                   "and secondary servers"}));
+    ASSERT_EQ(Boxes().Texts().size(), 2u);
+    EXPECT_EQ(Boxes().Texts()[0],
+              "Successfully verified LDAP Server connection to both primary and secondary servers");
+    EXPECT_EQ(Boxes().Texts()[1].rfind("Unable to connect to primary LDAP Server: ", 0), 0u)
+        << Boxes().Texts()[1];
     EXPECT_EQ(StoredLDAPServers(), (std::vector<std::string>{"Fixture 0"}));
 }
 
