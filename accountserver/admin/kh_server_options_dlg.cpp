@@ -71,6 +71,18 @@ QTime LocalTimeOf(const CHVDateTime& when) {
     return QTime(when.GetLocalHour(), when.GetLocalMinute(), when.GetLocalSecond());
 }
 
+// The validation period's range, where a blank text is a value of its own
+// (the server's default) and stays blank.
+class PeriodValidator : public CHVLineEditNumericRangeValidator {
+public:
+    using CHVLineEditNumericRangeValidator::CHVLineEditNumericRangeValidator;
+    State validate(QString& text, int& position) const override {
+        return text.trimmed().isEmpty()
+                   ? Acceptable
+                   : CHVLineEditNumericRangeValidator::validate(text, position);
+    }
+};
+
 }  // namespace kh_server_options_dlg
 
 CKHServerOptionsDlg::CKHServerOptionsDlg(QWidget* parent, CKHAdminDoc* doc, int page)
@@ -97,8 +109,7 @@ void CKHServerOptionsDlg::Initialize() {
     m_pResyncValidator =
         new CHVLineEditNumericRangeValidator(m_peditLDAPAutoSyncFrequency, 1, 999, "resync");
     m_peditLDAPAutoSyncFrequency->setValidator(m_pResyncValidator);
-    m_pPeriodValidator =
-        new CHVLineEditNumericRangeValidator(m_pRDBMSValidateConnectionEdit, 1, 60, "period");
+    m_pPeriodValidator = new PeriodValidator(m_pRDBMSValidateConnectionEdit, 1, 60, "period");
     m_pRDBMSValidateConnectionEdit->setValidator(m_pPeriodValidator);
 
     for (QComboBox* combo : {m_comboServerLogLevel, m_comboNTLogLevel}) {

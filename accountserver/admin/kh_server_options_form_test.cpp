@@ -1,4 +1,4 @@
-// The server options form without a server: its name, the tab order the
+// The server options form and dialog without a server: its name, the tab order the
 // dialog is reached in, the buddies, the item lists and the field limits.
 #include <gtest/gtest.h>
 
@@ -8,6 +8,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include "accountserver/admin/forms/kh_server_options.h"
+#include "accountserver/admin/kh_server_options_dlg.h"
+#include "client/widgets/message_box_recorder.h"
 
 namespace kh_server_options_form_test {
 
@@ -123,6 +127,39 @@ TEST(KHServerOptionsForm, FieldLimits) {
     form.m_radioCannotReuseEver->click();
     EXPECT_EQ(form.m_groupPasswordHistoryIds->checkedId(), 1);
     EXPECT_FALSE(form.m_radioNoRestriction->isChecked());
+}
+
+}  // namespace kh_server_options_form_test
+
+namespace kh_server_options_form_test {
+
+// Leaving a numeric field puts a text its range refuses back in range; a
+// blank validation period stays blank (it means the server's default).
+TEST(KHServerOptionsForm, LeavingANumericFieldCorrectsItsText) {
+    CNBMessageBoxRecorder boxes;
+    CKHServerOptionsDlg dialog(nullptr, nullptr, 0);
+    struct Case {
+        QLineEdit* edit;
+        const char* text;
+        const char* after;
+    } const cases[] = {
+        {dialog.m_lineeditListenPort, "", "1"},
+        {dialog.m_lineeditListenPort, "70000", "65535"},
+        {dialog.m_lineeditMinLetter, "150", "99"},
+        {dialog.m_peditLDAPAutoSyncFrequency, "0", "1"},
+        {dialog.m_pRDBMSValidateConnectionEdit, "75", "60"},
+        {dialog.m_pRDBMSValidateConnectionEdit, "", ""},
+        {dialog.m_lineeditMinNumeric, "12", "12"},
+    };
+    for (const Case& c : cases) {
+        c.edit->setText(QString::fromLatin1(c.text));
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(c.edit, &out);
+        EXPECT_EQ(c.edit->text(), c.after) << c.edit->objectName().toStdString() << " " << c.text;
+    }
+    // Without a document nothing loads, and OK stays off.
+    EXPECT_FALSE(dialog.IsLoaded());
+    EXPECT_FALSE(dialog.m_buttonOk->isEnabled());
 }
 
 }  // namespace kh_server_options_form_test
