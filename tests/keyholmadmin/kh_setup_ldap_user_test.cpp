@@ -39,10 +39,11 @@ std::string People() {
         "dn: uid=svc,ou=people,dc=nimbra,dc=test\nobjectClass: inetOrgPerson\ncn: Service\n"
         "sn: Account\nuid: svc\nuserPassword: svc pw\n\n";
     const char* const people[][3] = {
-        {"alee", "Ann", "Lee"},  {"bking", "Bob", "King"}, {"no1", "Nora", "One"},
-        {"no2", "Nora", "Two"},  {"no3", "Nora", "Three"}, {"cx1", "Cass", "One"},
-        {"cx2", "Cass", "Two"},  {"cx3", "Cass", "Three"}, {"eli", "Eli", "Ott"},
-        {"gus", "Gus", "Quinn"}, {"hal", "Hal", "Rees"},   {"ivy", "Ivy", "Sand"},
+        {"alee", "Ann", "Lee"},   {"bking", "Bob", "King"}, {"no1", "Nora", "One"},
+        {"no2", "Nora", "Two"},   {"no3", "Nora", "Three"}, {"cx1", "Cass", "One"},
+        {"cx2", "Cass", "Two"},   {"cx3", "Cass", "Three"}, {"eli", "Eli", "Ott"},
+        {"gus", "Gus", "Quinn"},  {"hal", "Hal", "Rees"},   {"ivy", "Ivy", "Sand"},
+        {"adv1", "Ada", "Vance"}, {"adv2", "Abe", "Vance"},
     };
     for (const auto& person : people) {
         ldif += Person(person[0], person[1], person[2]);
@@ -223,14 +224,15 @@ TEST_F(KHSetupLDAPUserTest, AddingTwoAsksOverTheNonLDAPUserOfTheSameLoginAndGray
                       EXPECT_EQ(list->headerItem()->text(2), "Server");
                       Query(d, "", "");
                       // Every person, by name.
-                      EXPECT_EQ(Rows(d), "alee,bking,cx1,cx3,cx2,eli,gus,hal,ivy,no1,no3,no2,svc");
-                      ASSERT_GE(list->topLevelItemCount(), 1);
-                      EXPECT_EQ(list->topLevelItem(0)->text(0), "Ann Lee");
-                      EXPECT_EQ(list->topLevelItem(0)->text(2), "Fixture");
+                      EXPECT_EQ(Rows(d),
+                                "adv2,adv1,alee,bking,cx1,cx3,cx2,eli,gus,hal,ivy,no1,no3,no2,svc");
+                      ASSERT_GE(list->topLevelItemCount(), 3);
+                      EXPECT_EQ(list->topLevelItem(2)->text(0), "Ann Lee");
+                      EXPECT_EQ(list->topLevelItem(2)->text(2), "Fixture");
                       SelectLogins(d, {"bking", "alee"});
                       Find<QPushButton>(d, "m_pbuttonAdd")->click();
                       EXPECT_TRUE(d.isVisible());
-                      EXPECT_EQ(Rows(d).substr(0, 12), "alee*,bking*");
+                      EXPECT_EQ(Rows(d).substr(0, 23), "adv2,adv1,alee*,bking*,");
                       // Again, once the document's users are fetched again: now he is
                       // an LDAP user (No, the default, keeps him).
                       ASSERT_TRUE(Doc().RefreshUserList());
@@ -271,6 +273,41 @@ TEST_F(KHSetupLDAPUserTest, AddingTwoAsksOverTheNonLDAPUserOfTheSameLoginAndGray
     CKHUserViewDlg users(&Doc(), nullptr);
     EXPECT_NE(users.FindRow("alee"), nullptr);
     EXPECT_NE(users.FindRow("bking"), nullptr);
+}
+
+// Advanced Add opens the user dialog on the filled user, which saves him
+// itself; cancelling it saves nothing.
+TEST_F(KHSetupLDAPUserTest, AdvancedAddSavesThroughTheUserDialog) {
+    CKHSetupLDAPUserDlg add(nullptr, &Doc(), nullptr, nullptr);
+    CNBScriptedModalRunner runner;
+    runner.Queue([&](QDialog& d) {
+        Query(d, "", "adv*");
+        ASSERT_EQ(Rows(d), "adv2,adv1");
+        auto* advanced = Find<QPushButton>(d, "m_pbuttonAddAdvanced");
+        Results(d)->selectAll();
+        EXPECT_FALSE(advanced->isEnabled());
+        SelectLogins(d, {"adv1"});
+        EXPECT_TRUE(advanced->isEnabled());
+        advanced->click();
+        SelectLogins(d, {"adv2"});
+        advanced->click();
+        EXPECT_EQ(Rows(d), "adv2,adv1*");
+    });
+    runner.Queue([&](QDialog& edit) {
+        EXPECT_EQ(Find<QLineEdit>(edit, "m_lineeditFirstName")->text(), "Ada");
+        EXPECT_EQ(Find<QLineEdit>(edit, "m_lineeditUsername")->text(), "adv1");
+        Find<QPushButton>(edit, "m_buttonOk")->click();
+    });
+    runner.Queue([&](QDialog& edit) { Find<QPushButton>(edit, "m_buttonCancel")->click(); });
+    add.exec();
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Add LDAP Users", "Edit User", "Edit User"}));
+    EXPECT_TRUE(add.m_bUsersChanged);
+    EXPECT_STREQ(add.m_strLastLoginName.GetText(), "adv1");
+    std::unique_ptr<CHVUser> ada = FetchUser("adv1");
+    ASSERT_NE(ada, nullptr);
+    EXPECT_EQ(ada->GetLdapServerId(), m_nServerId);
+    EXPECT_EQ(FetchUser("adv2"), nullptr);
 }
 
 // No skips that row and the loop goes on; Cancel stops after the user
