@@ -36,8 +36,10 @@ namespace kh_setup_ldap_user_dlg {
 constexpr int32_t kMissingLDAPEntryBit = 0x1;
 constexpr int32_t kBoxRoom = 512;
 constexpr int32_t kLabelRoom = 128;
-// Column widths follow the texts of this many rows around the view.
+// Column widths follow the texts of this many rows around the view, with
+// a gap between two columns' texts.
 constexpr int kMeasuredRows = 100;
+constexpr int kColumnGap = 12;
 
 constexpr char kAddMessage[] =
     "Enter the filter criteria then click Query LDAP Server(s) to search for LDAP users. "
@@ -188,6 +190,11 @@ void CKHSetupLDAPUserDlg::ApplyModeSettings() {
 }
 
 int CKHSetupLDAPUserDlg::exec() {
+    Prepare();
+    return NBRunModal(*this);
+}
+
+void CKHSetupLDAPUserDlg::Prepare() {
     ApplyModeSettings();
     const QColor background = palette().color(QPalette::Window);
     SetTextEditReadOnlyLook(m_ptexteditMessage, background, false);
@@ -221,7 +228,6 @@ int CKHSetupLDAPUserDlg::exec() {
         connect(m_plistviewResults, &QTreeWidget::itemDoubleClicked, this,
                 &CKHSetupLDAPUserDlg::slotResultDoubleClicked);
     }
-    return NBRunModal(*this);
 }
 
 void CKHSetupLDAPUserDlg::accept() {
@@ -264,8 +270,8 @@ void CKHSetupLDAPUserDlg::SizeColumns() {
     header->setResizeContentsPrecision(ldu::kMeasuredRows);
     QAbstractItemView* view = m_plistviewResults;
     for (int column = 0; column < header->count(); ++column) {
-        header->resizeSection(
-            column, std::max(view->sizeHintForColumn(column), header->sectionSizeHint(column)));
+        header->resizeSection(column, std::max(view->sizeHintForColumn(column) + ldu::kColumnGap,
+                                               header->sectionSizeHint(column)));
     }
 }
 

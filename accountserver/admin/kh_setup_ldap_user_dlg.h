@@ -55,6 +55,9 @@ public:
     ~CKHSetupLDAPUserDlg() override;
 
     int GetMode() const { return m_nMode; }
+    // What exec() does before the dialog runs: the mode's settings, the
+    // read-only looks, the list's sorting and the connections (once).
+    void Prepare();
 
     // Rows for the entries, each taking over its entry; the list's own
     // sorting orders them. The search uses it after emptying the list.
