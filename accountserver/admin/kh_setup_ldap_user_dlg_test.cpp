@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
@@ -278,6 +279,11 @@ TEST_F(KHSetupLDAPUserDlgTest, RowsOwnTheirEntriesAndASecondSearchReplacesThem) 
             EXPECT_EQ(row->GetData(), row->GetRecord());
             EXPECT_STREQ(row->GetRecord()->GetServerName().GetText(), rows[i][2]);
         }
+        // Add with nothing selected goes through no row and sends nothing.
+        list->clearSelection();
+        Find<QPushButton>(d, "m_pbuttonAdd")->click();
+        EXPECT_EQ(m_doc.m_comms.m_nSent, 1);
+        EXPECT_EQ(d.findChild<QProgressDialog*>(), nullptr);
         Find<QPushButton>(d, "m_pbuttonQuery")->click();
         ASSERT_EQ(list->topLevelItemCount(), 1);
         EXPECT_EQ(list->topLevelItem(0)->text(0), "Cy Moe");
@@ -288,6 +294,7 @@ TEST_F(KHSetupLDAPUserDlgTest, RowsOwnTheirEntriesAndASecondSearchReplacesThem) 
     // One entry of the first search had a user name: no box.
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_EQ(m_doc.m_comms.m_nSent, 3);
+    EXPECT_FALSE(dialog.m_bUsersChanged);
 }
 
 }  // namespace kh_setup_ldap_user_dlg_test
