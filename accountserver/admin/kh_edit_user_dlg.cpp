@@ -23,6 +23,7 @@
 #include "accountserver/admin/kh_change_cursor.h"
 #include "accountserver/admin/kh_commands_denied.h"
 #include "accountserver/admin/kh_message_boxes.h"
+#include "accountserver/admin/kh_setup_ldap_user_dlg.h"
 #include "accountserver/admin/kh_text_edit.h"
 #include "accountserver/admin/kh_widget_utils.h"
 #include "accountserver/protocol/kh_db_options.h"
@@ -275,11 +276,17 @@ void CKHEditUserDlg::UpdateLDAPState() {
     }
 
     m_ptexteditLDAPError->clear();
-    if (!m_pUser || m_bFromLDAPQuery || !IsLDAPAssociated()) {
-        // Associating a user is done in the LDAP users dialog, which this
-        // program does not offer yet: no button leads there.
+    // Without the options LDAP counts as supported; only "Do not use LDAP"
+    // takes the button away.
+    const bool ldapOff = m_bOptionsArrived && m_nLDAPSupport == kKHLDAPSupportNone;
+    if (!m_pUser || m_bFromLDAPQuery) {
         m_ptexteditLDAPError->hide();
         m_pbuttonReassociate->hide();
+        return;
+    }
+    if (!IsLDAPAssociated()) {
+        m_ptexteditLDAPError->hide();
+        ShowReassociateButton(ldapOff, "Associate with LDAP User");
         return;
     }
     if (!m_pLDAPServer) {
@@ -295,7 +302,7 @@ void CKHEditUserDlg::UpdateLDAPState() {
         }
         m_ptexteditLDAPError->setPlainText(NBToQString(text));
         m_ptexteditLDAPError->show();
-        m_pbuttonReassociate->hide();
+        ShowReassociateButton(ldapOff, "Re-associate LDAP User");
         return;
     }
 
@@ -334,7 +341,16 @@ void CKHEditUserDlg::UpdateLDAPState() {
     }
     m_ptexteditLDAPError->setPlainText(NBToQString(text));
     m_ptexteditLDAPError->show();
-    m_pbuttonReassociate->hide();
+    ShowReassociateButton(ldapOff, "Re-associate LDAP User");
+}
+
+void CKHEditUserDlg::ShowReassociateButton(bool ldapOff, const char* caption) {
+    if (ldapOff) {
+        m_pbuttonReassociate->hide();
+        return;
+    }
+    m_pbuttonReassociate->setText(QString::fromLatin1(caption));
+    m_pbuttonReassociate->show();
 }
 
 void CKHEditUserDlg::LoadInfoPage() {
@@ -520,9 +536,17 @@ void CKHEditUserDlg::slotUpdatePasswordOptions() {
 }
 
 void CKHEditUserDlg::slotReassociateLDAPUser() {
+    if (!m_pUser) {
+        return;
+    }
     if (!IsLDAPAssociated() || m_nLDAPState != kLDAPFound) {
-        // Associating runs in the LDAP users dialog, not offered yet; the
-        // button is hidden whenever it would lead there.
+        // Associating is done, and saved, by the LDAP users dialog.
+        const CNBString message = NBFromQString(m_ptexteditLDAPError->toPlainText());
+        CKHSetupLDAPUserDlg search(this, m_pDoc, m_pUser.get(), &message);
+        search.exec();
+        if (search.m_bUsersChanged) {
+            QDialog::accept();
+        }
         return;
     }
     m_pUser->SetLdapServerId(-1);

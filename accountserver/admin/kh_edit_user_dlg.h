@@ -75,6 +75,8 @@ private:
     bool IsLDAPAssociated() const;
     bool LogonHasFullAccess() const;
     void UpdateLDAPState();
+    // Hidden under "Do not use LDAP", else shown with the caption.
+    void ShowReassociateButton(bool ldapOff, const char* caption);
     void LoadInfoPage();
     void LoadPhonesAndEmail();
     void LoadAddressPage();

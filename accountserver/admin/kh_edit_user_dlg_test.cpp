@@ -244,7 +244,7 @@ TEST(KHEditUserDlg, ViewModeShowsTheUserWithEveryFieldLockedAndClose) {
         }
         EXPECT_TRUE(dialog.m_buttonOk->isHidden());
         EXPECT_EQ(dialog.m_buttonCancel->text(), "Cl&ose");
-        // A broken association is told, and no button leads to associating.
+        // A user made from a search result has nothing to associate.
         EXPECT_TRUE(dialog.m_pbuttonReassociate->isHidden());
         EXPECT_EQ(dialog.GetUserName(), CNBString("ann"));
     }

@@ -22,7 +22,10 @@
 #include "accountserver/admin/kh_list_items.h"
 #include "accountserver/admin/kh_message_boxes.h"
 #include "accountserver/admin/kh_popup_menu.h"
+#include "accountserver/admin/kh_resync_ldap_user_results_dlg.h"
+#include "accountserver/admin/kh_setup_ldap_user_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
+#include "accountserver/protocol/ldap_data_record.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "common/codepage.h"
@@ -155,16 +158,26 @@ void CKHUserViewDlg::InitDialog() {
     m_buttonDelete->setIcon(AdminIcon(icons.m_pDelete));
     m_buttonInactivate->setIcon(AdminIcon(icons.m_pInactivate));
 
-    // Adding and re-syncing users from LDAP come with the LDAP users
-    // dialog; until then their buttons stay hidden, and so does Add where
-    // users must come from LDAP, since it would add them from there.
-    m_pbuttonAddLDAPUser->hide();
-    m_pbuttonResyncLDAPUsers->hide();
-    if (m_pDbOptions != nullptr && m_pDbOptions->GetLDAPSupportMode() == kKHLDAPSupportLDAPOnly) {
+    // The LDAP support option decides what Add does and whether users
+    // come from LDAP at all.
+    const int32_t ldapSupport =
+        m_pDbOptions != nullptr ? m_pDbOptions->GetLDAPSupportMode() : kKHLDAPSupportNone;
+    if (ldapSupport == kKHLDAPSupportNone) {
+        m_pbuttonAddLDAPUser->hide();
+        m_pbuttonResyncLDAPUsers->hide();
+        connect(m_buttonAdd, &QPushButton::clicked, this, &CKHUserViewDlg::slotAddUser);
+    } else if (ldapSupport == kKHLDAPSupportLDAPOnly) {
+        m_pbuttonAddLDAPUser->hide();
         m_buttonAdd->setText(m_pbuttonAddLDAPUser->text());
-        m_buttonAdd->hide();
+        connect(m_buttonAdd, &QPushButton::clicked, this, &CKHUserViewDlg::slotAddLDAPUser);
+        connect(m_pbuttonResyncLDAPUsers, &QPushButton::clicked, this,
+                &CKHUserViewDlg::slotResyncLDAPUsers);
     } else {
         connect(m_buttonAdd, &QPushButton::clicked, this, &CKHUserViewDlg::slotAddUser);
+        connect(m_pbuttonAddLDAPUser, &QPushButton::clicked, this,
+                &CKHUserViewDlg::slotAddLDAPUser);
+        connect(m_pbuttonResyncLDAPUsers, &QPushButton::clicked, this,
+                &CKHUserViewDlg::slotResyncLDAPUsers);
     }
 
     connect(m_buttonView, &QPushButton::clicked, this, &CKHUserViewDlg::slotViewUser);
@@ -472,6 +485,135 @@ void CKHUserViewDlg::slotInactivateUser() {
     }
     FillUserList();
     SelectUsers(names);
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::slotAddLDAPUser() {
+    CKHSetupLDAPUserDlg search(this, m_pDoc, nullptr, nullptr);
+    search.exec();
+    // The dialog may have fetched the list again.
+    IndexUsers();
+    if (!search.m_bUsersChanged) {
+        return;
+    }
+    FillUserList();
+    if (CHVListViewItem* row = FindRow(NBToQString(search.m_strLastLoginName))) {
+        m_listviewUsers->setCurrentItem(row);
+        SelectAndShow(row);
+    }
+    slotListSelectionChanged();
+}
+
+void CKHUserViewDlg::slotResyncLDAPUsers() {
+    if (m_pDoc == nullptr) {
+        return;
+    }
+    CKHAdminComms* comms = m_pDoc->GetComms();
+    std::optional<CHVChangeCursor> wait(std::in_place, Qt::WaitCursor);
+    CNBStringList reselect;
+    CNBStringList resync;
+    const int count = m_listviewUsers->topLevelItemCount();
+    for (int i = 0; i < count; ++i) {
+        QTreeWidgetItem* row = m_listviewUsers->topLevelItem(i);
+        if (!row->isSelected()) {
+            continue;
+        }
+        reselect.AddText(NBFromQString(row->text(kKHUserColumnUsername)).GetText());
+        const CHVUser* user = FindRowUser(row);
+        if (user != nullptr && user->GetLdapServerId() != -1) {
+            resync.AddText(user->GetLoginName().GetText());
+        }
+    }
+    if (resync.GetCount() == 0) {
+        // Nothing selected that has an LDAP server: every LDAP user shown.
+        for (int i = 0; i < count; ++i) {
+            const CHVUser* user = FindRowUser(m_listviewUsers->topLevelItem(i));
+            if (user != nullptr && user->GetLdapServerId() != -1) {
+                resync.AddText(user->GetLoginName().GetText());
+            }
+        }
+    }
+
+    std::unique_ptr<CHVLDAPDataRecordList> records;
+    std::unique_ptr<CNBStringList> messages;
+    CNBString errorText;
+    const bool answered = comms->QueryExistingLDAPUsers(&resync, records, messages, errorText);
+    wait.reset();
+
+    const QString caption = windowTitle();
+    // The names and texts of the users still not brought up to date, in
+    // the order asked.
+    CNBStringList failedNames;
+    CNBStringList failedTexts;
+    bool failures = false;
+    if (!answered || records == nullptr || messages == nullptr) {
+        const QString text =
+            errorText.IsEmpty()
+                ? tr("Unknown error occurred while trying to re-sync selected LDAP user records")
+                : NBToQString(errorText);
+        ShowMessageBox(text, this, QMessageBox::Warning, nullptr, caption);
+        failures = records != nullptr && records->GetCount() > 0;
+        failedNames.AddAll(resync);
+        if (messages != nullptr) {
+            failedTexts.AddAll(*messages);
+        }
+        // Without the server's texts every row says what the box said.
+        for (ArrayIndexT i = failedTexts.GetCount() + 1; i <= failedNames.GetCount(); ++i) {
+            failedTexts.AddText(NBFromQString(text).GetText());
+        }
+    } else {
+        CHVUserList* users = m_pDoc->GetUserList();
+        const ArrayIndexT asked = resync.GetCount();
+        const ArrayIndexT paired = std::min({asked, records->GetCount(), messages->GetCount()});
+        ArrayIndexT done = 0;
+        for (ArrayIndexT i = 1; i <= std::max(asked, messages->GetCount()); ++i) {
+            const CNBString* name = resync.GetAt(i);
+            const CNBString* message = messages->GetAt(i);
+            CNBString text = message != nullptr ? *message : CNBString();
+            CHVUser* user = i <= paired && name != nullptr && users != nullptr
+                                ? users->FindUserByLoginName(name->GetText())
+                                : nullptr;
+            if (user != nullptr) {
+                const CHVLDAPDataRecord* record = records->GetAt(i);
+                int32_t recordId = user->GetKey();
+                if (record != nullptr && !record->HasServerID(-1)) {
+                    CNBString copyError;
+                    record->CopyToUser(*user, false, copyError);
+                    user->SetReserved(user->GetReserved() & ~1);
+                    // Only a user the server took counts as re-synced; a
+                    // refused save stays listed with the server's reason.
+                    if (comms->AddEditUser(*user, recordId, nullptr)) {
+                        ++done;
+                        continue;
+                    }
+                    text = comms->GetLastErrorText();
+                } else {
+                    // Bit 0 alone: the entry is missing in LDAP.
+                    user->SetReserved(1);
+                    comms->AddEditUser(*user, recordId, nullptr);
+                }
+            }
+            if (name != nullptr) {
+                failedNames.AddText(name->GetText());
+                failedTexts.AddText(text.GetText());
+            }
+        }
+        failures = failedNames.GetCount() > 0 || records->GetCount() > done;
+    }
+
+    if (failures) {
+        ShowMessageBox(tr("There were errors encountered while re-syncing LDAP users."), this,
+                       QMessageBox::Warning, nullptr, caption);
+        CKHResyncLDAPUserResultsDlg results(this, m_pDoc, failedNames, failedTexts);
+        results.exec();
+    } else if (answered && records != nullptr && messages != nullptr) {
+        ShowMessageBox(tr("All LDAP Users have been successfully re-synced."), this,
+                       QMessageBox::Information, nullptr, caption);
+    }
+    records.reset();
+    messages.reset();
+    FillUserList();
+    SelectUsers(reselect);
     slotListSelectionChanged();
 }
 

@@ -68,6 +68,8 @@ protected slots:
     void slotEditUser();
     void slotDeleteUser();
     void slotInactivateUser();
+    void slotAddLDAPUser();
+    void slotResyncLDAPUsers();
     void slotListSelectionChanged();
     void slotDoubleClickSelectedUser(QTreeWidgetItem* row, int column);
     void slotPopupContextMenu(const QPoint& position);

@@ -1,7 +1,7 @@
 // The user dialog's LDAP state against the real account server and a real
 // slapd: a user found in his directory is locked and can be disassociated,
-// a broken association is told in the message area, and a server that
-// takes users only from LDAP offers no way out.
+// a broken association is told in the message area with Re-associate, and
+// a server that takes users only from LDAP offers no way out.
 
 #include <gtest/gtest.h>
 
@@ -138,7 +138,8 @@ TEST_F(KHEditUserLDAPTest, AFoundUserIsLockedUntilDisassociatedAndOkSavesHimAsAP
     EXPECT_EQ(after->GetLdapServerId(), -1);
 }
 
-TEST_F(KHEditUserLDAPTest, ABrokenAssociationIsToldAndOnlyLDAPUsersOfferNoButton) {
+TEST_F(KHEditUserLDAPTest,
+       ABrokenAssociationIsToldAndOffersReassociationUnlessUsersComeOnlyFromLDAP) {
     ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportBoth));
     const int32_t serverId = SaveFixtureServer();
     ASSERT_NE(serverId, -1);
@@ -156,7 +157,8 @@ TEST_F(KHEditUserLDAPTest, ABrokenAssociationIsToldAndOnlyLDAPUsersOfferNoButton
                       ") was not found in the Keyholm database. This could be because you are "
                       "connected to the wrong server, or \ncould be that the LDAP Server "
                       "configuration no longer exists.");
-        EXPECT_FALSE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(d, "m_pbuttonReassociate")->text(), "Re-associate LDAP User");
     });
     EXPECT_EQ(missing.GetLDAPState(), CKHEditUserDlg::kLDAPBroken);
 
@@ -165,7 +167,8 @@ TEST_F(KHEditUserLDAPTest, ABrokenAssociationIsToldAndOnlyLDAPUsersOfferNoButton
         auto* text = Find<QTextEdit>(d, "m_ptexteditLDAPError");
         EXPECT_TRUE(text->isVisible());
         EXPECT_FALSE(text->toPlainText().isEmpty());
-        EXPECT_FALSE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+        EXPECT_TRUE(Find<QPushButton>(d, "m_pbuttonReassociate")->isVisible());
+        EXPECT_EQ(Find<QPushButton>(d, "m_pbuttonReassociate")->text(), "Re-associate LDAP User");
     });
     EXPECT_EQ(notFound.GetLDAPState(), CKHEditUserDlg::kLDAPBroken);
 
