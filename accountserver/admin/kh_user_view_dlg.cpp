@@ -26,6 +26,7 @@
 #include "accountserver/admin/kh_setup_ldap_user_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/ldap_data_record.h"
+#include "accountserver/protocol/ldap_server.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "common/codepage.h"
@@ -504,6 +505,24 @@ void CKHUserViewDlg::slotAddLDAPUser() {
     slotListSelectionChanged();
 }
 
+CNBString CKHUserViewDlg::NotValidatedText(const CHVUser& user) const {
+    if (m_pDoc->GetLDAPServerList() == nullptr) {
+        m_pDoc->RefreshLDAPServerList();
+    }
+    const CHVLDAPServerList* servers = m_pDoc->GetLDAPServerList();
+    const CHVLDAPServer* server =
+        servers != nullptr ? servers->FindServerByRecordID(user.GetLdapServerId()) : nullptr;
+    if (server == nullptr) {
+        return CNBString();
+    }
+    CNBString text;
+    text.Format(300,
+                "Unable to validate this user against the associated LDAP Server configuration "
+                "'%s'.",
+                server->GetName().GetText());
+    return text;
+}
+
 void CKHUserViewDlg::slotResyncLDAPUsers() {
     if (m_pDoc == nullptr) {
         return;
@@ -591,6 +610,11 @@ void CKHUserViewDlg::slotResyncLDAPUsers() {
                     // Bit 0 alone: the entry is missing in LDAP.
                     user->SetReserved(1);
                     comms->AddEditUser(*user, recordId, nullptr);
+                    if (text.IsEmpty()) {
+                        // The server names no reason when the directory
+                        // simply has no such entry.
+                        text = NotValidatedText(*user);
+                    }
                 }
             }
             if (name != nullptr) {

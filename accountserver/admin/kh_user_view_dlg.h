@@ -90,6 +90,9 @@ private:
     QTreeWidgetItem* FirstSelectedRow() const;
     void SelectAndShow(QTreeWidgetItem* row);
     void SetInactivateLook(bool inactivate);
+    // The re-sync's reason for a user of a configuration whose directory
+    // has no entry of his; empty when the configuration is not known.
+    CNBString NotValidatedText(const CHVUser& user) const;
     // The hash of the document's users by their login names without case,
     // made again whenever the document holds another list.
     void IndexUsers();

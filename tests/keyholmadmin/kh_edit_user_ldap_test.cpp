@@ -120,7 +120,9 @@ TEST_F(KHEditUserLDAPTest, AFoundUserIsLockedUntilDisassociatedAndOkSavesHimAsAP
                       EXPECT_FALSE(Find<QLineEdit>(d, "m_lineeditFirstName")->isReadOnly());
                       EXPECT_FALSE(Find<QLineEdit>(d, "m_lineeditPassword")->isReadOnly());
                       EXPECT_TRUE(Find<QCheckBox>(d, "m_checkboxChangePassword")->isEnabled());
-                      EXPECT_FALSE(button->isVisible());
+                      // A plain user again, who may be associated anew.
+                      EXPECT_TRUE(button->isVisible());
+                      EXPECT_EQ(button->text(), "Associate with LDAP User");
                       beforeOk = FetchUser("alee");
                       Find<QPushButton>(d, "m_buttonOk")->click();
                   }),

@@ -2,7 +2,7 @@
 // seeded users, the buttons and context menu following the selection, an
 // administrator who may only manage users, activating a mixed selection,
 // deleting (the following row made current, a failed delete), F5, F1, the
-// keyboard, Add where users must come from LDAP, Add and a rename.
+// keyboard, what Add opens by the LDAP option, Add and a rename.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -21,6 +21,7 @@
 #include "accountserver/admin/kh_admin_comms.h"
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_list_items.h"
+#include "accountserver/admin/kh_setup_ldap_user_dlg.h"
 #include "accountserver/admin/kh_user_view_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -448,7 +449,7 @@ TEST_F(KHUserViewTest, TabOrderEnterEditsAndEscapeCloses) {
     EXPECT_EQ(window->result(), QDialog::Rejected);
 }
 
-TEST_F(KHUserViewTest, WhereUsersMustComeFromLDAPAddIsHidden) {
+TEST_F(KHUserViewTest, TheLDAPOptionDecidesWhatAddOpensAndWhichLDAPButtonsShow) {
     ASSERT_TRUE(LogOnAsAdministrator());
     std::unique_ptr<CKHDbOptions> options;
     int32_t value = 0;
@@ -463,17 +464,46 @@ TEST_F(KHUserViewTest, WhereUsersMustComeFromLDAPAddIsHidden) {
             EXPECT_TRUE(comms.SaveServerDbOptions(options)) << comms.GetLastErrorText().GetText();
         }
     } restore{Comms(), *options, options->GetLDAPSupportMode()};
-    options->SetLDAPSupportMode(kKHLDAPSupportLDAPOnly);
-    ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
 
-    auto window = OpenWindow();
-    QPushButton* add = Button(*window, "m_buttonAdd");
-    EXPECT_FALSE(add->isVisible());
-    EXPECT_EQ(add->text().toStdString(), "Add &LDAP User");
-    EXPECT_FALSE(Button(*window, "m_pbuttonAddLDAPUser")->isVisible());
-    EXPECT_FALSE(Button(*window, "m_pbuttonResyncLDAPUsers")->isVisible());
-    // The context menu's Add still adds a user by hand.
-    EXPECT_TRUE(window->findChild<QAction*>("&Add")->isEnabled());
+    const struct {
+        int32_t mode;
+        const char* addText;
+        bool addOpensLDAPUsers;
+        bool addLDAPShown;
+    } cases[] = {
+        {kKHLDAPSupportBoth, "&Add", false, true},
+        {kKHLDAPSupportLDAPOnly, "Add &LDAP User", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        options->SetLDAPSupportMode(c.mode);
+        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
+        auto window = OpenWindow();
+        QPushButton* add = Button(*window, "m_buttonAdd");
+        EXPECT_TRUE(add->isVisible());
+        EXPECT_EQ(add->text().toStdString(), c.addText);
+        EXPECT_EQ(Button(*window, "m_pbuttonAddLDAPUser")->isVisible(), c.addLDAPShown);
+        EXPECT_TRUE(Button(*window, "m_pbuttonResyncLDAPUsers")->isVisible());
+
+        // Add, and Add LDAP User where shown, open their dialogs.
+        std::vector<bool> openedLDAPUsers;
+        CNBScriptedModalRunner runner;
+        const auto note = [&openedLDAPUsers](QDialog& dialog) {
+            openedLDAPUsers.push_back(dynamic_cast<CKHSetupLDAPUserDlg*>(&dialog) != nullptr);
+            dialog.reject();
+        };
+        runner.Queue(note);
+        add->click();
+        std::vector<bool> expected{c.addOpensLDAPUsers};
+        if (c.addLDAPShown) {
+            runner.Queue(note);
+            Button(*window, "m_pbuttonAddLDAPUser")->click();
+            expected.push_back(true);
+        }
+        EXPECT_EQ(openedLDAPUsers, expected);
+        // The context menu's Add still adds a user by hand.
+        EXPECT_TRUE(window->findChild<QAction*>("&Add")->isEnabled());
+    }
 }
 
 TEST_F(KHUserViewTest, AddSelectsTheSavedUsersRow) {
