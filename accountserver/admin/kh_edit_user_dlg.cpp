@@ -542,7 +542,7 @@ void CKHEditUserDlg::slotReassociateLDAPUser() {
     if (!IsLDAPAssociated() || m_nLDAPState != kLDAPFound) {
         // Associating is done, and saved, by the LDAP users dialog.
         const CNBString message = NBFromQString(m_ptexteditLDAPError->toPlainText());
-        CKHSetupLDAPUserDlg search(this, m_pDoc, m_pUser.get(), &message);
+        CKHSetupLDAPUserDlg search(this, m_pDoc, m_pUser.get(), message.GetText());
         search.exec();
         if (search.m_bUsersChanged) {
             QDialog::accept();

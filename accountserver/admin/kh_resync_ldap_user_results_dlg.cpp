@@ -90,7 +90,7 @@ void CKHResyncLDAPUserResultsDlg::slotReassociate() {
     }
     const std::unique_ptr<CHVUser> copy = user->CreateCopy();
     const CNBString message = NBFromQString(row->text(kColumnError));
-    CKHSetupLDAPUserDlg search(this, m_pDoc, copy.get(), &message);
+    CKHSetupLDAPUserDlg search(this, m_pDoc, copy.get(), message.GetText());
     search.exec();
     if (search.m_bUsersChanged) {
         delete row;

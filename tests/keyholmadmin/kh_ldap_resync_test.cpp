@@ -373,6 +373,9 @@ TEST_F(KHLDAPResyncTest, AssociatingAndReassociatingSaveTheChosenEntry) {
     }
     const auto choose = [](const char* uid) {
         return [uid](QDialog& search) {
+            // The name filter starts as the user's own name, which the
+            // directory does not hold.
+            Find<QLineEdit>(search, "m_peditFilterName")->clear();
             auto* name = Find<QLineEdit>(search, "m_peditFilterUsername");
             ASSERT_NE(name, nullptr);
             name->setText(QString::fromLatin1(uid));
