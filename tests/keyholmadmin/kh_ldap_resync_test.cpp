@@ -32,7 +32,7 @@ constexpr char kAllResynced[] = "All LDAP Users have been successfully re-synced
 constexpr char kErrors[] = "There were errors encountered while re-syncing LDAP users.";
 constexpr char kNotFound[] = "LDAP Server configuration not found";
 
-// Ann Lee and the service account, and three more people.
+// Ann Lee and the service account, and four more people.
 const std::string kPeople = std::string(kNBSlapdServiceAndAnnLee) + R"ldif(
 dn: uid=zward,ou=people,dc=nimbra,dc=test
 objectClass: inetOrgPerson
@@ -47,6 +47,13 @@ cn: Bo Ek
 sn: Ek
 givenName: Bo
 uid: bek
+
+dn: uid=nia,ou=people,dc=nimbra,dc=test
+objectClass: inetOrgPerson
+cn: Nia Hale
+sn: Hale
+givenName: Nia
+uid: nia
 
 dn: uid=full,ou=people,dc=nimbra,dc=test
 objectClass: inetOrgPerson
@@ -87,12 +94,6 @@ void ReportAssociated(QDialog& dialog) {
     ASSERT_NE(search, nullptr) << dialog.windowTitle().toStdString();
     search->m_bUsersChanged = true;
     dialog.reject();
-}
-
-// True where the LDAP users dialog's search is built (not its stand-in).
-bool HaveLDAPUsersSearch() {
-    CKHSetupLDAPUserDlg probe(nullptr, nullptr, nullptr, nullptr);
-    return probe.findChild<QPushButton*>("m_pbuttonQuery") != nullptr;
 }
 
 class KHLDAPResyncTest : public NBKeyholmAdminSuite {
@@ -220,6 +221,43 @@ TEST_F(KHLDAPResyncTest, WithNothingSelectedEveryLDAPUserIsBroughtUpToDate) {
     EXPECT_EQ(window->FindRow("alee")->text(kKHUserColumnName), "Lee, Ann");
     EXPECT_EQ(window->FindRow("bek")->text(kKHUserColumnName), "Ek, Bo");
     EXPECT_EQ(window->FindRow("plain.rs1")->text(kKHUserColumnName), "Name, plain.rs1");
+}
+
+TEST_F(KHLDAPResyncTest, WithoutLDAPUsersTheEmptyRequestSucceeds) {
+    ASSERT_TRUE(AddUser("plain.rs3", -1));
+    auto window = OpenWindow();
+    // A selected user without LDAP counts as no selection.
+    window->FindRow("plain.rs3")->setSelected(true);
+    CNBScriptedModalRunner runner;
+    Find<QPushButton>(*window, "m_pbuttonResyncLDAPUsers")->click();
+    EXPECT_TRUE(runner.Titles().empty());
+    EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{kAllResynced});
+    EXPECT_TRUE(window->FindRow("plain.rs3")->isSelected());
+}
+
+TEST_F(KHLDAPResyncTest, AddLDAPUserSelectsTheUserItSaved) {
+    auto window = OpenWindow();
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& search) {
+        EXPECT_EQ(search.windowTitle(), "Add LDAP Users");
+        Find<QLineEdit>(search, "m_peditFilterUsername")->setText("nia");
+        Find<QPushButton>(search, "m_pbuttonQuery")->click();
+        auto* list = Find<QTreeWidget>(search, "m_plistviewResults");
+        ASSERT_EQ(list->topLevelItemCount(), 1);
+        list->topLevelItem(0)->setSelected(true);
+        Find<QPushButton>(search, "m_pbuttonAdd")->click();
+        Find<QPushButton>(search, "m_pbuttonClose")->click();
+    });
+    Find<QPushButton>(*window, "m_pbuttonAddLDAPUser")->click();
+    std::unique_ptr<CHVUser> saved = FetchUser("nia");
+    ASSERT_NE(saved, nullptr);
+    m_added.push_back(saved->GetKey());
+    EXPECT_EQ(saved->GetLdapServerId(), m_nServerId);
+    CHVListViewItem* row = window->FindRow("nia");
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isSelected());
+    EXPECT_EQ(Users(*window)->currentItem(), row);
+    EXPECT_EQ(Users(*window)->selectedItems().size(), 1);
 }
 
 TEST_F(KHLDAPResyncTest, EntriesGoneAreListedAndReassociateDropsOnlyThatRow) {
@@ -368,9 +406,6 @@ TEST_F(KHLDAPResyncTest, TheUserDialogAssociatesThroughTheLDAPUsersDialog) {
 
 // These drive the LDAP users dialog's own search and save.
 TEST_F(KHLDAPResyncTest, AssociatingAndReassociatingSaveTheChosenEntry) {
-    if (!HaveLDAPUsersSearch()) {
-        GTEST_SKIP() << "the LDAP users dialog's search is not in this build";
-    }
     const auto choose = [](const char* uid) {
         return [uid](QDialog& search) {
             // The name filter starts as the user's own name, which the
