@@ -235,6 +235,22 @@ TEST_F(KHLDAPResyncTest, WithoutLDAPUsersTheEmptyRequestSucceeds) {
     EXPECT_TRUE(window->FindRow("plain.rs3")->isSelected());
 }
 
+TEST_F(KHLDAPResyncTest, AFailedRequestIsToldAndNothingIsCalledReSynced) {
+    ASSERT_TRUE(AddUser("alee", m_nServerId));
+    auto window = OpenWindow();
+    // The account server out of reach from here on.
+    PointAt("127.0.0.1", NBSlapdFixture::ClosedPort(), kAdministrator, AdminPassword());
+    CNBScriptedModalRunner runner;
+    Find<QPushButton>(*window, "m_pbuttonResyncLDAPUsers")->click();
+    EXPECT_TRUE(runner.Titles().empty());
+    EXPECT_EQ(Boxes().Texts(),
+              std::vector<std::string>{
+                  "Unknown error occurred while trying to re-sync selected LDAP user records"});
+    EXPECT_EQ(Boxes().Boxes()[0].caption, "Global Users");
+    // The refill failed too: the rows are those of the last list.
+    EXPECT_NE(window->FindRow("alee"), nullptr);
+}
+
 TEST_F(KHLDAPResyncTest, AddLDAPUserSelectsTheUserItSaved) {
     auto window = OpenWindow();
     CNBScriptedModalRunner runner;
