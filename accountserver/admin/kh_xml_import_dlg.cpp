@@ -74,6 +74,14 @@ bool ReadProgress(const char* text, int64_t& done, int64_t& all) {
     return ReadNumber(at, all);
 }
 
+// On the bar itself: the dialog's setValue would process events inside the
+// request, and starts its timer that shows the dialog again once hidden.
+void SetBarValue(CHVProgressDlg& progress, int value) {
+    if (auto* bar = progress.findChild<QProgressBar*>()) {
+        bar->setValue(value);
+    }
+}
+
 }  // namespace kh_xml_import_dlg
 
 void ReportImportProgress(CNBRequest* message) {
@@ -88,11 +96,8 @@ void ReportImportProgress(CNBRequest* message) {
         int64_t all = 0;
         if (kh_xml_import_dlg::ReadProgress(text, done, all) && all > 0) {
             progress->setMaximum(static_cast<int>(all));
-            // On the bar itself: the dialog's setValue would process events
-            // inside the request.
-            if (auto* bar = progress->findChild<QProgressBar*>()) {
-                bar->setValue(static_cast<int>(std::clamp<int64_t>(done, 0, all)));
-            }
+            kh_xml_import_dlg::SetBarValue(*progress,
+                                           static_cast<int>(std::clamp<int64_t>(done, 0, all)));
         } else {
             progress->SetLabelTextElided(NBToQString(text));
         }
@@ -180,14 +185,14 @@ void CKHXMLImportDlg::accept() {
         return;
     }
     m_pProgress->show();
-    m_pProgress->setValue(0);
+    kh_xml_import_dlg::SetBarValue(*m_pProgress, 0);
     bool imported = false;
     {
         CHVChangeCursor wait(Qt::WaitCursor);
         imported = m_pDoc->GetComms()->ImportXMLFile(NBFromQString(m_labelFile->text()), false,
                                                      ReportImportProgress);
     }
-    m_pProgress->setValue(m_pProgress->maximum());
+    kh_xml_import_dlg::SetBarValue(*m_pProgress, m_pProgress->maximum());
     m_pProgress->hide();
     QCoreApplication::processEvents();
     if (!imported) {
