@@ -86,7 +86,9 @@ void SetBarValue(CHVProgressDlg& progress, int value) {
 
 void ReportImportProgress(CNBRequest* message) {
     CHVProgressDlg* progress = g_pImportProgressDlg;
-    auto* status = dynamic_cast<CNBRequestStatusResponse*>(message);
+    // The factory makes each progress message as the request's own response
+    // kind, marked as progress.
+    auto* status = dynamic_cast<CNBRequestResponse*>(message);
     if (progress == nullptr) {
         return;
     }
@@ -186,6 +188,9 @@ void CKHXMLImportDlg::accept() {
     }
     m_pProgress->show();
     kh_xml_import_dlg::SetBarValue(*m_pProgress, 0);
+    // Mapped and painted once before the request, so that its repaints
+    // inside it reach the screen.
+    QCoreApplication::processEvents();
     bool imported = false;
     {
         CHVChangeCursor wait(Qt::WaitCursor);

@@ -5,6 +5,7 @@
 // request, and help.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,9 +24,12 @@
 #include "accountserver/admin/kh_xml_export_dlg.h"
 #include "accountserver/admin/kh_xml_import_dlg.h"
 #include "accountserver/admin/kh_xml_import_error_dlg.h"
+#include "accountserver/protocol/account_admin_messages.h"
+#include "accountserver/protocol/keyholm_factory.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 #include "tests/keyholmadmin/kh_save_dialog_script.h"
+#include "tests/support/scripted_peer.h"
 
 namespace kh_xml_window_test {
 
@@ -81,6 +85,27 @@ const char kBrokenFile[] =
 QPushButton* Button(QWidget& dialog, const char* name) {
     return dialog.findChild<QPushButton*>(name);
 }
+
+// The label and the bar each time the progress dialog paints.
+class CPaintLog : public QObject {
+public:
+    explicit CPaintLog(CHVProgressDlg& progress) : m_progress(progress) {
+        progress.installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            m_states.push_back(m_progress.GetLabel()->text().toStdString() + ": " +
+                               std::to_string(m_progress.value()) + " of " +
+                               std::to_string(m_progress.maximum()));
+        }
+        return false;
+    }
+
+    std::vector<std::string> m_states;
+
+private:
+    CHVProgressDlg& m_progress;
+};
 
 class KHXMLWindowTest : public NBKeyholmAdminSuite {
 protected:
@@ -228,6 +253,8 @@ TEST_F(KHXMLWindowTest, AnImportEndsWithTheBarFullAndProcessesNoEventsInsideTheR
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(progress->value(), progress->maximum());
     EXPECT_EQ(progress->windowTitle(), "XML Import");
+    EXPECT_EQ(progress->GetLabel()->text().left(16), "Processed User #")
+        << "the server's own progress texts reach the label";
     EXPECT_NE(FetchUser("xml.import.0"), nullptr);
     EXPECT_NE(FetchUser("xml.import.24"), nullptr);
     EXPECT_TRUE(Boxes().Boxes().empty());
@@ -255,6 +282,50 @@ TEST_F(KHXMLWindowTest, AFailedImportListsTheMessagesAndClosesTheDialog) {
               (std::vector<std::string>{"XML Import", "XML Import Warnings and Errors"}));
     EXPECT_EQ(listed, Lines(Comms().GetLastErrorText().GetText()));
     EXPECT_EQ(m_runner.LeftOpen(), 0);
+}
+
+// Progress texts the account server never sends: a total of 0, a negative
+// count and one beyond an int, through a peer.
+TEST_F(KHXMLWindowTest, ProgressTextsOutOfRangeStayWithinTheBar) {
+    CNBScriptedPeer peer;
+    ASSERT_TRUE(peer.Start(
+        [](CNBRequest& request, const CNBScriptedPeer::Note&) {
+            CNBScriptedPeer::Reply reply;
+            if (request.GetType() == kMsgTypeKHAdminImportXMLFile) {
+                for (const char* text : {"5 x 0", "-1 x 5", "99999999999 a 1"}) {
+                    auto progress = std::make_unique<CNBRequestStatusResponse>(request);
+                    progress->SetMessageText(text);
+                    reply.m_messages.push_back(std::move(progress));
+                }
+                reply.m_messages.push_back(std::make_unique<CNBRequestResponse>(request));
+            }
+            return reply;
+        },
+        GetKeyholmServerFactory()));
+    PointAt("127.0.0.1", peer.GetPort(), kAdministrator, "Peer-Pass-1");
+    const std::string file = m_folder.Path("users.xml");
+    WriteAll(file, UserFile(1, "xml.peer."));
+    CNBDesktopServicesRecorder desktop;
+    desktop.QueueFileName(QString::fromStdString(file));
+
+    CKHXMLImportDlg dialog(&Doc(), nullptr);
+    CHVProgressDlg* progress = g_pImportProgressDlg;
+    auto* bar = progress->findChild<QProgressBar*>();
+    ASSERT_NE(bar, nullptr);
+    // Each message repaints the dialog at once, inside the request.
+    CPaintLog seen(*progress);
+    m_runner.Queue([](QDialog& shown) {
+        Button(shown, "m_buttonBrowse")->click();
+        Button(shown, "m_buttonImport")->click();
+    });
+    EXPECT_EQ(dialog.exec(), QDialog::Accepted);
+    // Before them the upload names the file; each state once.
+    std::vector<std::string> states = seen.m_states;
+    states.erase(states.begin(), std::find(states.begin(), states.end(), "5 x 0: 0 of 0"));
+    states.erase(std::unique(states.begin(), states.end()), states.end());
+    EXPECT_EQ(states, (std::vector<std::string>{"5 x 0: 0 of 0", "5 x 0: 0 of 5", "5 x 0: 1 of 1"}))
+        << ::testing::PrintToString(seen.m_states);
+    EXPECT_TRUE(Boxes().Boxes().empty());
 }
 
 TEST_F(KHXMLWindowTest, F1OpensEachDialogsPageAndNothingInTheMessageList) {
