@@ -76,16 +76,19 @@ TEST(KHTargetFileTest, TheExtensionIsAddedOnlyUnderItsFilter) {
         const char* filter;
         const char* chosen;
     } cases[] = {
-        {"/tmp/users", "XML Files (*.xml)", "/tmp/users.xml"},
-        {"/tmp/USERS.XML", "XML Files (*.xml)", "/tmp/USERS.XML"},
-        {"/tmp/users", "All Files (*.*)", "/tmp/users"},
-        {"/tmp/users.txt", "XML Files (*.xml)", "/tmp/users.txt.xml"},
+        {"users", "XML Files (*.xml)", "users.xml"},
+        {"USERS.XML", "XML Files (*.xml)", "USERS.XML"},
+        {"users", "All Files (*.*)", "users"},
+        {"users.txt", "XML Files (*.xml)", "users.txt.xml"},
     };
+    // A folder of no files: no replace question.
+    NBTempFolder folder;
     for (const auto& c : cases) {
         NBSaveDialogScript script;
-        script.Queue(c.answer, c.filter);
+        script.Queue(QString::fromStdString(folder.Path(c.answer)), c.filter);
         QString filter;
-        EXPECT_EQ(KHChooseTargetFile(nullptr, kXmlChoice, filter).toStdString(), c.chosen)
+        EXPECT_EQ(KHChooseTargetFile(nullptr, kXmlChoice, filter).toStdString(),
+                  folder.Path(c.chosen))
             << c.answer << " under " << c.filter;
         EXPECT_EQ(filter.toStdString(), c.filter) << "the filter picked is kept for the next";
     }
