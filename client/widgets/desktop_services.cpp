@@ -66,6 +66,21 @@ QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& titl
     return dialog.selectedFiles().value(0);
 }
 
+QString CNBDesktopServices::GetSaveFileNameAndFilter(QWidget* parent, const QString& title,
+                                                     const QString& path, const QString& filter,
+                                                     QString* selectedFilter) {
+    QFileDialog dialog(parent, title, path, filter);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted) {
+        return {};
+    }
+    if (selectedFilter != nullptr) {
+        *selectedFilter = dialog.selectedNameFilter();
+    }
+    return dialog.selectedFiles().value(0);
+}
+
 QString CNBDesktopServices::GetExistingDirectory(QWidget* parent, const QString& title,
                                                  const QString& folder) {
     return QFileDialog::getExistingDirectory(parent, title, folder);

@@ -39,6 +39,11 @@ public:
     // asks whether to replace an existing file.
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
                                     const QString& filter, const QString& defaultSuffix = {});
+    // As GetSaveFileName without a suffix; the filter chosen goes into
+    // selectedFilter (left as it is when cancelled).
+    virtual QString GetSaveFileNameAndFilter(QWidget* parent, const QString& title,
+                                             const QString& path, const QString& filter,
+                                             QString* selectedFilter);
     // A folder chosen from the start folder; empty when cancelled.
     virtual QString GetExistingDirectory(QWidget* parent, const QString& title,
                                          const QString& folder);

@@ -49,6 +49,21 @@ public:
         }
         return path;
     }
+    // The filter answered is the next queued one, else the first of the
+    // dialog's filters.
+    QString GetSaveFileNameAndFilter(QWidget*, const QString& title, const QString&,
+                                     const QString& filter, QString* selectedFilter) override {
+        const QString path = Next(title, filter);
+        if (!path.isEmpty() && selectedFilter != nullptr) {
+            if (!m_selectedFilters.empty()) {
+                *selectedFilter = m_selectedFilters.front();
+                m_selectedFilters.pop_front();
+            } else {
+                *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
+            }
+        }
+        return path;
+    }
     // Answered from the file name queue, as the file dialogs are.
     QString GetExistingDirectory(QWidget*, const QString& title, const QString&) override {
         return Next(title, QString());
@@ -97,6 +112,8 @@ public:
     }
 
     void QueueFileName(const QString& path) { m_fileNames.push_back(path); }
+    // The filter the next save dialog with a filter answer chose.
+    void QueueSelectedFilter(const QString& filter) { m_selectedFilters.push_back(filter); }
     // The answer of the next multi-select dialog.
     void QueueFileNames(const QStringList& paths) { m_fileNameLists.push_back(paths); }
 
@@ -131,4 +148,5 @@ private:
     CNBDesktopServices* m_pPrevious;
     std::deque<QString> m_fileNames;
     std::deque<QStringList> m_fileNameLists;
+    std::deque<QString> m_selectedFilters;
 };
