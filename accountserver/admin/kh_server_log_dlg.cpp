@@ -359,11 +359,19 @@ bool CKHServerLogDlg::RefreshFromServer(bool showNoRecords) {
         ShowMessageBox(text, this, QMessageBox::Critical, nullptr, tr("Error refreshing"));
         return false;
     }
+    TakeLog(std::move(log), showNoRecords);
+    return true;
+}
+
+void CKHServerLogDlg::TakeLog(std::unique_ptr<CKHLogMessageList> log, bool showNoRecords) {
+    if (log == nullptr) {
+        return;
+    }
+    // The rows point into the old log: they go with it.
     m_listviewLogs->clear();
     m_pFiltered.reset();
     m_pLog = std::move(log);
     slotRefreshViewWithFilters(showNoRecords);
-    return true;
 }
 
 void CKHServerLogDlg::slotRefreshViewWithFilters() {

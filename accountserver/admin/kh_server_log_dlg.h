@@ -118,6 +118,8 @@ public slots:
 public:
     // Fetches the log and shows it; false when the fetch failed (its box shown).
     virtual bool RefreshFromServer(bool showNoRecords);
+    // The log received (null keeps the old one), shown through the filter.
+    void TakeLog(std::unique_ptr<CKHLogMessageList> log, bool showNoRecords);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
