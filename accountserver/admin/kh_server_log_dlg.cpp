@@ -426,6 +426,11 @@ void CKHServerLogDlg::slotRefreshViewWithFilters(bool showNoRecords) {
         rows.append(row);
     }
     m_listviewLogs->addTopLevelItems(rows);
+    // Columns of automatic width: as wide as the texts shown (the view
+    // measures the rows in sight, not every row).
+    for (int column = 0; column < kLogColumnCount - 1; ++column) {
+        m_listviewLogs->resizeColumnToContents(column);
+    }
     const int sortColumn = m_listviewLogs->header()->sortIndicatorSection();
     if (sortColumn >= 0 && sortColumn < kLogColumnCount) {
         m_listviewLogs->sortItems(sortColumn, m_listviewLogs->header()->sortIndicatorOrder());

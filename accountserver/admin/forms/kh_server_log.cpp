@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -82,6 +83,9 @@ KHServerLog::KHServerLog(QWidget* parent, const char* name, bool modal, Qt::Wind
     m_lineeditRecords = LogFormLineEdit(this, "m_lineeditRecords");
     m_lineeditRecords->setEnabled(false);
     m_lineeditRecords->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // Room for a count of eight digits; the filter boxes get the rest.
+    m_lineeditRecords->setFixedWidth(
+        m_lineeditRecords->fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 14);
     m_playoutFilter->addWidget(m_lineeditRecords);
     m_labelEntries = LogFormLabel(this, "m_labelEntries", QSizePolicy::Fixed,
                                   QSizePolicy::Preferred, Qt::AlignLeft | Qt::AlignVCenter);
