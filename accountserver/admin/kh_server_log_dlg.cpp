@@ -1,6 +1,8 @@
 #include "accountserver/admin/kh_server_log_dlg.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <QComboBox>
@@ -27,6 +29,7 @@
 #include "client/widgets/control_text.h"
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/dialogs/modal_run.h"
+#include "common/codepage.h"
 
 namespace kh_server_log_dlg {
 
@@ -305,11 +308,11 @@ void CKHServerLogDlg::InitDialog() {
     m_listviewLogs->setAllColumnsShowFocus(true);
     m_listviewLogs->setSortingEnabled(false);
     m_listviewLogs->header()->setSortIndicator(-1, Qt::AscendingOrder);
-    connect(m_listviewLogs->header(), &QHeaderView::sortIndicatorChanged, m_listviewLogs,
+    connect(m_listviewLogs->header(), &QHeaderView::sortIndicatorChanged, this,
             [this](int column, Qt::SortOrder order) {
                 if (column >= 0 && column < kLogColumnCount) {
                     CHVChangeCursor wait(Qt::WaitCursor);
-                    m_listviewLogs->sortItems(column, order);
+                    SortRows(column, order);
                 }
             });
 
@@ -426,16 +429,117 @@ void CKHServerLogDlg::slotRefreshViewWithFilters(bool showNoRecords) {
         rows.append(row);
     }
     m_listviewLogs->addTopLevelItems(rows);
+    const int sortColumn = m_listviewLogs->header()->sortIndicatorSection();
+    if (sortColumn >= 0 && sortColumn < kLogColumnCount) {
+        SortRows(sortColumn, m_listviewLogs->header()->sortIndicatorOrder());
+    }
     // Columns of automatic width: as wide as the texts shown (the view
     // measures the rows in sight, not every row).
     for (int column = 0; column < kLogColumnCount - 1; ++column) {
         m_listviewLogs->resizeColumnToContents(column);
     }
-    const int sortColumn = m_listviewLogs->header()->sortIndicatorSection();
-    if (sortColumn >= 0 && sortColumn < kLogColumnCount) {
-        m_listviewLogs->sortItems(sortColumn, m_listviewLogs->header()->sortIndicatorOrder());
-    }
     slotListSelectionChanged();
+}
+
+void CKHServerLogDlg::SortRows(int column, Qt::SortOrder order) {
+    // The rows' compare table by keys made once per row: a sort of many
+    // rows compares numbers and folded bytes, not entries through the rows.
+    struct SKey {
+        int32_t empty = 0;
+        double number = 0;
+        std::string text;
+        QTreeWidgetItem* row = nullptr;
+    };
+    QTreeWidgetItem* current = m_listviewLogs->currentItem();
+    std::vector<QTreeWidgetItem*> selected;
+    for (const QItemSelectionRange& range : m_listviewLogs->selectionModel()->selection()) {
+        for (int i = range.top(); i <= range.bottom() && !range.parent().isValid(); ++i) {
+            selected.push_back(m_listviewLogs->topLevelItem(i));
+        }
+    }
+    const QList<QTreeWidgetItem*> taken = m_listviewLogs->invisibleRootItem()->takeChildren();
+    std::vector<SKey> keys(static_cast<size_t>(taken.size()));
+    for (qsizetype i = 0; i < taken.size(); ++i) {
+        SKey& key = keys[static_cast<size_t>(i)];
+        key.row = taken[i];
+        const auto* row = dynamic_cast<const CKHServerLogListViewItem*>(taken[i]);
+        const CKHLogMessage* message = row != nullptr ? row->GetMessage() : nullptr;
+        if (message == nullptr) {
+            continue;
+        }
+        const CNBString* text = nullptr;
+        switch (column) {
+            case 0:
+                // An unset date sorts first, as CHVBaseDateTime::Compare has it.
+                key.number = message->GetLogDate().IsSet() ? message->GetLogDate().GetValue() : -1;
+                break;
+            case 1:
+                key.number = message->GetLevel();
+                break;
+            case 2:
+                key.number = message->GetErrorNumber();
+                break;
+            case 3:
+                text = &message->GetText();
+                break;
+            default:
+                text = &message->GetUserName();
+                break;
+        }
+        if (text != nullptr) {
+            key.empty = text->IsEmpty() ? 1 : 0;
+            key.text.assign(text->GetText(), static_cast<size_t>(text->GetLength()));
+            for (char& c : key.text) {
+                c = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(c)));
+            }
+        }
+    }
+    const auto less = [](const SKey& a, const SKey& b) {
+        if (a.empty != b.empty) {
+            return a.empty < b.empty;
+        }
+        if (a.number != b.number) {
+            return a.number < b.number;
+        }
+        return a.text < b.text;
+    };
+    // Stable, as the list view's own sort: equal rows keep their order.
+    if (order == Qt::AscendingOrder) {
+        std::stable_sort(keys.begin(), keys.end(), less);
+    } else {
+        std::stable_sort(keys.begin(), keys.end(),
+                         [&less](const SKey& a, const SKey& b) { return less(b, a); });
+    }
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(taken.size());
+    for (const SKey& key : keys) {
+        rows.append(key.row);
+    }
+    m_listviewLogs->addTopLevelItems(rows);
+    // The selection and the current row stay with their rows, selected in
+    // one go.
+    if (current != nullptr) {
+        m_listviewLogs->setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    }
+    if (selected.empty()) {
+        return;
+    }
+    const std::unordered_set<const QTreeWidgetItem*> wasSelected(selected.begin(), selected.end());
+    QAbstractItemModel* model = m_listviewLogs->model();
+    QItemSelection selection;
+    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
+        if (wasSelected.count(keys[static_cast<size_t>(i)].row) == 0) {
+            continue;
+        }
+        int last = i;
+        while (last + 1 < static_cast<int>(keys.size()) &&
+               wasSelected.count(keys[static_cast<size_t>(last + 1)].row) != 0) {
+            ++last;
+        }
+        selection.select(model->index(i, 0), model->index(last, kLogColumnCount - 1));
+        i = last;
+    }
+    m_listviewLogs->selectionModel()->select(selection, QItemSelectionModel::Select);
 }
 
 void CKHServerLogDlg::slotListSelectionChanged() {

@@ -127,6 +127,8 @@ protected:
 private:
     void InitDialog();
     void ClearDetails();
+    // The rows in the column's order, as the rows' compare table has it.
+    void SortRows(int column, Qt::SortOrder order);
 
     CKHAdminDoc* m_pDoc;
     std::unique_ptr<CKHLogMessageList> m_pLog;

@@ -3,6 +3,7 @@
 // bytes and file name, and the window over a log handed to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -291,6 +292,47 @@ TEST_F(KHServerLogWindowTest, ListsNewestFirstFiltersSortsAndShowsTheSelection) 
     m_pDlg->TakeLog(MakeLog({{4, 5, 1, "x", 0, ""}}), true);
     ASSERT_EQ(m_boxes.Texts(), std::vector<std::string>{"No records to display."});
     EXPECT_EQ(m_boxes.Boxes()[0].caption, "Server Log");
+}
+
+// A header click orders the rows as the rows' compare table says, for every
+// column both ways, and keeps the selection with its rows.
+TEST_F(KHServerLogWindowTest, HeaderSortsFollowTheCompareTableAndKeepTheSelection) {
+    m_pDlg = std::make_unique<CKHServerLogDlg>(nullptr, nullptr);
+    m_pDlg->TakeLog(MakeLog({
+                        {1, 3, 40, "beta", 5, "Bob"},
+                        {2, 1, 10, "", -3, ""},
+                        {3, 5, 40, "Alpha", 5, "ann"},
+                        {4, 2, 20, "alpha", 900, "bob"},
+                        {5, 5, 30, "\xC9" "cole", 0, ""},
+                        {6, 4, 10, "beta", -3, "Ann"},
+                    }),
+                    false);
+    ASSERT_EQ(RowCount(), 6);
+    List()->topLevelItem(1)->setSelected(true);
+    List()->topLevelItem(4)->setSelected(true);
+    const QString first = Cell(1, 3) + Cell(1, 2);
+    const QString second = Cell(4, 3) + Cell(4, 2);
+    for (int column = 0; column < 5; ++column) {
+        for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            List()->header()->setSortIndicator(column, order);
+            std::vector<QString> selected;
+            for (int i = 0; i < RowCount(); ++i) {
+                auto* row = static_cast<CKHServerLogListViewItem*>(List()->topLevelItem(i));
+                if (row->isSelected()) {
+                    selected.push_back(Cell(i, 3) + Cell(i, 2));
+                }
+                if (i + 1 == RowCount()) {
+                    continue;
+                }
+                const int result = row->compare(List()->topLevelItem(i + 1), column, true);
+                EXPECT_TRUE(order == Qt::AscendingOrder ? result <= 0 : result >= 0)
+                    << "column " << column << " order " << order << " rows " << i;
+            }
+            EXPECT_EQ(selected.size(), 2u) << column;
+            EXPECT_TRUE(std::find(selected.begin(), selected.end(), first) != selected.end());
+            EXPECT_TRUE(std::find(selected.begin(), selected.end(), second) != selected.end());
+        }
+    }
 }
 
 TEST_F(KHServerLogWindowTest, ExportWritesTheWholeLogOrSaysWhyNot) {
