@@ -2,7 +2,7 @@
 // server writes for refused logons filter, list newest first and sort;
 // Delete by Date removes what is older; Delete All empties the list without
 // the no-records box, which opening on an empty log shows; a refresh whose
-// logon is refused marks the credentials invalid.
+// logon is refused marks the credentials invalid; F1 opens the log's page.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
@@ -10,6 +10,7 @@
 #include <QDateTimeEdit>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "accountserver/admin/kh_admin_comms.h"
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_server_log_dlg.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -151,13 +153,17 @@ TEST_F(KHServerLogTest, RefusedLogonsFilterSortAndAreDeletedByDateAndAll) {
     EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{"No records to display."});
 }
 
-TEST_F(KHServerLogTest, ARefusedLogonMarksTheCredentialsInvalidAndKeepsTheView) {
+TEST_F(KHServerLogTest, ARefusedLogonMarksTheCredentialsInvalidAndF1OpensTheLogsHelp) {
     PointAt("127.0.0.1", KeyholmPort(), kAdministrator, "not-the-password");
     CKHServerLogDlg dlg(&Doc(), nullptr);
     EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{kInvalidText});
     EXPECT_EQ(Boxes().Boxes()[0].caption, "Error refreshing");
     EXPECT_TRUE(Doc().IsCredentialsInvalid());
     EXPECT_EQ(dlg.GetLog(), nullptr);
+
+    CNBDesktopServicesRecorder desktop;
+    QTest::keyClick(&dlg, Qt::Key_F1);
+    EXPECT_EQ(desktop.m_helpTopics, std::vector<QString>{QStringLiteral("View_log.html")});
 }
 
 }  // namespace kh_server_log_window_test
