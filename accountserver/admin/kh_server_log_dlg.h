@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include <QByteArray>
 #include <QString>
@@ -94,6 +95,7 @@ QString KHLogColumnText(const CKHLogMessage& message, int column);
 // The export's bytes: a line per entry in log order, five fields separated
 // by TAB, CR LF after each.
 QByteArray KHBuildLogExport(const CKHLogMessageList& log);
+void KHBuildLogExport(const CKHLogMessageList& log, std::string& bytes);
 // The chosen name with ".txt" added under the text filter unless it ends so.
 QString KHLogExportPath(const QString& chosen, const QString& filter);
 

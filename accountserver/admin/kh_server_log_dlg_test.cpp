@@ -203,6 +203,29 @@ TEST(KHServerLogExport, LinesKeepTheMessageAndNameTheFile) {
                                  dateText(2) + "\t\t12\todd kind\t\r\n";
     EXPECT_EQ(KHBuildLogExport(*log).toStdString(), expected);
 
+    // Dates over many hours, days and seconds of the day, a fraction of a
+    // second and an unset date: each as the single way formats it.
+    CKHLogMessageList spread;
+    std::string expectedDates;
+    CHVDateTime when;
+    when.SetDateTime(1969, 12, 30, 23, 59, 58);
+    for (int i = 0; i < 300; ++i) {
+        auto* message = new CKHLogMessage;
+        CHVDateTime at = when;
+        if (i == 7) {
+            at.AddSecondsCount(0.25);
+        } else if (i == 8) {
+            at.Clear();
+        }
+        message->SetLogDate(at);
+        spread.AddMessage(message);
+        CNBString text;
+        at.FormatLocalDateTime(text, true, false);
+        expectedDates += std::string(text.GetText()) + "\t\t0\t\t\r\n";
+        when.AddSecondsCount(i < 150 ? 26000 + i : 3.0e7 + 7);
+    }
+    EXPECT_EQ(KHBuildLogExport(spread).toStdString(), expectedDates);
+
     const QString text = QStringLiteral("Text Files (*.txt)");
     const QString all = QStringLiteral("All Files (*.*)");
     struct SCase {
@@ -303,7 +326,10 @@ TEST_F(KHServerLogWindowTest, HeaderSortsFollowTheCompareTableAndKeepTheSelectio
                         {2, 1, 10, "", -3, ""},
                         {3, 5, 40, "Alpha", 5, "ann"},
                         {4, 2, 20, "alpha", 900, "bob"},
-                        {5, 5, 30, "\xC9" "cole", 0, ""},
+                        {5, 5, 30,
+                         "\xC9"
+                         "cole",
+                         0, ""},
                         {6, 4, 10, "beta", -3, "Ann"},
                     }),
                     false);
