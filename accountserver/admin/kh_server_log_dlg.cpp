@@ -1,6 +1,7 @@
 #include "accountserver/admin/kh_server_log_dlg.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -584,6 +585,14 @@ void CKHServerLogDlg::SortRows(int column, Qt::SortOrder order) {
             selected.push_back(m_listviewLogs->topLevelItem(i));
         }
     }
+    // CompareTextICmp's folding, by table.
+    static const std::array<unsigned char, 256> lower = [] {
+        std::array<unsigned char, 256> table{};
+        for (int c = 0; c < 256; ++c) {
+            table[static_cast<size_t>(c)] = Cp1252ToLower(static_cast<unsigned char>(c));
+        }
+        return table;
+    }();
     const QList<QTreeWidgetItem*> taken = m_listviewLogs->invisibleRootItem()->takeChildren();
     std::vector<SKey> keys(static_cast<size_t>(taken.size()));
     for (qsizetype i = 0; i < taken.size(); ++i) {
@@ -617,30 +626,35 @@ void CKHServerLogDlg::SortRows(int column, Qt::SortOrder order) {
             key.empty = text->IsEmpty() ? 1 : 0;
             key.text.assign(text->GetText(), static_cast<size_t>(text->GetLength()));
             for (char& c : key.text) {
-                c = static_cast<char>(Cp1252ToLower(static_cast<unsigned char>(c)));
+                c = static_cast<char>(lower[static_cast<unsigned char>(c)]);
             }
         }
     }
-    const auto less = [](const SKey& a, const SKey& b) {
-        if (a.empty != b.empty) {
-            return a.empty < b.empty;
+    const auto less = [](const SKey* a, const SKey* b) {
+        if (a->empty != b->empty) {
+            return a->empty < b->empty;
         }
-        if (a.number != b.number) {
-            return a.number < b.number;
+        if (a->number != b->number) {
+            return a->number < b->number;
         }
-        return a.text < b.text;
+        return a->text < b->text;
     };
     // Stable, as the list view's own sort: equal rows keep their order.
+    std::vector<const SKey*> sorted;
+    sorted.reserve(keys.size());
+    for (const SKey& key : keys) {
+        sorted.push_back(&key);
+    }
     if (order == Qt::AscendingOrder) {
-        std::stable_sort(keys.begin(), keys.end(), less);
+        std::stable_sort(sorted.begin(), sorted.end(), less);
     } else {
-        std::stable_sort(keys.begin(), keys.end(),
-                         [&less](const SKey& a, const SKey& b) { return less(b, a); });
+        std::stable_sort(sorted.begin(), sorted.end(),
+                         [&less](const SKey* a, const SKey* b) { return less(b, a); });
     }
     QList<QTreeWidgetItem*> rows;
     rows.reserve(taken.size());
-    for (const SKey& key : keys) {
-        rows.append(key.row);
+    for (const SKey* key : sorted) {
+        rows.append(key->row);
     }
     m_listviewLogs->addTopLevelItems(rows);
     // The selection and the current row stay with their rows, selected in
@@ -654,13 +668,13 @@ void CKHServerLogDlg::SortRows(int column, Qt::SortOrder order) {
     const std::unordered_set<const QTreeWidgetItem*> wasSelected(selected.begin(), selected.end());
     QAbstractItemModel* model = m_listviewLogs->model();
     QItemSelection selection;
-    for (int i = 0; i < static_cast<int>(keys.size()); ++i) {
-        if (wasSelected.count(keys[static_cast<size_t>(i)].row) == 0) {
+    const int count = static_cast<int>(rows.size());
+    for (int i = 0; i < count; ++i) {
+        if (wasSelected.count(rows[i]) == 0) {
             continue;
         }
         int last = i;
-        while (last + 1 < static_cast<int>(keys.size()) &&
-               wasSelected.count(keys[static_cast<size_t>(last + 1)].row) != 0) {
+        while (last + 1 < count && wasSelected.count(rows[last + 1]) != 0) {
             ++last;
         }
         selection.select(model->index(i, 0), model->index(last, kLogColumnCount - 1));
