@@ -17,10 +17,15 @@
 #include "accountserver/admin/kh_change_cursor.h"
 #include "accountserver/admin/kh_confirm_default_passwd_dlg.h"
 #include "accountserver/admin/kh_edit_user_dlg.h"
+#include "accountserver/admin/kh_help_settings_dlg.h"
 #include "accountserver/admin/kh_login_dlg.h"
 #include "accountserver/admin/kh_message_boxes.h"
 #include "accountserver/admin/kh_popup_menu.h"
+#include "accountserver/admin/kh_server_log_dlg.h"
+#include "accountserver/admin/kh_server_options_dlg.h"
 #include "accountserver/admin/kh_user_view_dlg.h"
+#include "accountserver/admin/kh_xml_export_dlg.h"
+#include "accountserver/admin/kh_xml_import_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/control_text.h"
 #include "client/widgets/dialogs/modal_run.h"
@@ -31,6 +36,18 @@ namespace nb_kh_admin_utility_win {
 constexpr char kMainCaption[] = "Keyholm Admin Utility";
 constexpr char kAdministrator[] = "Administrator";
 constexpr int kEditMode = 2;
+constexpr int kServerOptionsFirstPage = 0;
+constexpr int kServerOptionsServerPage = 1;
+
+// Built with the document and the main window; run unless its constructor
+// (or an earlier request) found the logon refused.
+template <class Dialog>
+void RunUnlessRefused(CKHAdminDoc* doc, QWidget* parent) {
+    Dialog dialog(doc, parent);
+    if (!doc->IsCredentialsInvalid()) {
+        dialog.exec();
+    }
+}
 
 // The user whose password the built-in one would be: Administrator, or the
 // user who was once called so.
@@ -120,11 +137,10 @@ void CKHAdminUtilityWin::Initialize() {
 
     statusBar()->showMessage(tr("Ready"));
     connect(m_buttonUsers, &QPushButton::clicked, this, &CKHAdminUtilityWin::slotactionUsers);
-    // The server log, the server options, the XML transfers and the help
-    // settings come with their dialogs; until then their buttons are hidden
-    // and their commands disabled.
-    buttonGroup10->hide();
-    buttonGroup12->hide();
+    connect(m_buttonServerOptions, &QPushButton::clicked, this,
+            &CKHAdminUtilityWin::slotactionServerOptions);
+    connect(m_buttonServerLog, &QPushButton::clicked, this,
+            &CKHAdminUtilityWin::slotactionServerLog);
     UpdateCommandStates();
     Centre();
 }
@@ -149,11 +165,8 @@ void CKHAdminUtilityWin::UpdateCommandStates() {
     m_buttonUsers->setEnabled(true);
     m_buttonServerLog->setEnabled(full);
     m_buttonServerOptions->setEnabled(full);
-    for (QAction* later : {m_pMainActions->m_pServerLog, m_pMainActions->m_pServerOptions,
-                           m_pMainActions->m_pXMLImport, m_pMainActions->m_pXMLExport,
-                           m_pMainActions->m_pHelpSettings}) {
-        later->setEnabled(false);
-    }
+    m_pMainActions->m_pServerLog->setEnabled(full);
+    m_pMainActions->m_pServerOptions->setEnabled(full);
 }
 
 void CKHAdminUtilityWin::ShowConnectionError(const char* caption) {
@@ -204,6 +217,49 @@ void CKHAdminUtilityWin::slotactionUsers() {
     // Its constructor fetches from the server and may find the logon gone.
     if (!m_pDoc->IsCredentialsInvalid()) {
         users.exec();
+    }
+}
+
+void CKHAdminUtilityWin::slotactionServerLog() {
+    nb_kh_admin_utility_win::RunUnlessRefused<CKHServerLogDlg>(m_pDoc, this);
+}
+
+void CKHAdminUtilityWin::slotactionServerOptions() {
+    RunServerOptions(nb_kh_admin_utility_win::kServerOptionsFirstPage);
+}
+
+void CKHAdminUtilityWin::RunServerOptions(int page) {
+    CKHServerOptionsDlg options(this, m_pDoc, page);
+    if (m_pDoc->IsCredentialsInvalid()) {
+        return;
+    }
+    if (options.exec() == QDialog::Accepted) {
+        m_pDoc->RefreshLDAPServerList();
+    } else if (m_pDoc->MustEnd()) {
+        close();
+    }
+}
+
+void CKHAdminUtilityWin::slotactionXMLImport() {
+    nb_kh_admin_utility_win::RunUnlessRefused<CKHXMLImportDlg>(m_pDoc, this);
+}
+
+void CKHAdminUtilityWin::slotactionXMLExport() {
+    nb_kh_admin_utility_win::RunUnlessRefused<CKHXMLExportDlg>(m_pDoc, this);
+}
+
+void CKHAdminUtilityWin::slotactionHelpSettings() {
+    if (m_pDoc->IsCredentialsInvalid()) {
+        return;
+    }
+    CNBString browser;
+    CNBString helpDirectory;
+    CKHHelpSettingsDlg::ReadStored(browser, helpDirectory);
+    CKHHelpSettingsDlg settings(browser, helpDirectory, m_pDoc, this);
+    if (settings.exec() == QDialog::Accepted &&
+        !CKHHelpSettingsDlg::WriteStored(settings.GetBrowserPath(), settings.GetHelpDirectory())) {
+        ShowMessageBox(tr("The help settings could not be stored."), this, QMessageBox::Critical,
+                       nullptr, tr("Help Settings"));
     }
 }
 
@@ -270,9 +326,22 @@ void CKHAdminUtilityWin::CheckDefaultPasswords() {
     if (!comms->GetServerDbOptions(options, platform) || options == nullptr) {
         return;
     }
-    // The blank communications password's warning comes with the server
-    // options dialog its Yes opens.
     bool changed = false;
+    if (options->GetWarnNoCommPassword() && options->GetCommPassword().IsEmpty()) {
+        CKHConfirmDefaultCommPasswdDlg confirm(this);
+        bool yes = false;
+        {
+            CHVChangeCursor arrow(Qt::ArrowCursor);
+            yes = confirm.exec() == QDialog::Accepted;
+        }
+        if (yes) {
+            RunServerOptions(nb_kh_admin_utility_win::kServerOptionsServerPage);
+        }
+        if (!confirm.m_bAskAgain) {
+            options->SetWarnNoCommPassword(false);
+            changed = true;
+        }
+    }
     const CHVUserList* users = m_pDoc->GetUserList();
     if (options->GetWarnNoAdminPassword() && users != nullptr) {
         const CHVUser* administrator = nb_kh_admin_utility_win::FindAdministrator(*users);

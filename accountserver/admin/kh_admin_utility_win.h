@@ -53,6 +53,11 @@ public slots:
     void slotactionConnect();
     void slotactionExit();
     void slotactionUsers();
+    void slotactionServerLog();
+    void slotactionServerOptions();
+    void slotactionXMLImport();
+    void slotactionXMLExport();
+    void slotactionHelpSettings();
     void slotactionContents();
     void slotactionHelpIndex();
     void slotactionHelpSearch();
@@ -66,6 +71,10 @@ private:
     void Initialize();
     void Centre();
     void ShowConnectionError(const char* caption);
+    // The server options dialog on the page; after OK the LDAP servers are
+    // fetched again, and a conversion that ends the program closes the
+    // window.
+    void RunServerOptions(int page);
 
     CKHAdminDoc* m_pDoc;
     // Deleted before the form's widgets: the actions, then the menus.

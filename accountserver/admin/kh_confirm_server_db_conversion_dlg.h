@@ -4,7 +4,7 @@
 // m_bUseNew and accepts; No rejects.
 //
 //     CKHConfirmServerDBConversionDlg confirm(this, true);
-//     if (confirm.exec() == QDialog::Accepted) { start(confirm.m_bUseNew); }
+//     if (confirm.exec() == QDialog::Accepted) { start(confirm.GetUseConverted()); }
 
 #include "accountserver/admin/forms/kh_conversion.h"
 
@@ -15,9 +15,12 @@ public:
     CKHConfirmServerDBConversionDlg(QWidget* parent, bool useConverted);
 
     // Whether the converted database is to be used; read after Accepted.
-    bool m_bUseNew = false;
+    bool GetUseConverted() const { return m_bUseNew; }
 
 public slots:
     int exec() override;
     void accept() override;
+
+private:
+    bool m_bUseNew = false;
 };

@@ -32,7 +32,7 @@ constexpr char kConvertedEnds[] =
 
 }  // namespace kh_conversion_status_dlg
 
-CKHConversionStatusDlg::CKHConversionStatusDlg(QWidget* parent, int periodMs)
+CKHConversionStatusDlg::CKHConversionStatusDlg(QWidget* parent, int32_t periodMs)
     : ConversionStatus(parent, nullptr, true, kh_conversion_status_dlg::kFlags),
       m_nPeriodMs(periodMs > 0 ? periodMs : 1000) {
     m_editNotes->setReadOnly(true);

@@ -3,11 +3,11 @@
 // its status (2109) every period and appends the notes, until it has ended
 // or three requests in a row failed. Close stays disabled and Escape does
 // nothing meanwhile. exec() is Accepted only after a successful conversion;
-// the caller then reads EndsProgram().
+// the caller then reads GetEndsProgram().
 //
 //     CKHConversionStatusDlg status(this);
 //     status.Setup(doc, useConverted);
-//     if (status.exec() == QDialog::Accepted && status.EndsProgram()) { ... }
+//     if (status.exec() == QDialog::Accepted && status.GetEndsProgram()) { ... }
 
 #include <cstdint>
 
@@ -28,7 +28,7 @@ public:
     static constexpr int32_t kNotObtained = 15;
     static constexpr int32_t kMaxFailures = 3;
 
-    explicit CKHConversionStatusDlg(QWidget* parent, int periodMs = 1000);
+    explicit CKHConversionStatusDlg(QWidget* parent, int32_t periodMs = 1000);
     ~CKHConversionStatusDlg() override;
 
     void Setup(CKHAdminDoc* doc, bool useConverted);
@@ -40,7 +40,7 @@ public:
     int32_t GetStatus() const { return m_nStatus; }
     int32_t GetFailures() const { return m_nFailures; }
     bool IsPolling() const { return m_nTimerId != 0; }
-    bool EndsProgram() const { return m_bEndsProgram; }
+    bool GetEndsProgram() const { return m_bEndsProgram; }
 
 public slots:
     int exec() override;
@@ -56,7 +56,7 @@ private:
     void StopPolling();
 
     CKHAdminDoc* m_pDoc = nullptr;
-    int m_nPeriodMs;
+    int32_t m_nPeriodMs;
     int m_nTimerId = 0;
     int32_t m_nFailures = 0;
     int32_t m_nStatus = kRunning;
