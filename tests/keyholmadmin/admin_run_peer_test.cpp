@@ -88,8 +88,9 @@ TEST(KHAdminRunPeerTest, ARefusedFirstUserListEndsTheRunWithOne) {
 }
 
 // A logon rejected because the server database is missing or unreadable
-// (bits 2 and 4 of its status) ends the run as a failure; bit 1 alone, or
-// none, is a plain cancel.
+// (bits 2 and 4 of its status) asks whether to set its location and ends
+// the run as a failure when that is declined; bit 1 alone, or none, is a
+// plain cancel.
 TEST(KHAdminRunPeerTest, ARejectedLogonEndsWithOneOnlyForAServerDatabaseProblem) {
     NBTempFolder hive;
     ASSERT_TRUE(hive.Ok());
@@ -101,6 +102,7 @@ TEST(KHAdminRunPeerTest, ARejectedLogonEndsWithOneOnlyForAServerDatabaseProblem)
     const std::pair<int32_t, int> cases[] = {{0, 0}, {1, 0}, {2, 1}, {4, 1}, {1 | 2 | 4, 1}};
     for (const auto& [status, code] : cases) {
         CNBMessageBoxRecorder boxes;
+        boxes.QueueAnswer(1);
         CKHAdminWindowApp app;
         CNBScriptedModalRunner runner;
         runner.Queue([&app, status = status](QDialog& logon) {
@@ -108,7 +110,18 @@ TEST(KHAdminRunPeerTest, ARejectedLogonEndsWithOneOnlyForAServerDatabaseProblem)
             logon.reject();
         });
         EXPECT_EQ(app.Run(), code) << "status " << status;
-        EXPECT_TRUE(boxes.Texts().empty());
+        EXPECT_EQ(runner.Titles().size(), 1U);
+        if (code == 0) {
+            EXPECT_TRUE(boxes.Texts().empty());
+        } else {
+            ASSERT_EQ(boxes.Boxes().size(), 1U);
+            EXPECT_EQ(boxes.Boxes()[0].caption, "Login error");
+            EXPECT_EQ(boxes.Boxes()[0].text,
+                      "Either the server database cannot be found or is unreadable.\r\nDo you "
+                      "want to configure the database location now?");
+            EXPECT_EQ(boxes.Boxes()[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+            EXPECT_FALSE(app.GetDoc()->GetComms()->IsDbLocationSession());
+        }
     }
 }
 

@@ -79,15 +79,16 @@ TEST_F(KHAdminWindowTest, TheAdministratorsRightsDecideTheServerCommands) {
         EXPECT_EQ(window.m_buttonServerOptions->isEnabled(), c.serverCommands);
         EXPECT_EQ(window.m_labelServerOptions->text().toStdString(), "Manage server options");
         EXPECT_EQ(window.m_labelServerLog->text().toStdString(), "View and manage the server log");
-        // Their windows come later: hidden buttons, disabled commands.
-        EXPECT_FALSE(window.m_buttonServerLog->isVisible());
-        EXPECT_FALSE(window.m_buttonServerOptions->isVisible());
+        EXPECT_TRUE(window.m_buttonServerLog->isVisible());
+        EXPECT_TRUE(window.m_buttonServerOptions->isVisible());
         EXPECT_TRUE(window.m_buttonUsers->isVisible());
-        for (QAction* later :
-             {window.GetMainActions()->m_pServerLog, window.GetMainActions()->m_pServerOptions,
-              window.GetMainActions()->m_pXMLImport, window.GetMainActions()->m_pXMLExport,
+        EXPECT_EQ(window.GetMainActions()->m_pServerLog->isEnabled(), c.serverCommands);
+        EXPECT_EQ(window.GetMainActions()->m_pServerOptions->isEnabled(), c.serverCommands);
+        // The transfers and the help settings whatever the rights.
+        for (QAction* always :
+             {window.GetMainActions()->m_pXMLImport, window.GetMainActions()->m_pXMLExport,
               window.GetMainActions()->m_pHelpSettings}) {
-            EXPECT_FALSE(later->isEnabled()) << later->text().toStdString();
+            EXPECT_TRUE(always->isEnabled()) << always->text().toStdString();
         }
         // Closing as anyone whose password is set asks nothing.
         CNBMessageBoxRecorder boxes;

@@ -2,11 +2,13 @@
 // with an empty password: the warning, its Yes opening the user dialog for
 // Administrator (under his present name when he was renamed), "Don't ask me
 // about this again" switching the warning off on the server for good, and
-// no warning for a user administrator.
+// no warning for a user administrator; the blank communications password's
+// warning opening the server options.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,11 +17,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "accountserver/admin/kh_admin_comms.h"
 #include "accountserver/admin/kh_admin_doc.h"
 #include "accountserver/admin/kh_admin_utility_win.h"
 #include "accountserver/admin/kh_edit_user_dlg.h"
+#include "accountserver/admin/kh_server_options_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/registry/program_keys.h"
@@ -139,6 +143,64 @@ TEST_F(KHClosingCheckTest, AUserAdministratorIsNotWarned) {
     CNBMessageBoxRecorder boxes;
     EXPECT_TRUE(CloseWindow({}).empty());
     EXPECT_TRUE(boxes.Texts().empty());
+}
+
+// With the blank communications password's warning on, it comes first:
+// Yes opens the server options on their second page, and its box stops it
+// for good; the Administrator's warning follows as before.
+TEST_F(KHClosingCheckTest, ABlankCommunicationsPasswordsWarningOpensTheServerOptions) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    auto warnsAboutCommPassword = [this](std::optional<bool> set) {
+        std::unique_ptr<CKHDbOptions> options;
+        int32_t platform = 0;
+        EXPECT_TRUE(Comms().GetServerDbOptions(options, platform));
+        if (options == nullptr) {
+            return false;
+        }
+        EXPECT_TRUE(options->GetCommPassword().IsEmpty());
+        if (set.has_value()) {
+            options->SetWarnNoCommPassword(*set);
+            EXPECT_TRUE(Comms().SaveServerDbOptions(*options));
+        }
+        return options->GetWarnNoCommPassword();
+    };
+    warnsAboutCommPassword(true);
+    CNBMessageBoxRecorder boxes;
+    std::string warning;
+    int page = -1;
+    const std::vector<std::string> titles = CloseWindow({
+        [&](QDialog& confirm) {
+            warning = Child<QLabel>(confirm, "m_plabelDescription")->text().toStdString();
+            Child<QPushButton>(confirm, "m_ppushYes")->click();
+        },
+        [&](QDialog& options) {
+            auto* dialog = qobject_cast<CKHServerOptionsDlg*>(&options);
+            ASSERT_NE(dialog, nullptr);
+            page = dialog->m_tabOptions->currentIndex();
+            options.reject();
+        },
+        [](QDialog& admin) { Child<QPushButton>(admin, "m_ppushNo")->click(); },
+    });
+    EXPECT_EQ(titles, (std::vector<std::string>{"Keyholm Admin Utility", "Server Options",
+                                                "Keyholm Admin Utility"}));
+    EXPECT_EQ(page, 1);
+    EXPECT_NE(warning.find("communication"), std::string::npos) << warning;
+    EXPECT_TRUE(warnsAboutCommPassword(std::nullopt));
+
+    // No with the box checked: switched off on the server, not asked again.
+    EXPECT_EQ(CloseWindow({
+                  [](QDialog& confirm) {
+                      Child<QCheckBox>(confirm, "m_pcheckNotAskAgain")->setChecked(true);
+                      Child<QPushButton>(confirm, "m_ppushNo")->click();
+                  },
+                  [](QDialog& admin) { Child<QPushButton>(admin, "m_ppushNo")->click(); },
+              }),
+              (std::vector<std::string>{"Keyholm Admin Utility", "Keyholm Admin Utility"}));
+    EXPECT_FALSE(warnsAboutCommPassword(std::nullopt));
+    EXPECT_EQ(CloseWindow({[](QDialog& admin) { admin.reject(); }}),
+              std::vector<std::string>{"Keyholm Admin Utility"});
+    EXPECT_TRUE(boxes.Texts().empty());
+    EXPECT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
 }
 
 // Last of the suite: it renames the Administrator, and names him back.
