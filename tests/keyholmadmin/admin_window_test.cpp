@@ -11,7 +11,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
@@ -237,6 +240,51 @@ int RunApplication(const std::function<void(CKHAdminWindowApp&, QDialog&)>& logo
     const int code = app.Run();
     titles = runner.Titles();
     return code;
+}
+
+TEST_F(KHAdminWindowTest, HelpSettingsArePrefilledFromWhatOkStored) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    CKHAdminUtilityWin& window = MakeWindow();
+    CNBScriptedModalRunner runner;
+    std::vector<std::pair<std::string, std::string>> shown;
+    auto read = [&shown](QDialog& dialog) {
+        shown.emplace_back(
+            dialog.findChild<QLineEdit*>(QStringLiteral("m_peditBrowserPath"))
+                ->text()
+                .toStdString(),
+            dialog.findChild<QLineEdit*>(QStringLiteral("m_peditHelpDir"))->text().toStdString());
+    };
+    runner.Queue([&](QDialog& dialog) {
+        read(dialog);
+        dialog.findChild<QLineEdit*>(QStringLiteral("m_peditBrowserPath"))
+            ->setText(QStringLiteral("/opt/browser"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("m_peditHelpDir"))
+            ->setText(QStringLiteral("/srv/keyholm-help"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_ppushOk"))->click();
+    });
+    // Cancel stores nothing.
+    runner.Queue([&](QDialog& dialog) {
+        read(dialog);
+        dialog.findChild<QLineEdit*>(QStringLiteral("m_peditHelpDir"))
+            ->setText(QStringLiteral("/elsewhere"));
+        dialog.findChild<QPushButton*>(QStringLiteral("m_ppushCancel"))->click();
+    });
+    runner.Queue([&](QDialog& dialog) {
+        read(dialog);
+        dialog.reject();
+    });
+    window.GetMainActions()->m_pHelpSettings->trigger();
+    window.slotactionHelpSettings();
+    window.slotactionHelpSettings();
+    ASSERT_EQ(shown.size(), 3U);
+    EXPECT_EQ(shown[0].first, "");
+    EXPECT_EQ(shown[0].second,
+              QDir(QCoreApplication::applicationDirPath()).filePath("help").toStdString() + "/");
+    for (size_t i : {1U, 2U}) {
+        EXPECT_EQ(shown[i].first, "/opt/browser");
+        EXPECT_EQ(shown[i].second, "/srv/keyholm-help");
+    }
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>(3, "Help Settings"));
 }
 
 TEST_F(KHAdminWindowTest, ARunEndsWithZeroAfterACancelledLogonAndAfterTheWindowCloses) {
