@@ -25,6 +25,8 @@ QLabel* MakeExplainingLabel(QWidget* parent, const char* name) {
     auto* label = new QLabel(parent);
     label->setObjectName(QString::fromLatin1(name));
     label->setMinimumSize(190, 65);
+    // The window sets one-line texts; they break within the label's width.
+    label->setWordWrap(true);
     label->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Minimum);
     return label;
 }

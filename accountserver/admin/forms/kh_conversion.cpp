@@ -67,6 +67,11 @@ ConfirmServerDBConversion::ConfirmServerDBConversion(QWidget* parent, const char
 
     languageChange();
     resize(QSize(605, 199).expandedTo(minimumSizeHint()));
+    // The wrapped texts take the height their lines need at this width.
+    const int needed = top->totalHeightForWidth(width());
+    if (needed > height()) {
+        resize(width(), needed);
+    }
 
     connect(m_buttonYes, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_buttonNo, &QPushButton::clicked, this, &QDialog::reject);
