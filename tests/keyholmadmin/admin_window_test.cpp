@@ -242,6 +242,32 @@ int RunApplication(const std::function<void(CKHAdminWindowApp&, QDialog&)>& logo
     return code;
 }
 
+TEST_F(KHAdminWindowTest, TheButtonsAndCommandsOpenTheirWindows) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    CKHAdminUtilityWin& window = MakeWindow();
+    CNBScriptedModalRunner runner;
+    std::vector<std::string> opened;
+    for (int i = 0; i < 6; ++i) {
+        runner.Queue([&opened](QDialog& dialog) {
+            opened.emplace_back(dialog.metaObject()->className());
+            dialog.reject();
+        });
+    }
+    window.m_buttonServerLog->click();
+    window.m_buttonServerOptions->click();
+    CKHMainActions& actions = *window.GetMainActions();
+    actions.m_pServerLog->trigger();
+    actions.m_pServerOptions->trigger();
+    actions.m_pXMLImport->trigger();
+    actions.m_pXMLExport->trigger();
+    EXPECT_EQ(opened, (std::vector<std::string>{"CKHServerLogDlg", "CKHServerOptionsDlg",
+                                                "CKHServerLogDlg", "CKHServerOptionsDlg",
+                                                "CKHXMLImportDlg", "CKHXMLExportDlg"}));
+    // A rejected options dialog without a conversion leaves the window open.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(runner.AllStepsTaken());
+}
+
 TEST_F(KHAdminWindowTest, HelpSettingsArePrefilledFromWhatOkStored) {
     ASSERT_TRUE(LogOnAsAdministrator());
     CKHAdminUtilityWin& window = MakeWindow();
