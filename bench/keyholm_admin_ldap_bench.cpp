@@ -22,6 +22,7 @@
 #include "accountserver/protocol/keyholm_factory.h"
 #include "accountserver/protocol/ldap_data_record.h"
 #include "bench/bench_ratio.h"
+#include "bench/keyholm_admin_prepared.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/widgets/control_text.h"
 #include "common/req_buffer.h"
@@ -31,36 +32,6 @@
 namespace kh_ldap_bench {
 
 constexpr int32_t kEntries = 10000;
-
-// Answers 2085 with the prepared bytes, read as the connection reads an
-// answer; refuses everything else.
-class CPreparedComms : public CKHAdminComms {
-public:
-    explicit CPreparedComms(const std::vector<uint8_t>& answer) : m_answer(answer) {}
-    bool HandleSendRequest(CNBRequest* request, std::unique_ptr<CNBRequest>* response,
-                           const NBProgressCallback&, bool, bool, const CNBString*) override {
-        if (request == nullptr || request->GetType() != kMsgTypeKHAdminQueryLDAPServers ||
-            response == nullptr) {
-            return false;
-        }
-        CNBReqBuffer buffer;
-        buffer.LoadReceived(m_answer.data(), static_cast<int32_t>(m_answer.size()));
-        *response = CreateKeyholmMessage(buffer);
-        return *response != nullptr;
-    }
-
-private:
-    const std::vector<uint8_t>& m_answer;
-};
-
-class CPreparedDoc : public CKHAdminDoc {
-public:
-    explicit CPreparedDoc(const std::vector<uint8_t>& answer) : m_comms(answer) {}
-    CKHAdminComms* GetComms() override { return &m_comms; }
-
-private:
-    CPreparedComms m_comms;
-};
 
 struct SFixture {
     NBTempFolder registry;
@@ -108,7 +79,7 @@ void BuildFixture() {
 }
 
 void BM_SearchRowsOwningEntries(benchmark::State& state) {
-    CPreparedDoc doc(g_pFixture->answer);
+    CKHPreparedDoc doc(kMsgTypeKHAdminQueryLDAPServers, g_pFixture->answer);
     CKHSetupLDAPUserDlg dialog(nullptr, &doc, nullptr, nullptr);
     dialog.Prepare();
     auto* query = dialog.findChild<QPushButton*>("m_pbuttonQuery");

@@ -34,6 +34,7 @@
 #include "accountserver/protocol/account_admin_messages.h"
 #include "accountserver/protocol/keyholm_factory.h"
 #include "bench/bench_ratio.h"
+#include "bench/keyholm_admin_prepared.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "common/codepage.h"
@@ -46,36 +47,6 @@ namespace kh_log_bench {
 constexpr int32_t kEntries = 100000;
 constexpr int kListWidth = 720;
 constexpr int kListHeight = 600;
-
-// Answers 2059 with the prepared bytes, read as the connection reads an
-// answer; refuses everything else.
-class CPreparedComms : public CKHAdminComms {
-public:
-    explicit CPreparedComms(const std::vector<uint8_t>& answer) : m_answer(answer) {}
-    bool HandleSendRequest(CNBRequest* request, std::unique_ptr<CNBRequest>* response,
-                           const NBProgressCallback&, bool, bool, const CNBString*) override {
-        if (request == nullptr || request->GetType() != kMsgTypeKHAdminLogList ||
-            response == nullptr) {
-            return false;
-        }
-        CNBReqBuffer buffer;
-        buffer.LoadReceived(m_answer.data(), static_cast<int32_t>(m_answer.size()));
-        *response = CreateKeyholmMessage(buffer);
-        return *response != nullptr;
-    }
-
-private:
-    const std::vector<uint8_t>& m_answer;
-};
-
-class CPreparedDoc : public CKHAdminDoc {
-public:
-    explicit CPreparedDoc(const std::vector<uint8_t>& answer) : m_comms(answer) {}
-    CKHAdminComms* GetComms() override { return &m_comms; }
-
-private:
-    CPreparedComms m_comms;
-};
 
 struct SFixture {
     NBTempFolder registry;
@@ -143,7 +114,7 @@ QTreeWidget* List(CKHServerLogDlg& dlg) {
 }
 
 void BM_RefreshAndFirstPaint(benchmark::State& state) {
-    CPreparedDoc doc(g_pFixture->answer);
+    CKHPreparedDoc doc(kMsgTypeKHAdminLogList, g_pFixture->answer);
     CKHServerLogDlg dlg(&doc, nullptr);
     List(dlg)->setFixedSize(kListWidth, kListHeight);
     for (auto _ : state) {
@@ -173,7 +144,7 @@ BENCHMARK(BM_Baseline_ReadFillAndPaint)->Unit(benchmark::kMillisecond);
 
 // The window the sort, filter and export cases share, filled once.
 CKHServerLogDlg& SharedWindow() {
-    static CPreparedDoc* doc = new CPreparedDoc(g_pFixture->answer);
+    static CKHPreparedDoc* doc = new CKHPreparedDoc(kMsgTypeKHAdminLogList, g_pFixture->answer);
     static CKHServerLogDlg* dlg = [] {
         auto* made = new CKHServerLogDlg(doc, nullptr);
         List(*made)->setFixedSize(kListWidth, kListHeight);

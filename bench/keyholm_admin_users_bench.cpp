@@ -22,6 +22,7 @@
 #include "accountserver/protocol/account_admin_messages.h"
 #include "accountserver/protocol/keyholm_factory.h"
 #include "bench/bench_ratio.h"
+#include "bench/keyholm_admin_prepared.h"
 #include "bench/offscreen_bench_main.h"
 #include "client/widgets/control_text.h"
 #include "common/req_buffer.h"
@@ -38,36 +39,6 @@ constexpr int32_t kReselected = 1000;
 std::string Login(int32_t i) {
     return "user" + std::to_string(100000 + i);
 }
-
-// Answers 2065 with the prepared bytes, read as the connection reads an
-// answer; refuses everything else (the window then has no options).
-class CPreparedComms : public CKHAdminComms {
-public:
-    explicit CPreparedComms(const std::vector<uint8_t>& answer) : m_answer(answer) {}
-    bool HandleSendRequest(CNBRequest* request, std::unique_ptr<CNBRequest>* response,
-                           const NBProgressCallback&, bool, bool, const CNBString*) override {
-        if (request == nullptr || request->GetType() != kMsgTypeKHAdminUserList ||
-            response == nullptr) {
-            return false;
-        }
-        CNBReqBuffer buffer;
-        buffer.LoadReceived(m_answer.data(), static_cast<int32_t>(m_answer.size()));
-        *response = CreateKeyholmMessage(buffer);
-        return *response != nullptr;
-    }
-
-private:
-    const std::vector<uint8_t>& m_answer;
-};
-
-class CPreparedDoc : public CKHAdminDoc {
-public:
-    explicit CPreparedDoc(const std::vector<uint8_t>& answer) : m_comms(answer) {}
-    CKHAdminComms* GetComms() override { return &m_comms; }
-
-private:
-    CPreparedComms m_comms;
-};
 
 struct SFixture {
     NBTempFolder registry;
@@ -114,7 +85,7 @@ void BuildFixture() {
 }
 
 void BM_UsersWindowFillSortSelect(benchmark::State& state) {
-    CPreparedDoc doc(g_pFixture->answer);
+    CKHPreparedDoc doc(kMsgTypeKHAdminUserList, g_pFixture->answer);
     CKHUserViewDlg window(&doc, nullptr);
     auto* list = window.findChild<QTreeWidget*>("m_listviewUsers");
     for (auto _ : state) {

@@ -147,13 +147,15 @@ TEST_F(KHConversionTest, UsingTheConvertedDatabaseEndsTheProgramAndTheServerRest
     EXPECT_EQ(boxes.Boxes().back().text, kEndBox);
     EXPECT_TRUE(Doc().MustEnd());
 
-    // The options dialog the conversion came from closes, and the program
-    // with it, asking nothing more.
+    // Server Options closed while the program must end closes the program;
+    // the options loaded meanwhile tell of the restart the conversion needs.
     const size_t boxesBefore = boxes.Boxes().size();
     runner.Queue([](QDialog& options) { options.reject(); });
     window.slotactionServerOptions();
     EXPECT_FALSE(window.isVisible());
-    EXPECT_EQ(boxes.Boxes().size(), boxesBefore);
+    ASSERT_EQ(boxes.Boxes().size(), boxesBefore + 1);
+    EXPECT_EQ(boxes.Boxes().back().text,
+              "Users cannot login to this server until it is restarted.");
 
     EXPECT_EQ(StoredSetting("ServerDbType"), "2");
     ASSERT_TRUE(RestartAccountServer());

@@ -16,7 +16,7 @@
 #include "accountserver/admin/kh_edit_user_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/ldap_server.h"
-#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/keyholmadmin/kh_ldap_suite.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/slapd_people.h"
 
@@ -29,52 +29,8 @@ W* Find(QDialog& dialog, const char* name) {
     return widget;
 }
 
-class KHEditUserLDAPTest : public NBKeyholmAdminSuite {
+class KHEditUserLDAPTest : public NBKeyholmLDAPSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBKeyholmAdminSuite::SetUpTestSuite();
-        s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(kNBSlapdServiceAndAnnLee);
-    }
-    static void TearDownTestSuite() {
-        delete s_pSlapd;
-        s_pSlapd = nullptr;
-        NBKeyholmAdminSuite::TearDownTestSuite();
-    }
-    void SetUp() override {
-        NBKeyholmAdminSuite::SetUp();
-        ASSERT_TRUE(s_bSlapd) << s_pSlapd->Error();
-        ASSERT_TRUE(LogOnAsAdministrator());
-    }
-
-    void SetLDAPSupport(int32_t mode) {
-        std::unique_ptr<CKHDbOptions> options;
-        int32_t value = 0;
-        ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
-        options->SetLDAPSupportMode(mode);
-        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
-    }
-    // The slapd as the account server's one LDAP configuration; its id.
-    int32_t SaveFixtureServer() {
-        CHVLDAPServerList list;
-        auto* server = new CHVLDAPServer;
-        server->SetName("Fixture");
-        server->SetHost("127.0.0.1");
-        server->SetPort(static_cast<int16_t>(s_pSlapd->Port()));
-        server->SetBase(NBSlapdFixture::kPeopleDN);
-        server->SetAnonymousLogin(false);
-        server->SetUserName("svc");
-        server->SetUserDN("uid=svc,ou=people,dc=nimbra,dc=test");
-        server->SetPassword("svc pw");
-        server->SetUserNameAttribute("uid");
-        server->SetEmailAttribute("mail");
-        list.AddItem(server);
-        EXPECT_TRUE(Comms().SaveLDAPServerList(list)) << Comms().GetLastErrorText().GetText();
-        EXPECT_TRUE(Doc().RefreshLDAPServerList());
-        const CHVLDAPServerList* saved = Doc().GetLDAPServerList();
-        return saved != nullptr && saved->GetCount() == 1 ? saved->GetServerAt(1)->GetRecordID()
-                                                          : -1;
-    }
     bool AddLDAPUser(const char* login, const char* first, const char* last, int32_t serverId) {
         CHVUser user;
         user.SetLoginName(login);
@@ -94,9 +50,6 @@ protected:
         runner.Queue(std::move(step));
         return dialog.exec();
     }
-
-    static inline NBSlapdFixture* s_pSlapd = nullptr;
-    static inline bool s_bSlapd = false;
 };
 
 TEST_F(KHEditUserLDAPTest, AFoundUserIsLockedUntilDisassociatedAndOkSavesHimAsAPlainUser) {

@@ -21,7 +21,7 @@
 #include "accountserver/admin/kh_user_view_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/ldap_server.h"
-#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/keyholmadmin/kh_ldap_suite.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/slapd_people.h"
 
@@ -96,22 +96,11 @@ void ReportAssociated(QDialog& dialog) {
     dialog.reject();
 }
 
-class KHLDAPResyncTest : public NBKeyholmAdminSuite {
+class KHLDAPResyncTest : public NBKeyholmLDAPSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBKeyholmAdminSuite::SetUpTestSuite();
-        s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(kPeople);
-    }
-    static void TearDownTestSuite() {
-        delete s_pSlapd;
-        s_pSlapd = nullptr;
-        NBKeyholmAdminSuite::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { SetUpLDAPSuite(kPeople); }
     void SetUp() override {
-        NBKeyholmAdminSuite::SetUp();
-        ASSERT_TRUE(s_bSlapd) << s_pSlapd->Error();
-        ASSERT_TRUE(LogOnAsAdministrator());
+        NBKeyholmLDAPSuite::SetUp();
         ASSERT_NO_FATAL_FAILURE(SetLDAPSupport(kKHLDAPSupportBoth));
         m_nServerId = SaveFixtureServer();
         ASSERT_NE(m_nServerId, -1);
@@ -127,34 +116,6 @@ protected:
         NBKeyholmAdminSuite::TearDown();
     }
 
-    void SetLDAPSupport(int32_t mode) {
-        std::unique_ptr<CKHDbOptions> options;
-        int32_t value = 0;
-        ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
-        options->SetLDAPSupportMode(mode);
-        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
-    }
-    // The slapd as the account server's one LDAP configuration; its id.
-    int32_t SaveFixtureServer() {
-        CHVLDAPServerList list;
-        auto* server = new CHVLDAPServer;
-        server->SetName("Fixture");
-        server->SetHost("127.0.0.1");
-        server->SetPort(static_cast<int16_t>(s_pSlapd->Port()));
-        server->SetBase(NBSlapdFixture::kPeopleDN);
-        server->SetAnonymousLogin(false);
-        server->SetUserName("svc");
-        server->SetUserDN("uid=svc,ou=people,dc=nimbra,dc=test");
-        server->SetPassword("svc pw");
-        server->SetUserNameAttribute("uid");
-        server->SetEmailAttribute("mail");
-        list.AddItem(server);
-        EXPECT_TRUE(Comms().SaveLDAPServerList(list)) << Comms().GetLastErrorText().GetText();
-        EXPECT_TRUE(Doc().RefreshLDAPServerList());
-        const CHVLDAPServerList* saved = Doc().GetLDAPServerList();
-        return saved != nullptr && saved->GetCount() == 1 ? saved->GetServerAt(1)->GetRecordID()
-                                                          : -1;
-    }
     // A user of the server id (-1: a plain user) named "<login> Name", with the
     // missing-entry mark, deleted when the test ends.
     bool AddUser(const char* login, int32_t serverId, const char* commandsDenied = "1,2",
@@ -188,8 +149,6 @@ protected:
 
     int32_t m_nServerId = -1;
     std::vector<int32_t> m_added;
-    static inline NBSlapdFixture* s_pSlapd = nullptr;
-    static inline bool s_bSlapd = false;
 };
 
 TEST_F(KHLDAPResyncTest, WithNothingSelectedEveryLDAPUserIsBroughtUpToDate) {

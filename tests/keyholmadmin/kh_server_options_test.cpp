@@ -31,7 +31,7 @@
 #include "accountserver/protocol/ldap_server.h"
 #include "common/string_list.h"
 #include "common/wire/message.h"
-#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/keyholmadmin/kh_ldap_suite.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/slapd_people.h"
 
@@ -76,18 +76,8 @@ public:
     }
 };
 
-class KHServerOptionsTest : public NBKeyholmAdminSuite {
+class KHServerOptionsTest : public NBKeyholmLDAPSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBKeyholmAdminSuite::SetUpTestSuite();
-        s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(kNBSlapdServiceAndAnnLee);
-    }
-    static void TearDownTestSuite() {
-        delete s_pSlapd;
-        s_pSlapd = nullptr;
-        NBKeyholmAdminSuite::TearDownTestSuite();
-    }
     void SetUp() override {
         NBKeyholmAdminSuite::SetUp();
         m_pDoc = std::make_unique<CountingDoc>();
@@ -176,8 +166,6 @@ protected:
 
     CKHOptionsEditObj m_original;
     CNBStringList m_dataSources;
-    static inline NBSlapdFixture* s_pSlapd = nullptr;
-    static inline bool s_bSlapd = false;
 };
 
 TEST_F(KHServerOptionsTest, OkWithoutAChangeSendsTheLDAPListButNotTheOptions) {

@@ -14,7 +14,7 @@
 
 #include "accountserver/admin/kh_setup_ldap_server_dlg.h"
 #include "accountserver/protocol/ldap_server.h"
-#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/keyholmadmin/kh_ldap_suite.h"
 #include "tests/support/slapd_fixture.h"
 #include "tests/support/slapd_people.h"
 
@@ -36,24 +36,8 @@ bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
 }
 
-class KHSetupLDAPServerTest : public NBKeyholmAdminSuite {
+class KHSetupLDAPServerTest : public NBKeyholmLDAPSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBKeyholmAdminSuite::SetUpTestSuite();
-        s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(kNBSlapdServiceAndAnnLee);
-    }
-    static void TearDownTestSuite() {
-        delete s_pSlapd;
-        s_pSlapd = nullptr;
-        NBKeyholmAdminSuite::TearDownTestSuite();
-    }
-    void SetUp() override {
-        NBKeyholmAdminSuite::SetUp();
-        ASSERT_TRUE(s_bSlapd) << s_pSlapd->Error();
-        ASSERT_TRUE(LogOnAsAdministrator());
-    }
-
     struct Entry {
         std::string host = "127.0.0.1";
         int port = 0;
@@ -96,9 +80,6 @@ protected:
         }
         return Boxes().Texts();
     }
-
-    static inline NBSlapdFixture* s_pSlapd = nullptr;
-    static inline bool s_bSlapd = false;
 };
 
 TEST_F(KHSetupLDAPServerTest, BindsAreTestedOnThePrimaryThenTheBackupServer) {

@@ -22,7 +22,7 @@
 #include "accountserver/admin/kh_user_view_dlg.h"
 #include "accountserver/protocol/kh_db_options.h"
 #include "accountserver/protocol/ldap_server.h"
-#include "tests/keyholmadmin/kh_admin_suite.h"
+#include "tests/keyholmadmin/kh_ldap_suite.h"
 #include "tests/support/slapd_fixture.h"
 
 namespace nb_kh_setup_ldap_user_test {
@@ -77,35 +77,17 @@ public:
     std::vector<std::string> m_progress;
 };
 
-class KHSetupLDAPUserTest : public NBKeyholmAdminSuite {
+class KHSetupLDAPUserTest : public NBKeyholmLDAPSuite {
 protected:
-    static void SetUpTestSuite() {
-        NBKeyholmAdminSuite::SetUpTestSuite();
-        s_pSlapd = new NBSlapdFixture;
-        s_bSlapd = s_pSlapd->Start(People());
-    }
-    static void TearDownTestSuite() {
-        delete s_pSlapd;
-        s_pSlapd = nullptr;
-        NBKeyholmAdminSuite::TearDownTestSuite();
-    }
+    static void SetUpTestSuite() { SetUpLDAPSuite(People()); }
     void SetUp() override {
-        NBKeyholmAdminSuite::SetUp();
-        ASSERT_TRUE(s_bSlapd) << s_pSlapd->Error();
-        ASSERT_TRUE(LogOnAsAdministrator());
+        NBKeyholmLDAPSuite::SetUp();
         // Users may be global and from LDAP alike.
         SetLDAPSupport(kKHLDAPSupportBoth);
         m_nServerId = SaveServers({{"Fixture", s_pSlapd->Port(), "uid"}});
         ASSERT_NE(m_nServerId, -1);
     }
 
-    void SetLDAPSupport(int32_t mode) {
-        std::unique_ptr<CKHDbOptions> options;
-        int32_t value = 0;
-        ASSERT_TRUE(Comms().GetServerDbOptions(options, value));
-        options->SetLDAPSupportMode(mode);
-        ASSERT_TRUE(Comms().SaveServerDbOptions(*options)) << Comms().GetLastErrorText().GetText();
-    }
     struct SServer {
         const char* name;
         int port;
@@ -116,18 +98,10 @@ protected:
     int32_t SaveServers(const std::vector<SServer>& servers) {
         CHVLDAPServerList list;
         for (const SServer& s : servers) {
-            auto* server = new CHVLDAPServer;
-            server->SetName(s.name);
-            server->SetHost("127.0.0.1");
+            std::unique_ptr<CHVLDAPServer> server = FixtureServer(s.name);
             server->SetPort(static_cast<int16_t>(s.port));
-            server->SetBase(NBSlapdFixture::kPeopleDN);
-            server->SetAnonymousLogin(false);
-            server->SetUserName("svc");
-            server->SetUserDN("uid=svc,ou=people,dc=nimbra,dc=test");
-            server->SetPassword("svc pw");
             server->SetUserNameAttribute(s.userNameAttribute);
-            server->SetEmailAttribute("mail");
-            list.AddItem(server);
+            list.AddItem(server.release());
         }
         EXPECT_TRUE(Comms().SaveLDAPServerList(list)) << Comms().GetLastErrorText().GetText();
         EXPECT_TRUE(Doc().RefreshLDAPServerList());
@@ -203,8 +177,6 @@ protected:
         return dialog.exec();
     }
 
-    static inline NBSlapdFixture* s_pSlapd = nullptr;
-    static inline bool s_bSlapd = false;
     int32_t m_nServerId = -1;
 };
 
