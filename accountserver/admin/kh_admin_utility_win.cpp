@@ -336,6 +336,16 @@ void CKHAdminUtilityWin::CheckDefaultPasswords() {
         }
         if (yes) {
             RunServerOptions(nb_kh_admin_utility_win::kServerOptionsServerPage);
+            if (m_pDoc->MustEnd()) {
+                return;
+            }
+            // The dialog may have stored new options: a 2062 of the copy
+            // fetched before it would undo them.
+            std::unique_ptr<CKHDbOptions> stored;
+            if (!comms->GetServerDbOptions(stored, platform) || stored == nullptr) {
+                return;
+            }
+            options = std::move(stored);
         }
         if (!confirm.m_bAskAgain) {
             options->SetWarnNoCommPassword(false);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -201,6 +202,67 @@ TEST_F(KHClosingCheckTest, ABlankCommunicationsPasswordsWarningOpensTheServerOpt
               std::vector<std::string>{"Keyholm Admin Utility"});
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_TRUE(ServerWarnsAboutTheAdministratorsPassword());
+}
+
+// The box checked with Yes: the password the options dialog stored survives
+// the warning's switching off; a conversion ending the program in that
+// dialog ends the check, sending nothing.
+TEST_F(KHClosingCheckTest, TheServerOptionsStoredFromTheWarningSurviveItsSwitchingOff) {
+    ASSERT_TRUE(LogOnAsAdministrator());
+    auto stored = [this] {
+        std::unique_ptr<CKHDbOptions> options;
+        int32_t platform = 0;
+        EXPECT_TRUE(Comms().GetServerDbOptions(options, platform));
+        return options;
+    };
+    auto setWarning = [&](bool on) {
+        std::unique_ptr<CKHDbOptions> options = stored();
+        ASSERT_NE(options, nullptr);
+        options->SetCommPassword("");
+        options->SetWarnNoCommPassword(on);
+        EXPECT_TRUE(Comms().SaveServerDbOptions(*options));
+    };
+    struct Restore {
+        std::function<void(bool)> set;
+        ~Restore() { set(false); }
+    } restore{setWarning};
+    setWarning(true);
+    auto yesWithTheBox = [](QDialog& confirm) {
+        Child<QCheckBox>(confirm, "m_pcheckNotAskAgain")->setChecked(true);
+        Child<QPushButton>(confirm, "m_ppushYes")->click();
+    };
+
+    EXPECT_EQ(CloseWindow({
+                  yesWithTheBox,
+                  [this](QDialog& options) {
+                      Doc().SetMustEnd(true);
+                      options.reject();
+                  },
+              }),
+              (std::vector<std::string>{"Keyholm Admin Utility", "Server Options"}));
+    Doc().SetMustEnd(false);
+    std::unique_ptr<CKHDbOptions> options = stored();
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->GetWarnNoCommPassword());
+
+    CNBMessageBoxRecorder boxes;
+    EXPECT_EQ(CloseWindow({
+                  yesWithTheBox,
+                  [](QDialog& options) {
+                      auto& dialog = static_cast<CKHServerOptionsDlg&>(options);
+                      dialog.m_lineeditPassword->setText("Comm-pass1");
+                      dialog.m_lineeditConfirmPassword->setText("Comm-pass1");
+                      dialog.m_buttonOk->click();
+                  },
+                  [](QDialog& admin) { Child<QPushButton>(admin, "m_ppushNo")->click(); },
+              }),
+              (std::vector<std::string>{"Keyholm Admin Utility", "Server Options",
+                                        "Keyholm Admin Utility"}));
+    EXPECT_TRUE(boxes.Texts().empty());
+    options = stored();
+    ASSERT_NE(options, nullptr);
+    EXPECT_FALSE(options->GetWarnNoCommPassword());
+    EXPECT_FALSE(options->GetCommPassword().IsEmpty());
 }
 
 // Last of the suite: it renames the Administrator, and names him back.
