@@ -695,6 +695,13 @@ void CKHServerOptionsDlg::accept() {
         return;
     }
     const QString caption = QString::fromLatin1(kCaption);
+    // Return takes the default OK without a focus change, so the fields'
+    // range corrections have not run yet.
+    for (QLineEdit* edit : {m_peditLDAPAutoSyncFrequency, m_lineeditMinLength, m_lineeditMinLetter,
+                            m_lineeditMinNumeric, m_lineeditMinNonAlphanumeric,
+                            m_lineeditListenPort, m_pRDBMSValidateConnectionEdit}) {
+        FixupLineEdit(edit);
+    }
     if (!ValidateCommPassword()) {
         return;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -296,6 +297,24 @@ TEST_F(KHServerOptionsTest, ThePeriodIsCorrectedAsTypedAndABlankOneIsSentBlank) 
               QDialog::Accepted);
     EXPECT_TRUE(Boxes().Texts().empty());
     EXPECT_EQ(std::string(LoadOptions()->m_strValidatePooledConnectionMinutes.GetText()), "");
+}
+
+// Return takes the default OK with no focus change: emptied numeric fields
+// still go in range, never as 0.
+TEST_F(KHServerOptionsTest, ReturnInAnEmptiedPortFieldSavesThemInRange) {
+    CKHServerOptionsDlg options(nullptr, &Doc(), 1);
+    EXPECT_EQ(Run(options,
+                  [](QDialog& d) {
+                      Find<QLineEdit>(d, "m_peditLDAPAutoSyncFrequency")->clear();
+                      auto* port = Find<QLineEdit>(d, "m_lineeditListenPort");
+                      port->clear();
+                      QTest::keyClick(port, Qt::Key_Return);
+                  }),
+              QDialog::Accepted);
+    EXPECT_TRUE(Boxes().Texts().empty());
+    std::unique_ptr<CKHOptionsEditObj> saved = LoadOptions();
+    EXPECT_EQ(saved->m_options.GetPort(), 1);
+    EXPECT_EQ(saved->m_options.GetLDAPSyncFrequency(), 1);
 }
 
 TEST_F(KHServerOptionsTest, RulesOutOfRangeKeepTheDialogOpenWithTheirMessage) {
