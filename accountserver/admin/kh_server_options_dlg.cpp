@@ -59,6 +59,18 @@ long LeadingNumber(const QString& text) {
     return value < INT32_MIN ? INT32_MIN : (value > INT32_MAX ? INT32_MAX : value);
 }
 
+// The validation period as the dialog shows it: blank is the default, an
+// out-of-range value the nearer end of the range.
+int ShownPeriod(const CNBString& stored) {
+    if (stored.IsEmpty()) {
+        return kDefaultValidateMinutes;
+    }
+    const long value = LeadingNumber(NBToQString(stored));
+    return value == 0 ? 1
+                      : (value > kMaxValidateMinutes || value < 0 ? kMaxValidateMinutes
+                                                                  : static_cast<int>(value));
+}
+
 // The item with that index, or the last one for a value outside the items.
 void SelectIndex(QComboBox* combo, int index) {
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? index : combo->count() - 1);
@@ -124,6 +136,12 @@ void CKHServerOptionsDlg::Initialize() {
     m_pbuttonDelete->setIcon(AdminIcon(GetAdminIcons().m_pDelete));
 
     if (LoadOptions() && m_pDoc->GetComms()->GetLDAPServerList(m_pLDAPServers)) {
+        // The snapshot holds an out-of-range period as shown, so only a
+        // change the administrator makes is sent; a blank stays blank.
+        CNBString& period = m_options.m_strValidatePooledConnectionMinutes;
+        if (!period.IsEmpty()) {
+            period.Assign(QByteArray::number(ShownPeriod(period)).constData());
+        }
         m_nSnapshotStart = m_snapshot.GetPosition();
         m_options.WriteMembersToReqBuffer(m_snapshot);
         m_pLDAPServers->SortByOrder();
@@ -207,14 +225,7 @@ void CKHServerOptionsDlg::ShowOptions() {
     m_lineeditConfirmPassword->clear();
     m_checkRenameUsername->setChecked(options.GetUsernameRenameEnabled());
 
-    int period = kDefaultValidateMinutes;
-    if (!m_options.m_strValidatePooledConnectionMinutes.IsEmpty()) {
-        const long value =
-            LeadingNumber(NBToQString(m_options.m_strValidatePooledConnectionMinutes));
-        period = value == 0 ? 1
-                            : (value > kMaxValidateMinutes || value < 0 ? kMaxValidateMinutes
-                                                                        : static_cast<int>(value));
-    }
+    const int period = ShownPeriod(m_options.m_strValidatePooledConnectionMinutes);
     m_options.m_strValidatePooledConnectionMinutes.Assign(QByteArray::number(period).constData());
     m_pRDBMSValidateConnectionEdit->setText(QString::number(period));
     m_strShownPeriod = m_pRDBMSValidateConnectionEdit->text();

@@ -299,6 +299,22 @@ TEST_F(KHServerOptionsTest, ThePeriodIsCorrectedAsTypedAndABlankOneIsSentBlank) 
     EXPECT_EQ(std::string(LoadOptions()->m_strValidatePooledConnectionMinutes.GetText()), "");
 }
 
+// An out-of-range period shows in range, but left so it is no change.
+TEST_F(KHServerOptionsTest, AnUntouchedOkSendsNoOptionsForAPeriodShownInRange) {
+    for (const char* stored : {"0", "75"}) {
+        ASSERT_NO_FATAL_FAILURE(SaveChangedOptions(
+            [&](CKHOptionsEditObj& o) { o.m_strValidatePooledConnectionMinutes.Assign(stored); }));
+        Sent().clear();
+        CKHServerOptionsDlg options(nullptr, &Doc(), 0);
+        EXPECT_EQ(Run(options, ClickOk), QDialog::Accepted);
+        EXPECT_EQ(std::find(Sent().begin(), Sent().end(), kMsgTypeKHAdminSaveKHOptionsEditObj),
+                  Sent().end())
+            << stored;
+        EXPECT_EQ(std::string(LoadOptions()->m_strValidatePooledConnectionMinutes.GetText()),
+                  stored);
+    }
+}
+
 // Return takes the default OK with no focus change: emptied numeric fields
 // still go in range, never as 0.
 TEST_F(KHServerOptionsTest, ReturnInAnEmptiedPortFieldSavesThemInRange) {
