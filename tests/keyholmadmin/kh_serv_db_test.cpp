@@ -15,6 +15,8 @@
 
 #include "accountserver/admin/kh_config_serv_db_dlg.h"
 #include "accountserver/admin/kh_conv_serv_db_dest_dlg.h"
+#include "accountserver/admin/kh_server_options_dlg.h"
+#include "accountserver/protocol/kh_options_edit_obj.h"
 #include "common/string_list.h"
 #include "model/serverdb/db_support_options.h"
 #include "model/serverdb/server_db_location.h"
@@ -169,6 +171,75 @@ TEST_F(KHServDbTest, ChangingToAnEmptyPostgresDatabaseMakesItsTablesAndSavesIt) 
         EXPECT_EQ(box.caption, "Warning");
         EXPECT_EQ(box.defaultIndex, 1) << "No is the default";
     }
+    EXPECT_EQ(runner.LeftOpen(), 0);
+}
+
+// Change from the options to an empty database, then OK: the restart
+// question, and Yes stores the location pending, the native one in use.
+TEST_F(KHServDbTest, OkAfterAChangeInTheOptionsAsksToRestartAndStoresItPending) {
+    CKHOptionsEditObj found;
+    CNBStringList sources;
+    ASSERT_TRUE(Comms().GetKHOptionsEditObj(found, sources));
+    const std::string tablesQuery =
+        "SELECT string_agg(tablename, ',') FROM pg_tables WHERE schemaname = 'public'";
+    const std::string tables = s_pDatabase->Query(tablesQuery);
+    // The suite's account server and database are shared: its configured
+    // location goes back as it was found, and the database empty if it was.
+    struct Restore {
+        CKHAdminComms& comms;
+        const CKHOptionsEditObj& found;
+        bool empty;
+        const std::string& query;
+        ~Restore() {
+            EXPECT_TRUE(comms.SaveKHOptionsEditObj(found)) << comms.GetLastErrorText().GetText();
+            const std::string made = empty ? s_pDatabase->Query(query) : std::string();
+            if (!made.empty()) {
+                EXPECT_TRUE(s_pDatabase->Exec("DROP TABLE " + made + " CASCADE"));
+            }
+        }
+    } restore{Comms(), found, tables.empty(), tablesQuery};
+    {
+        CKHOptionsEditObj inUse;
+        ASSERT_TRUE(Comms().GetKHOptionsEditObj(inUse, sources));
+        ASSERT_TRUE(inUse.m_currentLocation.CopyTo(inUse.m_configuredLocation));
+        ASSERT_TRUE(Comms().SaveKHOptionsEditObj(inUse)) << Comms().GetLastErrorText().GetText();
+    }
+    if (!tables.empty()) {
+        ASSERT_TRUE(s_pDatabase->Exec("DROP TABLE " + tables + " CASCADE"));
+    }
+
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& options) {
+        Click(options, "m_pChangeBtn");
+        Click(options, "m_buttonOk");
+    });
+    runner.Queue([](QDialog& change) {
+        TypeODBC(change, s_pDatabase->Password());
+        Click(change, "m_pOKBtn");
+    });
+    runner.Queue([](QDialog& vendor) {
+        auto* combo = Find<QComboBox>(vendor, "m_pVendorTypeCombo");
+        combo->setCurrentIndex(combo->findText(QStringLiteral("PostgreSQL")));
+        Click(vendor, "m_pOKBtn");
+    });
+    Boxes().QueueAnswer(0);
+    Boxes().QueueAnswer(0);
+    CKHServerOptionsDlg options(nullptr, &Doc(), 2);
+    ASSERT_TRUE(options.IsLoaded());
+    EXPECT_EQ(options.exec(), QDialog::Accepted) << ::testing::PrintToString(Boxes().Texts());
+    EXPECT_EQ(runner.Titles(),
+              (std::vector<std::string>{"Server Options", "Keyholm Database Configuration",
+                                        "Choose RDBMS Vendor"}));
+    ASSERT_EQ(Boxes().Boxes().size(), 2u) << ::testing::PrintToString(Boxes().Texts());
+    EXPECT_EQ(Boxes().Boxes()[0].text, "The server database tables were created successfully.");
+    EXPECT_EQ(Boxes().Boxes()[1].caption, "Warning");
+    EXPECT_EQ(Boxes().Boxes()[1].buttons, (std::vector<std::string>{"Yes", "No"}));
+
+    CKHOptionsEditObj stored;
+    ASSERT_TRUE(Comms().GetKHOptionsEditObj(stored, sources));
+    EXPECT_EQ(stored.m_configuredLocation.m_nType, CServerDbLocation::kODBC);
+    EXPECT_EQ(stored.m_configuredLocation.m_strDataSource.GetText(), s_pDatabase->DataSource());
+    EXPECT_EQ(stored.m_currentLocation.m_nType, CServerDbLocation::kNative);
     EXPECT_EQ(runner.LeftOpen(), 0);
 }
 
