@@ -249,10 +249,11 @@ TEST_F(KHClosingCheckTest, TheServerOptionsStoredFromTheWarningSurviveItsSwitchi
     EXPECT_EQ(CloseWindow({
                   yesWithTheBox,
                   [](QDialog& options) {
-                      auto& dialog = static_cast<CKHServerOptionsDlg&>(options);
-                      dialog.m_lineeditPassword->setText("Comm-pass1");
-                      dialog.m_lineeditConfirmPassword->setText("Comm-pass1");
-                      dialog.m_buttonOk->click();
+                      auto* dialog = qobject_cast<CKHServerOptionsDlg*>(&options);
+                      ASSERT_NE(dialog, nullptr);
+                      dialog->m_lineeditPassword->setText("Comm-pass1");
+                      dialog->m_lineeditConfirmPassword->setText("Comm-pass1");
+                      dialog->m_buttonOk->click();
                   },
                   [](QDialog& admin) { Child<QPushButton>(admin, "m_ppushNo")->click(); },
               }),
