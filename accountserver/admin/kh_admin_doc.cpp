@@ -8,6 +8,7 @@
 #include "accountserver/admin/kh_server_entry.h"
 #include "accountserver/protocol/ldap_server.h"
 #include "client/widgets/desktop_services.h"
+#include "common/compare.h"
 #include "model/users/hv_user.h"
 
 namespace nb_kh_admin_doc {
@@ -90,6 +91,21 @@ bool CKHAdminDoc::RefreshUserList() {
     m_pUserList = std::move(list);
     ++m_nUserListGeneration;
     return true;
+}
+
+CHVUser* CKHAdminDoc::FindLiveUser(const char* loginName) const {
+    if (m_pUserList == nullptr) {
+        return nullptr;
+    }
+    const char* wanted = loginName != nullptr ? loginName : "";
+    for (ArrayIndexT i = 1; i <= m_pUserList->GetCount(); ++i) {
+        CHVUser* user = m_pUserList->GetUserAt(i);
+        if (user != nullptr && !user->IsDeleted() &&
+            CompareTextsNoCase(wanted, user->GetLoginName().GetText()) == 0) {
+            return user;
+        }
+    }
+    return nullptr;
 }
 
 bool CKHAdminDoc::RefreshLDAPServerList() {

@@ -22,6 +22,7 @@
 #include "common/nb_string.h"
 
 class CHVLDAPServerList;
+class CHVUser;
 class CHVUserList;
 class CKHAdminComms;
 class CKHServerEntryList;
@@ -49,6 +50,9 @@ public:
     bool RefreshLDAPServerList();
     // Null until a first list came.
     CHVUserList* GetUserList() const { return m_pUserList.get(); }
+    // The cached user of the login name (without case) not marked deleted:
+    // a deleted user keeps his login in the list beside a live one.
+    CHVUser* FindLiveUser(const char* loginName) const;
     // Rises each time the cached user list is replaced, so holders of
     // pointers into it know to look again (an address can be reused).
     uint64_t GetUserListGeneration() const { return m_nUserListGeneration; }

@@ -42,7 +42,6 @@ void CKHResyncLDAPUserResultsDlg::FillResults(const CNBStringList& logins,
     m_plistviewResults->header()->setSortIndicatorShown(true);
     m_plistviewResults->setAllColumnsShowFocus(true);
 
-    const CHVUserList* users = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
     if (m_pDoc != nullptr && m_pDoc->GetLDAPServerList() == nullptr) {
         // A list never fetched would show every configuration as missing.
         m_pDoc->RefreshLDAPServerList();
@@ -54,8 +53,7 @@ void CKHResyncLDAPUserResultsDlg::FillResults(const CNBStringList& logins,
         if (login == nullptr) {
             continue;
         }
-        const CHVUser* user =
-            users != nullptr ? users->FindUserByLoginName(login->GetText()) : nullptr;
+        const CHVUser* user = m_pDoc != nullptr ? m_pDoc->FindLiveUser(login->GetText()) : nullptr;
         const CHVLDAPServer* server = user != nullptr && servers != nullptr
                                           ? servers->FindServerByRecordID(user->GetLdapServerId())
                                           : nullptr;
@@ -67,11 +65,10 @@ void CKHResyncLDAPUserResultsDlg::FillResults(const CNBStringList& logins,
 }
 
 CHVUser* CKHResyncLDAPUserResultsDlg::FindRowUser(const QTreeWidgetItem* row) const {
-    const CHVUserList* users = m_pDoc != nullptr ? m_pDoc->GetUserList() : nullptr;
-    if (row == nullptr || users == nullptr) {
+    if (row == nullptr || m_pDoc == nullptr) {
         return nullptr;
     }
-    return users->FindUserByLoginName(NBFromQString(row->text(kColumnUser)).GetText());
+    return m_pDoc->FindLiveUser(NBFromQString(row->text(kColumnUser)).GetText());
 }
 
 int CKHResyncLDAPUserResultsDlg::exec() {

@@ -31,9 +31,6 @@
 
 namespace kh_setup_ldap_user_dlg {
 
-// The bit of a user's reserved flags that marks an entry the last re-sync
-// did not find.
-constexpr int32_t kMissingLDAPEntryBit = 0x1;
 constexpr int32_t kBoxRoom = 512;
 constexpr int32_t kLabelRoom = 128;
 // Column widths follow the texts of this many rows around the view, with
@@ -401,7 +398,7 @@ bool CKHSetupLDAPUserDlg::AddUserFromRecord(QTreeWidgetItem* row, bool advanced,
             m_strLastLoginName = edit.GetUserName();
         }
     } else {
-        user->SetReserved(user->GetReserved() & ~ldu::kMissingLDAPEntryBit);
+        user->SetReserved(user->GetReserved() & ~kLDAPMissingEntryBit);
         int32_t recordId = user->GetKey();
         bool sent = false;
         {
@@ -486,7 +483,7 @@ void CKHSetupLDAPUserDlg::slotDisassociate() {
     }
     std::unique_ptr<CHVUser> copy = m_pUser->CreateCopy();
     copy->SetLdapServerId(-1);
-    copy->SetReserved(copy->GetReserved() & ~ldu::kMissingLDAPEntryBit);
+    copy->SetReserved(copy->GetReserved() & ~kLDAPMissingEntryBit);
     CKHAdminComms& comms = *m_pDoc->GetComms();
     int32_t recordId = copy->GetKey();
     bool sent = false;

@@ -581,7 +581,6 @@ void CKHUserViewDlg::slotResyncLDAPUsers() {
             failedTexts.AddText(NBFromQString(text).GetText());
         }
     } else {
-        CHVUserList* users = m_pDoc->GetUserList();
         const ArrayIndexT asked = resync.GetCount();
         const ArrayIndexT paired = std::min({asked, records->GetCount(), messages->GetCount()});
         ArrayIndexT done = 0;
@@ -589,31 +588,36 @@ void CKHUserViewDlg::slotResyncLDAPUsers() {
             const CNBString* name = resync.GetAt(i);
             const CNBString* message = messages->GetAt(i);
             CNBString text = message != nullptr ? *message : CNBString();
-            CHVUser* user = i <= paired && name != nullptr && users != nullptr
-                                ? users->FindUserByLoginName(name->GetText())
-                                : nullptr;
+            const CHVUser* user =
+                i <= paired && name != nullptr ? m_pDoc->FindLiveUser(name->GetText()) : nullptr;
             if (user != nullptr) {
+                // The cached user changes only with the list the window
+                // fetches afterwards, so a refused save leaves it as it was.
+                const std::unique_ptr<CHVUser> copy = user->CreateCopy();
                 const CHVLDAPDataRecord* record = records->GetAt(i);
-                int32_t recordId = user->GetKey();
+                int32_t recordId = copy->GetKey();
                 if (record != nullptr && !record->HasServerID(-1)) {
                     CNBString copyError;
-                    record->CopyToUser(*user, false, copyError);
-                    user->SetReserved(user->GetReserved() & ~1);
-                    // Only a user the server took counts as re-synced; a
-                    // refused save stays listed with the server's reason.
-                    if (comms->AddEditUser(*user, recordId, nullptr)) {
-                        ++done;
-                        continue;
+                    if (!record->CopyToUser(*copy, false, copyError)) {
+                        text = copyError;
+                    } else {
+                        copy->SetReserved(copy->GetReserved() & ~kLDAPMissingEntryBit);
+                        // Only a user the server took counts as re-synced; a
+                        // refused save stays listed with the server's reason.
+                        if (comms->AddEditUser(*copy, recordId, nullptr)) {
+                            ++done;
+                            continue;
+                        }
+                        text = comms->GetLastErrorText();
                     }
-                    text = comms->GetLastErrorText();
                 } else {
-                    // Bit 0 alone: the entry is missing in LDAP.
-                    user->SetReserved(1);
-                    comms->AddEditUser(*user, recordId, nullptr);
-                    if (text.IsEmpty()) {
+                    copy->SetReserved(copy->GetReserved() | kLDAPMissingEntryBit);
+                    if (!comms->AddEditUser(*copy, recordId, nullptr)) {
+                        text = comms->GetLastErrorText();
+                    } else if (text.IsEmpty()) {
                         // The server names no reason when the directory
                         // simply has no such entry.
-                        text = NotValidatedText(*user);
+                        text = NotValidatedText(*copy);
                     }
                 }
             }

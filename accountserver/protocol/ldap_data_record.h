@@ -24,6 +24,10 @@ class CHVLDAPServer;
 class CHVUser;
 class CNBReqBuffer;
 
+// The bit of a global user's reserved flags that marks a user whose entry
+// the last re-sync did not find in the directory.
+inline constexpr int32_t kLDAPMissingEntryBit = 0x1;
+
 class CHVLDAPAttribute {
 public:
     // The name's and the values' counts.

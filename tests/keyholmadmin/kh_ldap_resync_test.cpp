@@ -117,9 +117,10 @@ protected:
     }
 
     // A user of the server id (-1: a plain user) named "<login> Name", with the
-    // missing-entry mark, deleted when the test ends.
+    // missing-entry mark unless reserved flags are given, deleted when the
+    // test ends.
     bool AddUser(const char* login, int32_t serverId, const char* commandsDenied = "1,2",
-                 const char* password = "") {
+                 const char* password = "", int32_t reserved = -1) {
         CHVUser user;
         user.SetLoginName(login);
         user.SetFirstName(login);
@@ -129,7 +130,7 @@ protected:
         user.SetEnabled(true);
         user.SetGlobal(true);
         user.SetLdapServerId(serverId);
-        user.SetReserved(serverId != -1 ? 1 : 0);
+        user.SetReserved(reserved != -1 ? reserved : (serverId != -1 ? 1 : 0));
         int32_t recordId = -1;
         const bool saved = Comms().AddEditUser(user, recordId, nullptr);
         EXPECT_TRUE(saved) << login << ": " << Comms().GetLastErrorText().GetText();
@@ -328,7 +329,12 @@ TEST_F(KHLDAPResyncTest, ASaveTheServerRefusesIsNeverReportedAsReSynced) {
     window->FindRow("bek")->setSelected(true);
 
     CNBScriptedModalRunner runner;
-    runner.Queue([](QDialog& results) {
+    runner.Queue([this](QDialog& results) {
+        // The refused user is cached as the server still has him.
+        const CHVUser* cached = Doc().FindLiveUser("full");
+        ASSERT_NE(cached, nullptr);
+        EXPECT_EQ(cached->GetLastName(), CNBString("Name"));
+        EXPECT_EQ(cached->GetReserved(), 1);
         auto* list = Find<QTreeWidget>(results, "m_plistviewResults");
         ASSERT_EQ(list->topLevelItemCount(), 1);
         EXPECT_EQ(list->topLevelItem(0)->text(0), "full");
@@ -342,6 +348,36 @@ TEST_F(KHLDAPResyncTest, ASaveTheServerRefusesIsNeverReportedAsReSynced) {
     ASSERT_TRUE(LogOnAsAdministrator());
     EXPECT_EQ(FetchUser("full")->GetLastName(), CNBString("Name"));
     EXPECT_EQ(FetchUser("bek")->GetLastName(), CNBString("Ek"));
+}
+
+TEST_F(KHLDAPResyncTest, ADeletedUserOfTheSameLoginIsPassedOverAndOtherReservedBitsKept) {
+    ASSERT_TRUE(AddUser("bek", m_nServerId, "1,2", "", 0x5));
+    ASSERT_TRUE(AddUser("zed", m_nServerId, "1,2", "", 0x4));
+    auto window = OpenWindow();
+    // A deleted bek beside the live one in the cached list.
+    CHVUser* live = Doc().FindLiveUser("bek");
+    ASSERT_NE(live, nullptr);
+    std::unique_ptr<CHVUser> gone = live->CreateCopy();
+    gone->SetRecordID(live->GetRecordID() + 100000);
+    gone->SetLastName("Gone");
+    gone->SetDeleted(true);
+    Doc().GetUserList()->AddItem(gone.release());
+
+    CNBScriptedModalRunner runner;
+    runner.Queue([](QDialog& results) {
+        auto* list = Find<QTreeWidget>(results, "m_plistviewResults");
+        EXPECT_EQ(Rows(list).size(), 1u);
+        EXPECT_NE(RowOf(list, "zed"), nullptr);
+        results.accept();
+    });
+    Find<QPushButton>(*window, "m_pbuttonResyncLDAPUsers")->click();
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"Re-sync LDAP Users"});
+    std::unique_ptr<CHVUser> bek = FetchUser("bek");
+    ASSERT_NE(bek, nullptr);
+    EXPECT_EQ(bek->GetLastName(), CNBString("Ek"));
+    EXPECT_EQ(bek->GetReserved(), 0x4);
+    // Only the missing-entry bit is added for an entry not found.
+    EXPECT_EQ(FetchUser("zed")->GetReserved(), 0x5);
 }
 
 TEST_F(KHLDAPResyncTest, TheUserDialogAssociatesThroughTheLDAPUsersDialog) {
