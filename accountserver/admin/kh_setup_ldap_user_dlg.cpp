@@ -355,9 +355,7 @@ bool CKHSetupLDAPUserDlg::AddUserFromRecord(QTreeWidgetItem* row, bool advanced,
         QCoreApplication::processEvents();
     }
     if (m_nMode == kModeAdd) {
-        const CHVUserList* users = m_pDoc->GetUserList();
-        const CHVUser* existing =
-            users != nullptr ? users->FindUserByLoginName(userName.GetText()) : nullptr;
+        const CHVUser* existing = m_pDoc->FindLiveUser(userName.GetText());
         if (existing != nullptr) {
             const char* format = existing->GetLdapServerId() == -1 ? ldu::kNonLDAPUserExistsFormat
                                                                    : ldu::kLDAPUserExistsFormat;

@@ -247,6 +247,35 @@ TEST_F(KHSetupLDAPUserTest, AddingTwoAsksOverTheNonLDAPUserOfTheSameLoginAndGray
     EXPECT_NE(users.FindRow("bking"), nullptr);
 }
 
+// A deleted user keeps his login in the cached list: he is no existing user.
+TEST_F(KHSetupLDAPUserTest, ADeletedUserOfTheSameLoginAsksNothing) {
+    ASSERT_TRUE(Doc().RefreshUserList());
+    auto* gone = new CHVUser;
+    gone->SetLoginName("no1");
+    gone->SetFirstName("Old");
+    gone->SetLastName("One");
+    gone->SetRecordID(987654);
+    gone->SetDeleted(true);
+    Doc().GetUserList()->AddItem(gone);
+
+    CKHSetupLDAPUserDlg add(nullptr, &Doc(), nullptr, nullptr);
+    CProgressRecorder boxes(&add);
+    Run(add, [&](QDialog& d) {
+        Query(d, "", "no1");
+        SelectLogins(d, {"no1"});
+        Find<QPushButton>(d, "m_pbuttonAdd")->click();
+        Find<QPushButton>(d, "m_pbuttonClose")->click();
+    });
+    EXPECT_TRUE(boxes.Texts().empty());
+    std::unique_ptr<CHVUser> nora = FetchUser("no1");
+    ASSERT_NE(nora, nullptr);
+    EXPECT_NE(nora->GetRecordID(), 987654);
+    EXPECT_STREQ(nora->GetFirstName().GetText(), "Nora");
+    EXPECT_EQ(nora->GetLdapServerId(), m_nServerId);
+    // Other tests of the suite add her again.
+    EXPECT_TRUE(Comms().DeleteUser(nora->GetRecordID())) << Comms().GetLastErrorText().GetText();
+}
+
 // Advanced Add opens the user dialog on the filled user, which saves him
 // itself; cancelling it saves nothing.
 TEST_F(KHSetupLDAPUserTest, AdvancedAddSavesThroughTheUserDialog) {
