@@ -1,6 +1,7 @@
 // The LDAP server dialog's Test against the real account server and a real
 // slapd: the primary server alone, both servers, a refused bind, anonymous
-// binding sending no account, and a directory that has stopped.
+// binding sending no account, a saved server with its password untouched,
+// and a directory that has stopped.
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,39 @@ TEST_F(KHSetupLDAPServerTest, BindsAreTestedOnThePrimaryThenTheBackupServer) {
             EXPECT_GT(boxes[0].size(), std::string(c.prefix).size()) << boxes[0];
         }
     }
+}
+
+// The list shows a saved bind password as the placeholder; Test binds with
+// the password the account server stores for that host and account.
+TEST_F(KHSetupLDAPServerTest, ASavedServerIsTestedWithItsStoredPasswordUntouched) {
+    CHVLDAPServerList list;
+    auto* stored = new CHVLDAPServer;
+    stored->SetName("Fixture");
+    stored->SetHost("127.0.0.1");
+    stored->SetPort(static_cast<int16_t>(s_pSlapd->Port()));
+    stored->SetBase(NBSlapdFixture::kPeopleDN);
+    stored->SetAnonymousLogin(false);
+    stored->SetUserName("svc");
+    stored->SetUserDN(kServiceDN);
+    stored->SetPassword("svc pw");
+    list.AddItem(stored);
+    ASSERT_TRUE(Comms().SaveLDAPServerList(list)) << Comms().GetLastErrorText().GetText();
+    ASSERT_TRUE(Doc().RefreshLDAPServerList());
+    ASSERT_EQ(Doc().GetLDAPServerList()->GetCount(), 1);
+    CHVLDAPServer* saved = Doc().GetLDAPServerList()->GetServerAt(1);
+
+    CKHSetupLDAPServerDlg edit(nullptr, &Doc(), saved);
+    CNBScriptedModalRunner runner;
+    std::string password;
+    runner.Queue([&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "Edit LDAP Server");
+        password = d.findChild<QLineEdit*>(QStringLiteral("m_peditPassword"))->text().toStdString();
+        d.findChild<QPushButton*>(QStringLiteral("m_pbuttonTest"))->click();
+        d.reject();
+    });
+    edit.exec();
+    EXPECT_EQ(password, "********");
+    EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{kVerified});
 }
 
 TEST_F(KHSetupLDAPServerTest, AStoppedDirectoryIsReportedWithTheServersReason) {
