@@ -156,6 +156,9 @@ TEST_F(KHSetupLDAPServerTest, ASavedServerIsTestedWithItsStoredPasswordUntouched
     edit.exec();
     EXPECT_EQ(password, "********");
     EXPECT_EQ(Boxes().Texts(), std::vector<std::string>{kVerified});
+    // The account server is shared: later suites start without LDAP servers.
+    CHVLDAPServerList none;
+    EXPECT_TRUE(Comms().SaveLDAPServerList(none)) << Comms().GetLastErrorText().GetText();
 }
 
 TEST_F(KHSetupLDAPServerTest, AStoppedDirectoryIsReportedWithTheServersReason) {
