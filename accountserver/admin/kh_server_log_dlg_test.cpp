@@ -377,6 +377,8 @@ TEST_F(KHServerLogWindowTest, ExportWritesTheWholeLogOrSaysWhyNot) {
     m_pDlg->slotExportLog();
     EXPECT_EQ(desktop.m_fileDialogs.front(),
               QStringLiteral("Export File | Text Files (*.txt);;All Files (*.*)"));
+    EXPECT_EQ(desktop.m_saveDialogs.front(), " | Export File | " + QDir::currentPath())
+        << "the dialog's own replace question";
     for (const QString& path : {plain, plain + QStringLiteral(".txt")}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();

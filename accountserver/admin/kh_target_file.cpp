@@ -1,43 +1,10 @@
 #include "accountserver/admin/kh_target_file.h"
 
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 
 #include "accountserver/admin/kh_message_boxes.h"
-
-namespace kh_target_file {
-
-KHSaveFileDialogFn& Installed() {
-    static KHSaveFileDialogFn installed;
-    return installed;
-}
-
-QString RunQtDialog(QWidget* parent, const QString& objectName, const QString& caption,
-                    const QString& start, const QString& filter, QString& selectedFilter) {
-    QFileDialog dialog(parent, caption, start, filter);
-    dialog.setObjectName(objectName);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    // The replace question is ours, asked on the name as typed.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (!selectedFilter.isEmpty()) {
-        dialog.selectNameFilter(selectedFilter);
-    }
-    if (dialog.exec() != QDialog::Accepted) {
-        return {};
-    }
-    selectedFilter = dialog.selectedNameFilter();
-    return dialog.selectedFiles().value(0);
-}
-
-}  // namespace kh_target_file
-
-KHSaveFileDialogFn KHSetSaveFileDialog(KHSaveFileDialogFn dialog) {
-    KHSaveFileDialogFn before = std::move(kh_target_file::Installed());
-    kh_target_file::Installed() = std::move(dialog);
-    return before;
-}
+#include "client/widgets/desktop_services.h"
 
 QString KHStartName(const QString& name) {
     QString folder = QDir::currentPath();
@@ -49,14 +16,12 @@ QString KHStartName(const QString& name) {
 
 QString KHChooseTargetFile(QWidget* parent, const CKHTargetFileChoice& choice,
                            QString& selectedFilter) {
-    const KHSaveFileDialogFn& installed = kh_target_file::Installed();
     QString start = KHStartName(choice.proposedName);
     for (;;) {
+        // The replace question is ours, asked on the name as typed.
         const QString name =
-            installed ? installed(parent, choice.objectName, choice.dialogCaption, start,
-                                  choice.filter, selectedFilter)
-                      : kh_target_file::RunQtDialog(parent, choice.objectName, choice.dialogCaption,
-                                                    start, choice.filter, selectedFilter);
+            NBDesktop().GetSaveFileNameAndFilter(parent, choice.dialogCaption, start, choice.filter,
+                                                 &selectedFilter, choice.objectName, false);
         if (name.isEmpty()) {
             return {};
         }

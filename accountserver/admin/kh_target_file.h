@@ -2,15 +2,13 @@
 // Choosing a file to write: a save dialog starting at a proposed name in the
 // current folder, the replace question for a file that exists (No asks
 // again from the refused name) and the extension added when the filter that
-// adds it was picked. The file dialog is a seam, so tests answer it.
+// adds it was picked. The dialog is the desktop seam's, so tests answer it.
 //
 //     static QString s_filter;   // the filter picked, kept between showings
 //     const CKHTargetFileChoice choice{"Untitled.xml", "XML Files (*.xml);;All Files (*.*)",
 //                                      "Choose a filename to export as", "XML Export",
 //                                      "XML Files (*.xml)", ".xml"};
 //     const QString path = KHChooseTargetFile(this, choice, s_filter);   // empty: cancelled
-
-#include <functional>
 
 #include <QString>
 
@@ -25,15 +23,6 @@ struct CKHTargetFileChoice {
     QString extensionFilter;
     QString extension;
 };
-
-// The save dialog: (parent, object name, caption, start name, filter, the
-// filter picked in and out); the name, empty when cancelled.
-using KHSaveFileDialogFn = std::function<QString(QWidget*, const QString&, const QString&,
-                                                 const QString&, const QString&, QString&)>;
-
-// The installed one, else Qt's file dialog; returns the one installed
-// before (empty for Qt's).
-KHSaveFileDialogFn KHSetSaveFileDialog(KHSaveFileDialogFn dialog);
 
 // The process's current folder joined with the name.
 QString KHStartName(const QString& name);

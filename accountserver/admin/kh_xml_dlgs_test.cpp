@@ -20,10 +20,15 @@
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/message.h"
-#include "tests/keyholmadmin/kh_save_dialog_script.h"
 #include "tests/support/temp_folder.h"
 
 namespace kh_xml_dlgs_test {
+
+// A save dialog's answer: the name and the filter picked.
+void QueueSave(CNBDesktopServicesRecorder& desktop, const QString& name, const QString& filter) {
+    desktop.QueueFileName(name);
+    desktop.QueueSelectedFilter(filter);
+}
 
 struct SProgressCase {
     const char* text;
@@ -84,8 +89,8 @@ TEST(KHTargetFileTest, TheExtensionIsAddedOnlyUnderItsFilter) {
     // A folder of no files: no replace question.
     NBTempFolder folder;
     for (const auto& c : cases) {
-        NBSaveDialogScript script;
-        script.Queue(QString::fromStdString(folder.Path(c.answer)), c.filter);
+        CNBDesktopServicesRecorder script;
+        QueueSave(script, QString::fromStdString(folder.Path(c.answer)), c.filter);
         QString filter;
         EXPECT_EQ(KHChooseTargetFile(nullptr, kXmlChoice, filter).toStdString(),
                   folder.Path(c.chosen))
@@ -100,9 +105,9 @@ TEST(KHTargetFileTest, NoToReplaceAsksAgainFromTheRefusedNameAndCancelChoosesNot
     std::ofstream(existing.toStdString()) << "old";
     CNBMessageBoxRecorder boxes;
     boxes.QueueAnswer(1);  // No
-    NBSaveDialogScript script;
-    script.Queue(existing, "XML Files (*.xml)");
-    script.Queue(existing, "XML Files (*.xml)");
+    CNBDesktopServicesRecorder script;
+    QueueSave(script, existing, "XML Files (*.xml)");
+    QueueSave(script, existing, "XML Files (*.xml)");
     QString filter;
     // The question is on the name as typed; Yes then adds the extension.
     EXPECT_EQ(KHChooseTargetFile(nullptr, kXmlChoice, filter), existing + ".xml");
@@ -110,12 +115,13 @@ TEST(KHTargetFileTest, NoToReplaceAsksAgainFromTheRefusedNameAndCancelChoosesNot
     EXPECT_EQ(boxes.Boxes()[0].text,
               (existing + " already exists. Do you want to replace it?").toStdString());
     EXPECT_EQ(boxes.Boxes()[0].caption, "XML Export");
-    ASSERT_EQ(script.m_shown.size(), 2u);
-    EXPECT_EQ(script.m_shown[0],
-              "XML Export | Choose a filename to export as | " + KHStartName("Untitled.xml"));
-    EXPECT_EQ(script.m_shown[1], "XML Export | Choose a filename to export as | " + existing);
+    ASSERT_EQ(script.m_saveDialogs.size(), 2u);
+    EXPECT_EQ(script.m_saveDialogs[0], "XML Export | Choose a filename to export as | " +
+                                           KHStartName("Untitled.xml") + " | no replace question");
+    EXPECT_EQ(script.m_saveDialogs[1], "XML Export | Choose a filename to export as | " + existing +
+                                           " | no replace question");
 
-    NBSaveDialogScript cancelled;
+    CNBDesktopServicesRecorder cancelled;
     EXPECT_TRUE(KHChooseTargetFile(nullptr, kXmlChoice, filter).isEmpty());
     EXPECT_EQ(boxes.Boxes().size(), 2u);
 }
@@ -157,17 +163,17 @@ TEST(KHXMLImportErrorDlgTest, SaveAsWritesTheTextsBytesUnderItsFilterAndClosesTh
     CKHXMLImportErrorDlg list(nullptr, text, nullptr);
     EXPECT_EQ(list.findChild<QTextEdit*>("m_textErrors")->toPlainText(), text)
         << "plain text, never markup";
-    NBSaveDialogScript script;
-    script.Queue(QString::fromStdString(folder.Path("errors")), "Text Files (*.txt)");
+    CNBDesktopServicesRecorder script;
+    QueueSave(script, QString::fromStdString(folder.Path("errors")), "Text Files (*.txt)");
     list.show();
     list.findChild<QPushButton*>("m_buttonSaveAs")->click();
     EXPECT_EQ(ReadAll(folder.Path("errors.txt")), "Line 3: <b>no</b> user\nLine 9: caf\xe9");
     EXPECT_EQ(list.result(), QDialog::Accepted);
     EXPECT_FALSE(list.isVisible());
     EXPECT_TRUE(boxes.Boxes().empty());
-    EXPECT_EQ(script.m_shown.front(),
+    EXPECT_EQ(script.m_saveDialogs.front(),
               "XML Import Warnings and Errors | Choose a file to save as | " +
-                  KHStartName("XMLImportErrorMessages.txt"));
+                  KHStartName("XMLImportErrorMessages.txt") + " | no replace question");
 }
 
 TEST(KHXMLImportErrorDlgTest, AFileThatCannotBeWrittenSaysWhyAndTheListStaysOpen) {
@@ -176,9 +182,9 @@ TEST(KHXMLImportErrorDlgTest, AFileThatCannotBeWrittenSaysWhyAndTheListStaysOpen
     CNBMessageBoxRecorder boxes;
     CKHXMLImportErrorDlg list(nullptr, "Line 3: no user", nullptr);
     list.show();
-    NBSaveDialogScript script;
+    CNBDesktopServicesRecorder script;
     const QString target = QString::fromStdString(folder.Path("plain/errors.txt"));
-    script.Queue(target, "Text Files (*.txt)");
+    QueueSave(script, target, "Text Files (*.txt)");
     list.findChild<QPushButton*>("m_buttonSaveAs")->click();
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(

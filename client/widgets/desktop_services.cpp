@@ -68,10 +68,16 @@ QString CNBDesktopServices::GetSaveFileName(QWidget* parent, const QString& titl
 
 QString CNBDesktopServices::GetSaveFileNameAndFilter(QWidget* parent, const QString& title,
                                                      const QString& path, const QString& filter,
-                                                     QString* selectedFilter) {
+                                                     QString* selectedFilter,
+                                                     const QString& objectName, bool askToReplace) {
     QFileDialog dialog(parent, title, path, filter);
+    dialog.setObjectName(objectName);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !askToReplace);
+    if (selectedFilter != nullptr && !selectedFilter->isEmpty()) {
+        dialog.selectNameFilter(*selectedFilter);
+    }
     if (dialog.exec() != QDialog::Accepted) {
         return {};
     }

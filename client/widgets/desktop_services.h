@@ -39,11 +39,15 @@ public:
     // asks whether to replace an existing file.
     virtual QString GetSaveFileName(QWidget* parent, const QString& title, const QString& path,
                                     const QString& filter, const QString& defaultSuffix = {});
-    // As GetSaveFileName without a suffix; the filter chosen goes into
-    // selectedFilter (left as it is when cancelled).
+    // As GetSaveFileName without a suffix; a non-empty selectedFilter is
+    // picked at first, and the filter chosen goes into it (left as it is
+    // when cancelled). objectName names the dialog; askToReplace false
+    // leaves the replace question to the caller.
     virtual QString GetSaveFileNameAndFilter(QWidget* parent, const QString& title,
                                              const QString& path, const QString& filter,
-                                             QString* selectedFilter);
+                                             QString* selectedFilter,
+                                             const QString& objectName = {},
+                                             bool askToReplace = true);
     // A folder chosen from the start folder; empty when cancelled.
     virtual QString GetExistingDirectory(QWidget* parent, const QString& title,
                                          const QString& folder);

@@ -51,10 +51,14 @@ public:
     }
     // The filter answered is the next queued one, else the first of the
     // dialog's filters.
-    QString GetSaveFileNameAndFilter(QWidget*, const QString& title, const QString&,
-                                     const QString& filter, QString* selectedFilter) override {
-        const QString path = Next(title, filter);
-        if (!path.isEmpty() && selectedFilter != nullptr) {
+    QString GetSaveFileNameAndFilter(QWidget*, const QString& title, const QString& path,
+                                     const QString& filter, QString* selectedFilter,
+                                     const QString& objectName = {},
+                                     bool askToReplace = true) override {
+        m_saveDialogs.push_back(objectName + " | " + title + " | " + path +
+                                (askToReplace ? "" : " | no replace question"));
+        const QString chosen = Next(title, filter);
+        if (!chosen.isEmpty() && selectedFilter != nullptr) {
             if (!m_selectedFilters.empty()) {
                 *selectedFilter = m_selectedFilters.front();
                 m_selectedFilters.pop_front();
@@ -62,7 +66,7 @@ public:
                 *selectedFilter = filter.section(QStringLiteral(";;"), 0, 0);
             }
         }
-        return path;
+        return chosen;
     }
     // Answered from the file name queue, as the file dialogs are.
     QString GetExistingDirectory(QWidget*, const QString& title, const QString&) override {
@@ -124,6 +128,9 @@ public:
     std::vector<QUrl> m_mailToUrls;
     std::vector<QString> m_openedFiles;
     std::vector<QString> m_helpTopics;
+    // "object name | caption | start path" of each save dialog with a
+    // filter answer, with " | no replace question" when the caller asks it.
+    std::vector<QString> m_saveDialogs;
     ENBOpenFileResult m_openResult = ENBOpenFileResult::kOpened;
     bool m_bRealOpen = false;
     // False: as a desktop without a browser.

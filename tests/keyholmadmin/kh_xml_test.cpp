@@ -28,7 +28,6 @@
 #include "accountserver/protocol/keyholm_factory.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "tests/keyholmadmin/kh_admin_suite.h"
-#include "tests/keyholmadmin/kh_save_dialog_script.h"
 #include "tests/support/scripted_peer.h"
 
 namespace kh_xml_window_test {
@@ -110,7 +109,13 @@ private:
 class KHXMLWindowTest : public NBKeyholmAdminSuite {
 protected:
     NBTempFolder m_folder;
-    NBSaveDialogScript m_saves;
+    // The saves are answered as (name, filter picked).
+    void QueueSave(const QString& name, const QString& filter) {
+        m_desktop.QueueFileName(name);
+        m_desktop.QueueSelectedFilter(filter);
+    }
+
+    CNBDesktopServicesRecorder m_desktop;
     CNBScriptedModalRunner m_runner;
 };
 
@@ -119,7 +124,7 @@ TEST_F(KHXMLWindowTest, TheExportProposesUntitledAddsXmlAndWritesWhatTheServerEx
     ASSERT_TRUE(AddGlobalUser("xml.ann", "Ann", "Export", "Export#2027"));
     for (const bool encrypt : {true, false}) {
         const std::string name = encrypt ? "sealed" : "plain";
-        m_saves.Queue(QString::fromStdString(m_folder.Path(name)), "XML Files (*.xml)");
+        QueueSave(QString::fromStdString(m_folder.Path(name)), "XML Files (*.xml)");
         CKHXMLExportDlg dialog(&Doc(), nullptr);
         m_runner.Queue([&](QDialog& shown) {
             shown.findChild<QCheckBox*>("m_checkEncrpyPasswd")->setChecked(encrypt);
@@ -133,8 +138,9 @@ TEST_F(KHXMLWindowTest, TheExportProposesUntitledAddsXmlAndWritesWhatTheServerEx
         EXPECT_EQ(BlankSealed(exported), BlankSealed(ReadAll(byHand))) << name;
         EXPECT_EQ(exported.find("<password encrypted=\"yes\">") != std::string::npos, encrypt);
     }
-    EXPECT_EQ(m_saves.m_shown.front(),
-              "XML Export | Choose a filename to export as | " + KHStartName("Untitled.xml"));
+    EXPECT_EQ(m_desktop.m_saveDialogs.front(), "XML Export | Choose a filename to export as | " +
+                                                   KHStartName("Untitled.xml") +
+                                                   " | no replace question");
     EXPECT_TRUE(Boxes().Boxes().empty());
 }
 
@@ -144,7 +150,7 @@ TEST_F(KHXMLWindowTest, ACancelledOrFailedExportClosesTheDialogAccepted) {
     const QString unwritable = QString::fromStdString(m_folder.Path("plain/users.xml"));
     for (const bool cancelled : {true, false}) {
         if (!cancelled) {
-            m_saves.Queue(unwritable, "XML Files (*.xml)");
+            QueueSave(unwritable, "XML Files (*.xml)");
         }
         CKHXMLExportDlg dialog(&Doc(), nullptr);
         m_runner.Queue([](QDialog& shown) { Button(shown, "m_buttonExport")->click(); });
@@ -181,9 +187,8 @@ TEST_F(KHXMLWindowTest, ValidationSaysValidOrListsTheServersMessagesWhichSaveAsW
     WriteAll(good, UserFile(2, "xml.valid."));
     WriteAll(broken, kBrokenFile);
     WriteAll(m_folder.Path("plain"), "a file, not a folder");
-    CNBDesktopServicesRecorder desktop;
-    desktop.QueueFileName(QString::fromStdString(good));
-    desktop.QueueFileName(QString::fromStdString(broken));
+    m_desktop.QueueFileName(QString::fromStdString(good));
+    m_desktop.QueueFileName(QString::fromStdString(broken));
 
     std::string listed;
     bool stayedOpen = false;
@@ -198,11 +203,10 @@ TEST_F(KHXMLWindowTest, ValidationSaysValidOrListsTheServersMessagesWhichSaveAsW
     });
     m_runner.Queue([&](QDialog& list) {
         listed = list.findChild<QTextEdit*>("m_textErrors")->toPlainText().toStdString();
-        m_saves.Queue(QString::fromStdString(m_folder.Path("plain/errors.txt")),
-                      "Text Files (*.txt)");
+        QueueSave(QString::fromStdString(m_folder.Path("plain/errors.txt")), "Text Files (*.txt)");
         Button(list, "m_buttonSaveAs")->click();
         EXPECT_TRUE(list.isVisible()) << "a file that cannot be written keeps the list";
-        m_saves.Queue(QString::fromStdString(m_folder.Path("errors")), "Text Files (*.txt)");
+        QueueSave(QString::fromStdString(m_folder.Path("errors")), "Text Files (*.txt)");
         Button(list, "m_buttonSaveAs")->click();
     });
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
@@ -226,8 +230,7 @@ TEST_F(KHXMLWindowTest, AnImportEndsWithTheBarFullAndProcessesNoEventsInsideTheR
     ASSERT_TRUE(LogOnAsAdministrator());
     const std::string file = m_folder.Path("users.xml");
     WriteAll(file, UserFile(25, "xml.import."));
-    CNBDesktopServicesRecorder desktop;
-    desktop.QueueFileName(QString::fromStdString(file));
+    m_desktop.QueueFileName(QString::fromStdString(file));
 
     CKHXMLImportDlg dialog(&Doc(), nullptr);
     CHVProgressDlg* progress = g_pImportProgressDlg;
@@ -265,8 +268,7 @@ TEST_F(KHXMLWindowTest, AFailedImportListsTheMessagesAndClosesTheDialog) {
     ASSERT_TRUE(LogOnAsAdministrator());
     const std::string broken = m_folder.Path("broken.xml");
     WriteAll(broken, kBrokenFile);
-    CNBDesktopServicesRecorder desktop;
-    desktop.QueueFileName(QString::fromStdString(broken));
+    m_desktop.QueueFileName(QString::fromStdString(broken));
     CKHXMLImportDlg dialog(&Doc(), nullptr);
     m_runner.Queue([](QDialog& shown) {
         Button(shown, "m_buttonBrowse")->click();
@@ -305,8 +307,7 @@ TEST_F(KHXMLWindowTest, ProgressTextsOutOfRangeStayWithinTheBar) {
     PointAt("127.0.0.1", peer.GetPort(), kAdministrator, "Peer-Pass-1");
     const std::string file = m_folder.Path("users.xml");
     WriteAll(file, UserFile(1, "xml.peer."));
-    CNBDesktopServicesRecorder desktop;
-    desktop.QueueFileName(QString::fromStdString(file));
+    m_desktop.QueueFileName(QString::fromStdString(file));
 
     CKHXMLImportDlg dialog(&Doc(), nullptr);
     CHVProgressDlg* progress = g_pImportProgressDlg;
@@ -330,7 +331,6 @@ TEST_F(KHXMLWindowTest, ProgressTextsOutOfRangeStayWithinTheBar) {
 
 TEST_F(KHXMLWindowTest, F1OpensEachDialogsPageAndNothingInTheMessageList) {
     ASSERT_TRUE(LogOnAsAdministrator());
-    CNBDesktopServicesRecorder desktop;
     CKHXMLExportDlg exportDlg(&Doc(), nullptr);
     CKHXMLImportDlg importDlg(&Doc(), nullptr);
     CKHXMLImportErrorDlg list(&Doc(), "Line 1: no", nullptr);
@@ -339,7 +339,7 @@ TEST_F(KHXMLWindowTest, F1OpensEachDialogsPageAndNothingInTheMessageList) {
                             static_cast<QDialog*>(&list)}) {
         QTest::keyClick(dialog, Qt::Key_F1);
     }
-    EXPECT_EQ(desktop.m_helpTopics, (std::vector<QString>{"export.html", "import.html"}));
+    EXPECT_EQ(m_desktop.m_helpTopics, (std::vector<QString>{"export.html", "import.html"}));
     EXPECT_TRUE(list.isVisible());
 }
 
