@@ -35,6 +35,7 @@
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "common/codepage.h"
+#include "common/time/local_date_texts.h"
 
 namespace kh_server_log_dlg {
 
@@ -69,111 +70,6 @@ int32_t LogCompareEmptyLast(const CNBString& a, const CNBString& b) {
 void LogAppendText(std::string& bytes, const CNBString& text) {
     bytes.append(text.GetText(), static_cast<size_t>(text.GetLength()));
 }
-
-// The local date and time with seconds of many entries: the offset from UTC
-// read once per hour in which it does not change, each local day's date
-// text and each second of the day's time text made once. Values it cannot
-// vouch for (fractions of a second, an hour with a change of offset, dates
-// outside 1971 to 9998) are formatted one by one.
-class CLogDateTextCache {
-public:
-    void Append(const CHVDateTime& when, std::string& out) {
-        const double value = when.GetValue();
-        if (!when.IsSet() || value < kFirst || value >= kLast || value != std::floor(value)) {
-            AppendSingle(when, out);
-            return;
-        }
-        const auto unixSeconds = static_cast<int64_t>(value - CHVBaseDateTime::kUnixEpochValue);
-        const int64_t hour = unixSeconds / 3600;
-        auto found = hour == m_nLastHour ? m_lastOffset : m_offsets.find(hour);
-        if (found == m_offsets.end()) {
-            const double start =
-                CHVBaseDateTime::kUnixEpochValue + static_cast<double>(hour) * 3600;
-            const double first = OffsetAt(start);
-            const double last = OffsetAt(start + 3599);
-            const bool usable = first == last && first == std::floor(first);
-            found = m_offsets.emplace(hour, usable ? static_cast<int64_t>(first) : kChanges).first;
-        }
-        m_nLastHour = hour;
-        m_lastOffset = found;
-        if (found->second == kChanges) {
-            AppendSingle(when, out);
-            return;
-        }
-        const auto local = static_cast<int64_t>(value) + found->second;
-        const int64_t day = local / CHVBaseDateTime::kSecondsPerDay;
-        const auto secondOfDay = static_cast<int32_t>(local % CHVBaseDateTime::kSecondsPerDay);
-        const std::string& date = DayText(day, when, found->second);
-        const std::string& time = TimeText(secondOfDay, when, found->second);
-        // As FormatForDisplay joins them.
-        out += date;
-        if (!date.empty()) {
-            out += ' ';
-        }
-        out += time;
-    }
-
-private:
-    static constexpr int64_t kChanges = INT64_MIN;
-    static constexpr double kFirst = CHVBaseDateTime::kUnixEpochValue + 366.0 * 86400;
-    static constexpr double kLast = 315537984000.0;  // 9999-01-01
-
-    static double OffsetAt(double utcValue) {
-        CHVDateTime at;
-        at.SetDateAndSeconds(1970, 1, 1, 0);
-        at.AddSeconds(utcValue - CHVBaseDateTime::kUnixEpochValue, 1);
-        CHVBaseDateTime local;
-        at.ToLocal(local);
-        return local.GetValue() - at.GetValue();
-    }
-    static std::string LocalText(const CHVDateTime& when, int64_t offset, bool date) {
-        CHVBaseDateTime local(when);
-        local.AddSeconds(static_cast<double>(offset), 1);
-        CNBString text;
-        local.FormatForDisplay(text, date, !date, false, true, false);
-        return std::string(text.GetText(), static_cast<size_t>(text.GetLength()));
-    }
-    const std::string& DayText(int64_t day, const CHVDateTime& when, int64_t offset) {
-        if (day != m_nLastDay) {
-            auto found = m_days.find(day);
-            if (found == m_days.end()) {
-                found = m_days.emplace(day, LocalText(when, offset, true)).first;
-            }
-            m_nLastDay = day;
-            m_pLastDayText = &found->second;
-        }
-        return *m_pLastDayText;
-    }
-    const std::string& TimeText(int32_t secondOfDay, const CHVDateTime& when, int64_t offset) {
-        if (m_times.empty()) {
-            m_times.resize(CHVBaseDateTime::kSecondsPerDay);
-            m_timeMade.assign(CHVBaseDateTime::kSecondsPerDay, false);
-        }
-        const auto at = static_cast<size_t>(secondOfDay);
-        if (!m_timeMade[at]) {
-            m_times[at] = LocalText(when, offset, false);
-            m_timeMade[at] = true;
-        }
-        return m_times[at];
-    }
-    static void AppendSingle(const CHVDateTime& when, std::string& out) {
-        CNBString text;
-        when.FormatLocalDateTime(text, true, false);
-        LogAppendText(out, text);
-    }
-
-    std::unordered_map<int64_t, int64_t> m_offsets;
-    // Entries come mostly in date order: the hour before is looked up once.
-    int64_t m_nLastHour = INT64_MIN;
-    std::unordered_map<int64_t, int64_t>::iterator m_lastOffset;
-    // Node-based: a text's place stays while others are added.
-    std::unordered_map<int64_t, std::string> m_days;
-    int64_t m_nLastDay = INT64_MIN;
-    const std::string* m_pLastDayText = nullptr;
-    // By the second of the day.
-    std::vector<std::string> m_times;
-    std::vector<bool> m_timeMade;
-};
 
 }  // namespace kh_server_log_dlg
 
@@ -365,7 +261,7 @@ void KHBuildLogExport(const CKHLogMessageList& log, std::string& bytes) {
     }
     bytes.clear();
     bytes.reserve(estimate);
-    CLogDateTextCache dates;
+    CHVLocalDateTexts dates;
     for (ArrayIndexT i = 1; i <= log.GetCount(); ++i) {
         const CKHLogMessage* message = log.GetMessageAt(i);
         if (message == nullptr) {

@@ -448,7 +448,7 @@ bool CLogDlg::WriteExport(const QString& path) const {
     lines.reserve(kExportChunk + 4096);
     const uint32_t count = m_pLog->GetCount();
     // The texts of every day and minute met: on the heap, it is large.
-    auto dates = std::make_unique<CLogDateTexts>();
+    auto dates = std::make_unique<CHVLocalDateTexts>();
     for (ArrayIndexT i = 1; i <= count; ++i) {
         NBAppendLogExportLine(*m_pLog->GetMessageAt(i), *dates, lines);
         if (lines.size() >= kExportChunk || i == count) {

@@ -259,7 +259,7 @@ TEST(LogExportTest, TheCachedDateTextsAreTheSingleWaysTexts) {
         SetDateSettings(settings);
         for (const char* zone : {"Europe/Berlin", "Australia/Lord_Howe", "America/St_Johns"}) {
             const CNBScopedTimeZone pinned(zone);
-            auto dates = std::make_unique<CLogDateTexts>();
+            auto dates = std::make_unique<CHVLocalDateTexts>();
             for (const CHVDateTime& value : values) {
                 std::string cached;
                 dates->Append(value, cached);
