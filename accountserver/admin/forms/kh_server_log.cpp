@@ -1,5 +1,7 @@
 #include "accountserver/admin/forms/kh_server_log.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFontMetrics>
@@ -16,6 +18,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "client/widgets/control_text.h"
+#include "common/time/date_time.h"
+
 namespace kh_server_log_form {
 
 QLabel* LogFormLabel(QWidget* parent, const char* name, QSizePolicy::Policy horizontal,
@@ -31,6 +36,11 @@ QLineEdit* LogFormLineEdit(QWidget* parent, const char* name) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
+}
+
+// Wide enough for the text in the edit's own font, with its frame.
+int LogFormTextWidth(const QLineEdit* edit, const QString& text) {
+    return edit->fontMetrics().horizontalAdvance(text) + 14;
 }
 
 QPushButton* LogFormButton(QWidget* parent, const char* name) {
@@ -133,6 +143,18 @@ KHServerLog::KHServerLog(QWidget* parent, const char* name, bool modal, Qt::Wind
     auto* firstRow = new QHBoxLayout();
     firstRow->setSpacing(6);
     m_lineeditLogDate = LogFormLineEdit(group, "m_lineeditLogDate");
+    {
+        // The widest of a late day's hours, whatever the zone.
+        int dateWidth = 0;
+        for (int16_t hour = 0; hour < 24; ++hour) {
+            CHVDateTime sample;
+            sample.SetDateTime(2000, 12, 28, hour, 58, 58);
+            CNBString text;
+            sample.FormatLocalDateTime(text, false, false);
+            dateWidth = std::max(dateWidth, LogFormTextWidth(m_lineeditLogDate, NBToQString(text)));
+        }
+        m_lineeditLogDate->setMinimumWidth(dateWidth);
+    }
     firstRow->addWidget(m_lineeditLogDate);
     m_labelLogLevel = new QLabel(group);
     m_labelLogLevel->setObjectName("m_labelLogLevel");
@@ -144,7 +166,10 @@ KHServerLog::KHServerLog(QWidget* parent, const char* name, bool modal, Qt::Wind
     m_labelErrorNum->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     firstRow->addWidget(m_labelErrorNum);
     m_lineeditErrorNum = LogFormLineEdit(group, "m_lineeditErrorNum");
-    m_lineeditErrorNum->setMaximumWidth(45);
+    // 45 at the usual font; five digits at any.
+    const int errorWidth = LogFormTextWidth(m_lineeditErrorNum, QStringLiteral("00000"));
+    m_lineeditErrorNum->setMinimumWidth(errorWidth);
+    m_lineeditErrorNum->setMaximumWidth(std::max(45, errorWidth));
     firstRow->addWidget(m_lineeditErrorNum);
     right->addLayout(firstRow);
     m_texteditLogMessage = new QTextEdit(group);
