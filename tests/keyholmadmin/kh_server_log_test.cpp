@@ -90,9 +90,18 @@ TEST_F(KHServerLogTest, RefusedLogonsFilterSortAndAreDeletedByDateAndAll) {
     ASSERT_TRUE(AddGlobalUser("log.ann", "Ann", "Lee", kPassword));
     ASSERT_TRUE(Comms().DeleteAllLogEntries()) << Comms().GetLastErrorText().GetText();
 
-    // The older entry, then one at least two seconds later.
+    // The older entry, then one two whole seconds of the clock later: the
+    // server logged the older before it answered, so its second is at most
+    // the one it answered in.
+    using std::chrono::system_clock;
     RefusedLogon("log.idle", kPassword);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    const auto answered = std::chrono::floor<std::chrono::seconds>(system_clock::now());
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (system_clock::now() < answered + std::chrono::seconds(2) &&
+           std::chrono::steady_clock::now() < bound) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_GE(system_clock::now(), answered + std::chrono::seconds(2)) << "the clock went back";
     RefusedLogon("log.ann", "not-the-password");
 
     CKHServerLogDlg dlg(&Doc(), nullptr);
