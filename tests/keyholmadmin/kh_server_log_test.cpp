@@ -90,18 +90,31 @@ TEST_F(KHServerLogTest, RefusedLogonsFilterSortAndAreDeletedByDateAndAll) {
     ASSERT_TRUE(AddGlobalUser("log.ann", "Ann", "Lee", kPassword));
     ASSERT_TRUE(Comms().DeleteAllLogEntries()) << Comms().GetLastErrorText().GetText();
 
-    // The older entry, then one two whole seconds of the clock later: the
-    // server logged the older before it answered, so its second is at most
-    // the one it answered in.
-    using std::chrono::system_clock;
+    // The older entry, then one logged two whole seconds after its date, so
+    // that a cut-off one second past the older keeps the newer.
     RefusedLogon("log.idle", kPassword);
-    const auto answered = std::chrono::floor<std::chrono::seconds>(system_clock::now());
     const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (system_clock::now() < answered + std::chrono::seconds(2) &&
+    std::unique_ptr<CKHLogMessageList> seeded;
+    while (std::chrono::steady_clock::now() < bound) {
+        ASSERT_TRUE(Comms().GetLogList(seeded)) << Comms().GetLastErrorText().GetText();
+        if (seeded && seeded->GetCount() >= 1) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(seeded && seeded->GetCount() >= 1) << "the older entry logged";
+    CHVDateTime later = seeded->GetMessageAt(1)->GetLogDate();
+    for (ArrayIndexT i = 1; i <= seeded->GetCount(); ++i) {
+        if (seeded->GetMessageAt(i)->GetLogDate().IsLater(later)) {
+            later = seeded->GetMessageAt(i)->GetLogDate();
+        }
+    }
+    later.AddSecondsCount(2);
+    while (!CHVDateTime(CHVBaseDateTime::kKindNow).IsLater(later) &&
            std::chrono::steady_clock::now() < bound) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    ASSERT_GE(system_clock::now(), answered + std::chrono::seconds(2)) << "the clock went back";
+    ASSERT_TRUE(CHVDateTime(CHVBaseDateTime::kKindNow).IsLater(later));
     RefusedLogon("log.ann", "not-the-password");
 
     CKHServerLogDlg dlg(&Doc(), nullptr);
