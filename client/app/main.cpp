@@ -16,6 +16,7 @@
 #include "client/reports/release_notes_dlg.h"
 #include "client/reports/report_missing_stylesheet_dlg.h"
 #include "client/reports/report_view.h"
+#include "client/scc/scc_entries.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/manager/window_factory.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv) {
     NBRegisterReportStylesheetDlg();
     NBRegisterFilterWindows();
     NBRegisterReportWindows();
+    NBRegisterSourceControlEntries();
     CNimbraApp app;
     if (!app.InitInstance()) {
         app.ExitInstance();

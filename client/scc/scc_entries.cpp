@@ -1,0 +1,3 @@
+#include "client/scc/scc_entries.h"
+
+void NBRegisterSourceControlEntries() {}
