@@ -319,6 +319,10 @@ public:
     const CNBDbOptions* GetProjectOptions() const { return m_pProjectOptions.get(); }
     const CDefectWorkflow* GetWorkflow() const { return m_pWorkflow.get(); }
     const SCCIProjectPathRecordList* GetSCCProjectPaths() const { return m_pSCCProjectPaths.get(); }
+    // The source-control configuration changes the paths and the person's
+    // source-control login in place; the paths are made when missing.
+    SCCIProjectPathRecordList* EditSCCProjectPaths();
+    CUserDisplaySettings* EditUserDisplaySettings() { return m_pUserSettings.get(); }
     const CUserLexiconInfo& GetLexiconInfo() const { return m_lexiconInfo; }
     CClientSpellCheckInfo& GetSpellCheckInfo() { return m_spellCheckInfo; }
 

@@ -79,3 +79,10 @@ bool CDBDoc::SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
     }
     return true;
 }
+
+SCCIProjectPathRecordList* CDBDoc::EditSCCProjectPaths() {
+    if (m_pSCCProjectPaths == nullptr) {
+        m_pSCCProjectPaths = std::make_unique<SCCIProjectPathRecordList>();
+    }
+    return m_pSCCProjectPaths.get();
+}
