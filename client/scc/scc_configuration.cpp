@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "client/scc/provider/hv_scc_project_name.h"
 #include "client/shell/db_doc.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
@@ -252,10 +253,15 @@ bool CSCCIConfiguration::Reload(bool force) {
     return local && user && project;
 }
 
-bool CSCCIConfiguration::Save() {
+bool CSCCIConfiguration::Save(bool withProjectPart) {
     const bool ok = WriteLocalSettings();
     if (m_pDocument == nullptr) {
         return ok;
+    }
+    if (!withProjectPart) {
+        // Without the project's lock only the person's own login is saved:
+        // it goes with the person's display settings.
+        return ok && m_pDocument->SaveDisplaySettings(0);
     }
     std::unique_ptr<CNBSccSpecificDbOptions> options;
     if (m_bTemplateChanged || m_bFixChanged) {
@@ -490,6 +496,17 @@ CNBString CSCCIConfiguration::GetLocationText() const {
         }
         CNBString location(text + start, end - start);
         location.ReplaceChar('/', '\\');
+        return location;
+    }
+    if (m_nProviderKind == kSCCProviderBrasswick) {
+        CNBString server;
+        CNBString branch;
+        CNBString repository;
+        DestructBranchRepositoryFormattedString(GetProjectName(), &server, &branch, &repository);
+        CNBString location;
+        location.Format(server.GetLength() + branch.GetLength() + repository.GetLength() + 64,
+                        "Server(%s), Branch=%s;Repository=%s\n", server.GetText(), branch.GetText(),
+                        repository.GetText());
         return location;
     }
     return database;

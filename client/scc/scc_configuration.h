@@ -97,8 +97,10 @@ public:
     CUserDisplaySettings* GetUserSettings() const;
 
     // The local part to the user hive; with a document, the marked project
-    // parts and the user settings through 59. True only when both went.
-    bool Save();
+    // parts and the user settings through 59, or, without the project part
+    // (the project's lock is not held), the user settings alone through 58.
+    // True only when both went.
+    bool Save(bool withProjectPart = true);
 
     void WriteToBuffer(CNBReqBuffer& buffer) const;
     // Through the setters: restores the document's user texts and paths too.
