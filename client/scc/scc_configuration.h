@@ -91,8 +91,14 @@ public:
     bool Reload(bool force);
     // Without a document: lists and settings of the caller's, for a record
     // that is not bound to a project.
-    void SetProjectPaths(SCCIProjectPathRecordList* paths) { m_pProjectPaths = paths; }
-    void SetUserSettings(CUserDisplaySettings* settings) { m_pUserSettings = settings; }
+    void SetProjectPaths(SCCIProjectPathRecordList* paths) {
+        m_pProjectPaths = paths;
+        m_bPathsFromDocument = false;
+    }
+    void SetUserSettings(CUserDisplaySettings* settings) {
+        m_pUserSettings = settings;
+        m_bUserSettingsFromDocument = false;
+    }
     SCCIProjectPathRecordList* GetProjectPaths() const;
     CUserDisplaySettings* GetUserSettings() const;
 
