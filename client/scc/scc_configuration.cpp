@@ -9,7 +9,9 @@
 #include "client/shell/db_doc.h"
 #include "common/req_buffer.h"
 #include "common/string_list.h"
+#include "model/items/record_lock.h"
 #include "model/items/scc_file_record.h"
+#include "model/items/tracked_item.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
@@ -86,7 +88,9 @@ bool CSCCIConfiguration::GetInstalledProviders(CNBStringList* list) {
     std::vector<CNBRegNamedValue> values;
     if (store.GetValues(kSCCInstalledProvidersKeyPath, values)) {
         for (const CNBRegNamedValue& value : values) {
-            if (ProviderKindFromName(value.m_strName.c_str()) != kSCCProviderNone) {
+            // A value of another type reads as missing.
+            if (value.m_value.m_nType == kRegSz &&
+                ProviderKindFromName(value.m_strName.c_str()) != kSCCProviderNone) {
                 list->AddText(value.m_strName.c_str());
             }
         }
@@ -261,7 +265,7 @@ bool CSCCIConfiguration::Save(bool withProjectPart) {
     if (!withProjectPart) {
         // Without the project's lock only the person's own login is saved:
         // it goes with the person's display settings.
-        return ok && m_pDocument->SaveDisplaySettings(0);
+        return SaveLoginWithDisplaySettings() && ok;
     }
     std::unique_ptr<CNBSccSpecificDbOptions> options;
     if (m_bTemplateChanged || m_bFixChanged) {
@@ -291,6 +295,28 @@ bool CSCCIConfiguration::Save(bool withProjectPart) {
     }
     const bool saved = m_pDocument->SaveSCCIConfiguration(paths, options.get(), GetUserSettings());
     return ok && saved;
+}
+
+bool CSCCIConfiguration::SaveLoginWithDisplaySettings() {
+    if (GetUserSettings() == nullptr) {
+        return false;
+    }
+    // The server stores the whole settings only under the user record's
+    // lock, which a stored save gives back.
+    const int32_t userId = m_pDocument->GetUserID();
+    std::unique_ptr<CRecordLock> heldByOther;
+    if (m_pDocument->GetDisplaySettings(userId, &heldByOther) == nullptr) {
+        m_pDocument->UnlockItem(kItemKindUser, userId);
+        return false;
+    }
+    if (heldByOther != nullptr) {
+        return false;
+    }
+    if (!m_pDocument->SaveDisplaySettings(0)) {
+        m_pDocument->UnlockItem(kItemKindUser, userId);
+        return false;
+    }
+    return true;
 }
 
 void CSCCIConfiguration::WriteToBuffer(CNBReqBuffer& buffer) const {

@@ -151,6 +151,9 @@ public:
     CNBString GetLocationText() const;
 
 private:
+    // 58 under the user record's lock; false when another session holds it.
+    bool SaveLoginWithDisplaySettings();
+
     int32_t m_nProviderKind = kSCCProviderNone;
     CNBString m_strProviderName;
     CNBString m_strProviderDLLPath;

@@ -167,6 +167,9 @@ TEST_F(SccConfigurationTest, InstalledProvidersAreKnownKindsThenCVS) {
     CNBKeyStore machine(NBRegHive::kMachine);
     ASSERT_TRUE(machine.SetDword(kSCCInstalledProvidersKeyPath, "PVCS Source Control", 3));
     EXPECT_TRUE(CSCCIConfiguration::FindProviderRegistryKey("PVCS Source Control").IsEmpty());
+    CNBStringList again;
+    ASSERT_TRUE(CSCCIConfiguration::GetInstalledProviders(&again));
+    EXPECT_EQ(again.GetCount(), 3u);
 }
 
 // The serialised form, written out by hand.

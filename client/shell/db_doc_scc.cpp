@@ -57,6 +57,13 @@ bool CDBDoc::GetSCCIConfiguration(bool forEdit, std::unique_ptr<CRecordLock>* lo
     return true;
 }
 
+SCCIProjectPathRecordList* CDBDoc::EditSCCProjectPaths() {
+    if (m_pSCCProjectPaths == nullptr) {
+        m_pSCCProjectPaths = std::make_unique<SCCIProjectPathRecordList>();
+    }
+    return m_pSCCProjectPaths.get();
+}
+
 bool CDBDoc::SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
                                    const CNBSccSpecificDbOptions* configuration,
                                    const CUserDisplaySettings* settings) {
@@ -78,11 +85,4 @@ bool CDBDoc::SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
         SccIntoProjectOptions(m_pProjectOptions, *configuration, false);
     }
     return true;
-}
-
-SCCIProjectPathRecordList* CDBDoc::EditSCCProjectPaths() {
-    if (m_pSCCProjectPaths == nullptr) {
-        m_pSCCProjectPaths = std::make_unique<SCCIProjectPathRecordList>();
-    }
-    return m_pSCCProjectPaths.get();
 }
