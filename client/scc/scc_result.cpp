@@ -1,5 +1,7 @@
 #include "client/scc/scc_result.h"
 
+#include <cstring>
+
 #include "client/scc/scc_configuration.h"
 #include "client/widgets/message_box.h"
 
