@@ -651,6 +651,12 @@ void CDefectView::SetAttachmentsIcon(bool withAttachments) {
 
 void CDefectView::ResetSourceCodePage() {}
 
+void CDefectView::RefreshSourceCodeTab() {
+    if (auto* page = dynamic_cast<CDefectSourceCodePage*>(m_pSourceCodePage)) {
+        page->RefreshStatus();
+    }
+}
+
 void CDefectView::SetUpTables() {
     CDBDoc* document = GetDBDoc();
     if (m_pEventTable != nullptr && m_pWorkflowPage != nullptr && HasRight(80)) {

@@ -494,6 +494,7 @@ public:
 
     // ---- defect_view_relations.cpp: dependent lists, lookup refresh
     void OnLookupsChanged(int32_t flags) override;
+    void RefreshSourceCodeTab() override;
     void OnFieldChanged(int32_t field);
     void RefillDependentLists(int32_t field);
     void EnforceFieldRelations(int32_t field);
@@ -730,6 +731,20 @@ private:
 
 // Template 275 of the issue view.
 void NBRegisterDefectViewTemplate();
+
+// What the issue view asks of its source-files page; the page the creator
+// makes derives from it beside QWidget.
+class CDefectSourceCodePage {
+public:
+    virtual ~CDefectSourceCodePage() = default;
+    // The provider's status of every row anew (F5, a configuration change).
+    virtual void RefreshStatus() = 0;
+    // Empties the list so it fills again when next shown.
+    virtual void ClearList() = 0;
+    virtual void SetEditable(bool editable) = 0;
+    // The view grew by the distances (pixels).
+    virtual void ResizeControls(int32_t dx, int32_t dy) = 0;
+};
 
 // The source-control client's page of the issue window; without one the
 // window has no Source Code page.

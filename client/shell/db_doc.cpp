@@ -73,6 +73,8 @@ CDBDoc::CDBDoc() {
 }
 
 CDBDoc::~CDBDoc() {
+    // The controller reads the document's settings while it closes.
+    DestroySCCController();
     SetStatusText(kPaneUser, "");
     SetStatusText(kPaneFive, "");
     if (NBGetControlContext() == this) {
@@ -134,6 +136,7 @@ bool CDBDoc::OpenDocument(int32_t projectId, CNBRequestLogonResp& logon, CNBBack
     pane += name;
     SetStatusText(kPaneUser, pane.GetText());
     SetStatusText(kPaneFive, "");
+    CreateLocalSCCController();
     return true;
 }
 

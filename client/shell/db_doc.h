@@ -35,6 +35,7 @@ class CNBDbOptions;
 class CNBDropdownData;
 class CRecordLock;
 class CSecurity;
+class CSCCIControllerBase;
 class SCCIProjectPathRecordList;
 
 class CDBDoc : public CHVDoc, public CNBControlContext {
@@ -314,6 +315,13 @@ public:
     bool SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
                                const CNBSccSpecificDbOptions* configuration,
                                const CUserDisplaySettings* settings);
+    // Destroys the held controller, then makes the kind's through the
+    // installed factory (none for a kind without a controller).
+    void CreateSCCController(int32_t kind);
+    CSCCIControllerBase* GetSCCController() const { return m_pSCCController; }
+    // Every open issue window's source-files tab shows the provider's
+    // status anew.
+    void RefreshSourceCodeTabs();
 
     CSecurity* GetSecurity() const { return m_pSecurity.get(); }
     const CNBDbOptions* GetProjectOptions() const { return m_pProjectOptions.get(); }
@@ -330,6 +338,10 @@ private:
     std::unique_ptr<CSecurity> m_pSecurity;
     std::unique_ptr<CNBDbOptions> m_pProjectOptions;
     std::unique_ptr<SCCIProjectPathRecordList> m_pSCCProjectPaths;
+    // Made and destroyed through the factory the source-control library
+    // installs; the destroy it was made with goes with it.
+    CSCCIControllerBase* m_pSCCController = nullptr;
+    void (*m_pDestroySCCController)(CSCCIControllerBase*) = nullptr;
     std::unique_ptr<CDefectWorkflow> m_pWorkflow;
     NBSpellLanguageList* m_pSpellLanguages = nullptr;
     CUserLexiconInfo m_lexiconInfo;
@@ -338,5 +350,9 @@ private:
     CNBSpellingState m_spelling;
 
     int16_t SpellLanguageOf(const CUserLexiconInfo& info) const;
+    void DestroySCCController();
+    // After the logon: the locally configured kind's controller, with the
+    // person's source-control texts fetched first.
+    void CreateLocalSCCController();
     std::string GetProgramFolder() const;
 };

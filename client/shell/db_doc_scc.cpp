@@ -1,12 +1,17 @@
 // The project's source-control configuration: its project paths and the
 // options that the source-control integration reads.
 
+#include <utility>
+
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/window_manager.h"
+#include "client/shell/scc_controller_table.h"
 #include "messages/scc/scc_messages.h"
 #include "model/items/record_lock.h"
 #include "model/items/scc_file_record.h"
 #include "model/options/db_options.h"
+#include "model/users/display_settings.h"
 
 namespace {
 
@@ -43,6 +48,15 @@ bool CDBDoc::GetSCCIConfiguration(bool forEdit, std::unique_ptr<CRecordLock>* lo
     m_pSCCProjectPaths = answer->m_sccPaths.Release();
     if (const CNBSccSpecificDbOptions* scc = answer->m_sccOptions.Get()) {
         SccIntoProjectOptions(m_pProjectOptions, *scc, true);
+    }
+    // The logon's settings carry only the placeholder for the password; the
+    // person's own stored texts come with this answer.
+    if (const CUserDisplaySettings* sent = answer->m_displaySettings.Get();
+        sent != nullptr && m_pUserSettings != nullptr) {
+        m_pUserSettings->SetSccUserName(sent->GetSccUserName().GetText());
+        m_pUserSettings->SetSccPassword(sent->GetSccPassword().GetText());
+        m_pUserSettings->SetSccProjectName(sent->GetSccProjectName().GetText());
+        m_pUserSettings->SetSccDatabasePath(sent->GetSccDatabasePath().GetText());
     }
     if (forEdit) {
         if (std::unique_ptr<CRecordLock> held = answer->m_recordLock.Release()) {
@@ -85,4 +99,44 @@ bool CDBDoc::SaveSCCIConfiguration(const SCCIProjectPathRecordList* paths,
         SccIntoProjectOptions(m_pProjectOptions, *configuration, false);
     }
     return true;
+}
+
+void CDBDoc::DestroySCCController() {
+    CSCCIControllerBase* controller = std::exchange(m_pSCCController, nullptr);
+    auto destroy = std::exchange(m_pDestroySCCController, nullptr);
+    if (controller != nullptr && destroy != nullptr) {
+        destroy(controller);
+    }
+}
+
+void CDBDoc::CreateSCCController(int32_t kind) {
+    DestroySCCController();
+    const CNBSCCControllerFactory& factory = NBGetSCCControllerFactory();
+    if (factory.create == nullptr) {
+        return;
+    }
+    m_pSCCController = factory.create(*this, kind);
+    if (m_pSCCController != nullptr) {
+        m_pDestroySCCController = factory.destroy;
+    }
+}
+
+void CDBDoc::CreateLocalSCCController() {
+    const CNBSCCControllerFactory& factory = NBGetSCCControllerFactory();
+    if (factory.create == nullptr || factory.localProviderKind == nullptr) {
+        return;
+    }
+    const int32_t kind = factory.localProviderKind();
+    if (kind < 0) {
+        return;
+    }
+    // A refused fetch leaves the logon's texts; the controller still comes.
+    GetSCCIConfiguration(false, nullptr);
+    CreateSCCController(kind);
+}
+
+void CDBDoc::RefreshSourceCodeTabs() {
+    if (CWindowManager* windows = GetWindowManager()) {
+        windows->RefreshSourceCodeTabs();
+    }
 }

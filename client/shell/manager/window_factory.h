@@ -85,6 +85,9 @@ public:
     virtual int32_t GetMode() const = 0;
     // A filter window opened as an ad-hoc find.
     virtual bool IsAdHocFind() const { return false; }
+    // After the source-control configuration changed; only issue windows
+    // have a source-files tab.
+    virtual void RefreshSourceCodeTab() {}
 };
 
 // A report window or print preview: set up, then run; a run that fails

@@ -302,6 +302,13 @@ int32_t CWindowManager::CountItemWindows(int32_t kind) const {
     return count;
 }
 
+void CWindowManager::RefreshSourceCodeTabs() {
+    ForEachItemWindow([](TWindow&, CNBItemWindow& item) {
+        item.RefreshSourceCodeTab();
+        return true;
+    });
+}
+
 int32_t CWindowManager::CountEditWindows(int32_t kind, int32_t id) const {
     const auto edits = [kind, id](const CNBItemWindow& item) {
         return item.GetRecordKind() == kind && item.GetMode() == kItemModeEdit &&

@@ -102,6 +102,8 @@ public:
     // The first item window of the kind with that record loaded.
     TWindow* FindItemWindow(int32_t kind, int32_t id) const;
     int32_t CountItemWindows(int32_t kind) const;
+    // Each item window's source-files tab shows the provider's status anew.
+    void RefreshSourceCodeTabs();
     // Item windows editing (mode 1) that record.
     int32_t CountEditWindows(int32_t kind, int32_t id) const;
 

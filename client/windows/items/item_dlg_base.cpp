@@ -150,6 +150,12 @@ int32_t CItemDlgBase::GetMode() const {
     return view != nullptr ? view->GetMode() : static_cast<int32_t>(kItemModeView);
 }
 
+void CItemDlgBase::RefreshSourceCodeTab() {
+    if (CItemDlgView* view = GetItemView()) {
+        view->RefreshSourceCodeTab();
+    }
+}
+
 void CItemDlgBase::OnMdiActivate(bool active) {
     TWindow::OnMdiActivate(active);
     if (CItemDlgView* view = GetItemView()) {

@@ -52,6 +52,7 @@ public:
     int32_t GetRecordId() const override;
     bool IsRecordLoaded() const override;
     int32_t GetMode() const override;
+    void RefreshSourceCodeTab() override;
 
     // The view's host.
     int32_t GetHostCloseGuard() const override { return GetCloseGuard(); }

@@ -173,6 +173,9 @@ public:
     virtual void CreateNewRecord() = 0;
     virtual void OnRecordChanged(const CChangeNotificationList& changes);
     virtual void OnLookupsChanged(int32_t flags) { (void)flags; }
+    // The source-files tab, where the view has one, shows the provider's
+    // status anew.
+    virtual void RefreshSourceCodeTab() {}
     virtual void ReloadViewedRecord();
     virtual bool QueryFlag(int32_t value) const { return (void)value, false; }
     virtual void RemoveFromNavigationList(int32_t id);
