@@ -17,15 +17,13 @@
 
 #include <QDialog>
 
+#include "client/scc/scc_configuration.h"
 #include "common/nb_string.h"
 
 class CSCCIControllerBase;
 class CSCCIResult;
 class QKeyEvent;
 
-// The client's key in the user hive, where the Shift-key values live.
-inline constexpr char kSCCClientRegistryKey[] =
-    "Software\\Halvorn Software\\Nimbra Pro\\Nimbra Client";
 
 // One dialog's Shift-key value; exists only with a key path and a value name.
 class CSCCIShiftKeyOption {

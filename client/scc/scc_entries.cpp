@@ -1,3 +1,7 @@
 #include "client/scc/scc_entries.h"
 
-void NBRegisterSourceControlEntries() {}
+#include "client/scc/scc_factory.h"
+
+void NBRegisterSourceControlEntries() {
+    NBInstallSCCControllerFactory();
+}

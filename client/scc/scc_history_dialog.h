@@ -13,13 +13,22 @@
 #include <vector>
 
 #include "client/scc/scc_dialog_base.h"
+#include "client/widgets/layout/nb_location.h"
+#include "client/widgets/lists/custom_list_ctrl.h"
 #include "common/nb_string.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
-class QTreeWidget;
 class QResizeEvent;
+
+// The revision list: one line per cell, cut with an ellipsis.
+class CHistoryListCtrl : public CNBListCtrl {
+    Q_OBJECT
+
+public:
+    explicit CHistoryListCtrl(QWidget* parent = nullptr);
+};
 
 struct CSCCIHistoryEntry {
     CNBString m_version;
@@ -65,13 +74,17 @@ protected:
 private:
     void InitDialog();
     void OnSelectionChanged();
-    void PlaceControls();
 
     CNBString m_fileName;
     std::vector<std::unique_ptr<CSCCIHistoryEntry>> m_entries;
-    QTreeWidget* m_pList = nullptr;
+    CHistoryListCtrl* m_pList = nullptr;
     QLabel* m_pCommentsLabel = nullptr;
     QPlainTextEdit* m_pComments = nullptr;
     QPushButton* m_pClose = nullptr;
     bool m_bInitialized = false;
+    // The controls follow the client size's change since they were placed.
+    CNBLocation m_listAnchor;
+    CNBLocation m_labelAnchor;
+    CNBLocation m_commentsAnchor;
+    CNBLocation m_closeAnchor;
 };

@@ -11,47 +11,47 @@ namespace {
 // the hash lookups.
 constexpr int32_t kProjectTreeScanLimit = 8;
 
-std::string_view TreeView(const CNBString& text) {
+std::string_view ProjectTreeView(const CNBString& text) {
     return {text.GetText(), static_cast<size_t>(text.GetLength())};
 }
 
-CNBString TreeString(std::string_view text) {
+CNBString ProjectTreeString(std::string_view text) {
     CNBString out;
     out.AssignBytes(text.data(), static_cast<int32_t>(text.size()));
     return out;
 }
 
-bool EndsWithChar(std::string_view text, char c) {
+bool ProjectTreeEndsWith(std::string_view text, char c) {
     return !text.empty() && text.back() == c;
 }
 
 // The text behind the first "::" when it stands past the start.
-std::string_view BehindDoubleColon(std::string_view text) {
+std::string_view ProjectTreeBehindDoubleColon(std::string_view text) {
     const size_t at = text.find("::");
     return at != std::string_view::npos && at > 0 ? text.substr(at + 2) : text;
 }
 
-CNBString ItemText(const QTreeWidgetItem* item) {
+CNBString ProjectTreeItemText(const QTreeWidgetItem* item) {
     return NBFromQString(item->text(0));
 }
 
 // The item's text with each parent's before it, the separator between
 // unless a parent's text already ends with it.
-CNBString JoinItemTexts(const QTreeWidgetItem* item, char separator, bool behindDoubleColon) {
+CNBString ProjectTreeJoinItemTexts(const QTreeWidgetItem* item, char separator, bool behindDoubleColon) {
     const auto piece = [behindDoubleColon](const QTreeWidgetItem* of) {
-        CNBString text = ItemText(of);
-        return behindDoubleColon ? TreeString(BehindDoubleColon(TreeView(text))) : text;
+        CNBString text = ProjectTreeItemText(of);
+        return behindDoubleColon ? ProjectTreeString(ProjectTreeBehindDoubleColon(ProjectTreeView(text))) : text;
     };
-    std::string path(TreeView(piece(item)));
+    std::string path(ProjectTreeView(piece(item)));
     for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr;
          parent = parent->parent()) {
-        std::string above(TreeView(piece(parent)));
-        if (!EndsWithChar(above, separator)) {
+        std::string above(ProjectTreeView(piece(parent)));
+        if (!ProjectTreeEndsWith(above, separator)) {
             above += separator;
         }
         path.insert(0, above);
     }
-    return TreeString(path);
+    return ProjectTreeString(path);
 }
 
 }  // namespace
@@ -138,7 +138,7 @@ CNBString CSCCProjectTreeNode::BuildItemPath(const QTreeWidget* control,
     if (item == nullptr || (control != nullptr && item == control->invisibleRootItem())) {
         return {};
     }
-    return JoinItemTexts(item, m_separator, false);
+    return ProjectTreeJoinItemTexts(item, m_separator, false);
 }
 
 CNBString CSCCProjectTreeNode::GetChildPath(int32_t index) const {
@@ -147,7 +147,7 @@ CNBString CSCCProjectTreeNode::GetChildPath(int32_t index) const {
 }
 
 CSCCProjectTreeNode* CSCCProjectTreeNode::FindChildTaking(const CNBString& path) const {
-    const std::string_view x = TreeView(path);
+    const std::string_view x = ProjectTreeView(path);
     const char sepsep[] = {m_separator, m_separator};
     const std::string_view doubled(sepsep, 2);
     // A child takes the node when its path first occurs in the node's path
@@ -271,7 +271,7 @@ bool CSCCProjectTreeNode::RemoveChild(CSCCProjectTreeNode* child, bool destroy) 
 
 int32_t CSCCProjectTreeNode::RelationTo(const CNBString& path) const {
     const std::string_view own = GetPathView();
-    const std::string_view other = TreeView(path);
+    const std::string_view other = ProjectTreeView(path);
     if (m_bLoose && other.size() < own.size() && own.find(other) != std::string_view::npos) {
         return 1;
     }
@@ -287,7 +287,7 @@ int32_t CSCCProjectTreeNode::RelationTo(const CNBString& path) const {
 
 CNBString CSCCProjectTreeNode::GetRelativePath(const CNBString& path) const {
     const std::string_view own = GetPathView();
-    std::string_view text = TreeView(path);
+    std::string_view text = ProjectTreeView(path);
     const size_t at = text.find(own);
     if (at == std::string_view::npos) {
         return {};
@@ -296,20 +296,20 @@ CNBString CSCCProjectTreeNode::GetRelativePath(const CNBString& path) const {
     if (!text.empty() && text.front() == m_separator) {
         text.remove_prefix(1);
     }
-    if (EndsWithChar(text, m_separator)) {
+    if (ProjectTreeEndsWith(text, m_separator)) {
         text.remove_suffix(1);
     }
-    return TreeString(text);
+    return ProjectTreeString(text);
 }
 
 bool CSCCProjectTreeNode::IsMoreThanOneLevelBelow(const CNBString& path) const {
     const CNBString relative = GetRelativePath(path);
-    const size_t at = TreeView(relative).find(m_separator);
+    const size_t at = ProjectTreeView(relative).find(m_separator);
     return at != std::string_view::npos && at > 0;
 }
 
 CSCCProjectTreeNode* CSCCProjectTreeNode::FindNode(const CNBString& path) {
-    const std::string_view wanted = TreeView(path);
+    const std::string_view wanted = ProjectTreeView(path);
     if (wanted.empty() || wanted.size() <= static_cast<size_t>(m_path.GetLength())) {
         return nullptr;
     }
@@ -336,7 +336,7 @@ bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetIt
     bool result = false;
     if (parent != nullptr && parent != control->invisibleRootItem()) {
         const CNBString above = BuildItemPath(control, parent);
-        const size_t at = text.find(TreeView(above));
+        const size_t at = text.find(ProjectTreeView(above));
         if (at != std::string_view::npos) {
             text = text.substr(at + static_cast<size_t>(above.GetLength()));
         }
@@ -347,14 +347,14 @@ bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetIt
         if (text.front() == m_separator && text.substr(0, 2) != doubled) {
             text.remove_prefix(1);
         }
-        if (text != doubled && EndsWithChar(text, m_separator)) {
+        if (text != doubled && ProjectTreeEndsWith(text, m_separator)) {
             text.remove_suffix(1);
         }
     }
     QTreeWidgetItem* below = parent != nullptr ? parent : control->invisibleRootItem();
     if (!text.empty()) {
         auto* item = new QTreeWidgetItem(below);
-        item->setText(0, NBToQString(TreeString(text)));
+        item->setText(0, NBToQString(ProjectTreeString(text)));
         below = item;
         result = true;
     }
@@ -398,12 +398,12 @@ bool CSCCProjectTree::AddPath(const CNBString& path, bool createAncestors) {
     if (m_pRoot == nullptr) {
         return false;
     }
-    const std::string_view text = TreeView(path);
+    const std::string_view text = ProjectTreeView(path);
     const char sepsep[] = {m_separator, m_separator};
     const std::string_view doubled(sepsep, 2);
     size_t scan = 0;
     if (const size_t at = text.find(doubled); at != std::string_view::npos) {
-        FileNode(TreeString(doubled), createAncestors);
+        FileNode(ProjectTreeString(doubled), createAncestors);
         scan = at + 2;
     }
     for (int16_t level = 0; level < m_skipLevels; ++level) {
@@ -417,7 +417,7 @@ bool CSCCProjectTree::AddPath(const CNBString& path, bool createAncestors) {
     if (createAncestors) {
         for (size_t q = text.find(m_separator, scan); q != std::string_view::npos;
              q = text.find(m_separator, q + 1)) {
-            FileNode(TreeString(text.substr(0, q)), createAncestors);
+            FileNode(ProjectTreeString(text.substr(0, q)), createAncestors);
         }
     }
     return FileNode(path, createAncestors);
@@ -466,7 +466,7 @@ CNBString CSCCProjectTree::GetSelectedPath(const QTreeWidget* control) {
     if (item == nullptr) {
         return {};
     }
-    return JoinItemTexts(item, '/', false);
+    return ProjectTreeJoinItemTexts(item, '/', false);
 }
 
 void CSCCProjectTree::SelectPath(QTreeWidget* control, const CNBString& path) {
@@ -475,14 +475,14 @@ void CSCCProjectTree::SelectPath(QTreeWidget* control, const CNBString& path) {
     }
     QTreeWidgetItem* current = control->invisibleRootItem();
     QTreeWidgetItem* deepest = nullptr;
-    std::string_view rest = TreeView(path);
+    std::string_view rest = ProjectTreeView(path);
     while (true) {
         const size_t slash = rest.find('/');
         const std::string_view part = rest.substr(0, slash);
         QTreeWidgetItem* match = nullptr;
         for (int index = 0; index < current->childCount(); ++index) {
             QTreeWidgetItem* child = current->child(index);
-            if (TreeView(ItemText(child)) == part) {
+            if (ProjectTreeView(ProjectTreeItemText(child)) == part) {
                 match = child;
                 break;
             }
@@ -512,7 +512,7 @@ CNBString CSCCBrasswickProjectTreeNode::BuildItemPath(const QTreeWidget* control
     if (item == nullptr || (control != nullptr && item == control->invisibleRootItem())) {
         return {};
     }
-    return JoinItemTexts(item, GetSeparator(), true);
+    return ProjectTreeJoinItemTexts(item, GetSeparator(), true);
 }
 
 bool CSCCBrasswickProjectTree::AddPath(const CNBString& path, bool createAncestors) {
@@ -520,7 +520,7 @@ bool CSCCBrasswickProjectTree::AddPath(const CNBString& path, bool createAncesto
         return false;
     }
     if (!createAncestors && m_pRoot != nullptr && m_pRoot->GetChildCount() == 1) {
-        const std::string_view text = TreeView(path);
+        const std::string_view text = ProjectTreeView(path);
         int16_t count = 0;
         for (size_t index = 1; index < text.size(); ++index) {
             count += text[index] == m_separator ? 1 : 0;
