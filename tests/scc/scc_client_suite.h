@@ -23,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "client/scc/scc_configuration.h"
 #include "client/scc/scc_factory.h"
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/scc_controller_table.h"
 #include "client/widgets/keyboard_modifiers.h"
 #include "messages/scc/scc_messages.h"
+#include "messages/settings/preference_messages.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
 #include "tests/server/session_suite.h"
@@ -90,32 +92,45 @@ protected:
         answer.release();
         return std::unique_ptr<CNBRequestGetSCCIConfigurationDataResp>(typed);
     }
-    // The user's stored source-control login, through a request of his own
-    // road (the settings of 60), so nothing of the client under test answers.
+    // The user's stored source-control login, saved on a road of his own
+    // (his settings fetched with their lock, changed and sent back with 58),
+    // so nothing of the client under test takes part.
     void StoreSCCLogin(const char* user, const char* password, const char* project,
                        const char* database) {
         std::unique_ptr<nb_record_road_client::CClient> road = LogOnSecondClient();
         ASSERT_FALSE(road->Failed()) << road->Failure();
-        std::unique_ptr<CNBRequestGetSCCIConfigurationDataResp> fetched =
-            FetchSCCConfiguration(*road, false);
-        ASSERT_NE(fetched, nullptr) << road->Failure();
+        CNBRequestGetDisplaySettings get;
+        get.m_nUserId = road->GetUserId();
+        get.m_bLock = true;
+        std::unique_ptr<CNBRequest> fetched;
+        ASSERT_TRUE(road->Ask(get, fetched, "get display settings")) << road->Failure();
+        auto* answer = dynamic_cast<CNBRequestGetDisplaySettingsResp*>(fetched.get());
+        ASSERT_TRUE(answer != nullptr && answer->m_displaySettings.Get() != nullptr);
         CUserDisplaySettings settings;
-        ASSERT_NE(fetched->m_displaySettings.Get(), nullptr);
-        ASSERT_TRUE(fetched->m_displaySettings.Get()->CopyTo(settings));
+        ASSERT_TRUE(answer->m_displaySettings.Get()->CopyTo(settings));
         settings.SetSccUserName(user);
         settings.SetSccPassword(password);
         settings.SetSccProjectName(project);
         settings.SetSccDatabasePath(database);
-        CNBRequestSaveSCCIConfigurationData save;
+        CNBRequestSaveDisplaySettings save;
         save.m_displaySettings.Lend(&settings);
-        std::unique_ptr<CNBRequest> answer;
-        ASSERT_TRUE(road->Ask(save, answer, "save source-control login")) << road->Failure();
+        std::unique_ptr<CNBRequest> saved;
+        ASSERT_TRUE(road->Ask(save, saved, "save source-control login")) << road->Failure();
         road->LogOff();
     }
     // The user hive's values, as the client reads them.
     CNBKeyStore UserStore() const { return CNBKeyStore(NBRegHive::kUser, m_userHive.Root()); }
     CNBKeyStore MachineStore() const {
         return CNBKeyStore(NBRegHive::kMachine, m_machineHive.Root());
+    }
+    // The machine hive names a provider library for the kind, as its
+    // installer would, so the configuration can select it.
+    void InstallProvider(int32_t kind, const std::string& library = "/usr/lib/provider.so") {
+        CNBKeyStore store = MachineStore();
+        const std::string key = "Software\\Provider" + std::to_string(kind);
+        const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kind);
+        ASSERT_TRUE(store.SetText(kSCCInstalledProvidersKeyPath, name.GetText(), key));
+        ASSERT_TRUE(store.SetText(key, kSCCServerPathValue, library));
     }
     void HoldShift(bool held) {
         NBSetKeyboardModifiersQuery([held] { return held ? Qt::ShiftModifier : Qt::NoModifier; });
