@@ -25,6 +25,23 @@ bool ProjectTreeEndsWith(std::string_view text, char c) {
     return !text.empty() && text.back() == c;
 }
 
+// The part of the path behind the node's path, without one leading and one
+// trailing separator; empty when the path does not hold the node's.
+std::string_view ProjectTreeRelative(std::string_view own, std::string_view path, char separator) {
+    const size_t at = path.find(own);
+    if (at == std::string_view::npos) {
+        return {};
+    }
+    std::string_view text = path.substr(at + own.size());
+    if (!text.empty() && text.front() == separator) {
+        text.remove_prefix(1);
+    }
+    if (ProjectTreeEndsWith(text, separator)) {
+        text.remove_suffix(1);
+    }
+    return text;
+}
+
 // The text behind the first "::" when it stands past the start.
 std::string_view ProjectTreeBehindDoubleColon(std::string_view text) {
     const size_t at = text.find("::");
@@ -37,10 +54,13 @@ CNBString ProjectTreeItemText(const QTreeWidgetItem* item) {
 
 // The item's text with each parent's before it, the separator between
 // unless a parent's text already ends with it.
-CNBString ProjectTreeJoinItemTexts(const QTreeWidgetItem* item, char separator, bool behindDoubleColon) {
+CNBString ProjectTreeJoinItemTexts(const QTreeWidgetItem* item, char separator,
+                                   bool behindDoubleColon) {
     const auto piece = [behindDoubleColon](const QTreeWidgetItem* of) {
         CNBString text = ProjectTreeItemText(of);
-        return behindDoubleColon ? ProjectTreeString(ProjectTreeBehindDoubleColon(ProjectTreeView(text))) : text;
+        return behindDoubleColon
+                   ? ProjectTreeString(ProjectTreeBehindDoubleColon(ProjectTreeView(text)))
+                   : text;
     };
     std::string path(ProjectTreeView(piece(item)));
     for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr;
@@ -252,6 +272,15 @@ bool CSCCProjectTreeNode::InsertNode(CSCCProjectTreeNode* node) {
     return true;
 }
 
+bool CSCCProjectTreeNode::WouldRefuse(const CNBString& path) const {
+    const CSCCProjectTreeNode* node = this;
+    while (const CSCCProjectTreeNode* child = node->FindChildTaking(path)) {
+        node = child;
+    }
+    return node->m_path.Equals(path) ||
+           node->m_children.FindByPath(ProjectTreeView(path)) != nullptr;
+}
+
 bool CSCCProjectTreeNode::RemoveChild(CSCCProjectTreeNode* child, bool destroy) {
     if (child == nullptr) {
         return false;
@@ -286,25 +315,14 @@ int32_t CSCCProjectTreeNode::RelationTo(const CNBString& path) const {
 }
 
 CNBString CSCCProjectTreeNode::GetRelativePath(const CNBString& path) const {
-    const std::string_view own = GetPathView();
-    std::string_view text = ProjectTreeView(path);
-    const size_t at = text.find(own);
-    if (at == std::string_view::npos) {
-        return {};
-    }
-    text = text.substr(at + own.size());
-    if (!text.empty() && text.front() == m_separator) {
-        text.remove_prefix(1);
-    }
-    if (ProjectTreeEndsWith(text, m_separator)) {
-        text.remove_suffix(1);
-    }
-    return ProjectTreeString(text);
+    return ProjectTreeString(
+        ProjectTreeRelative(GetPathView(), ProjectTreeView(path), m_separator));
 }
 
 bool CSCCProjectTreeNode::IsMoreThanOneLevelBelow(const CNBString& path) const {
-    const CNBString relative = GetRelativePath(path);
-    const size_t at = ProjectTreeView(relative).find(m_separator);
+    const std::string_view relative =
+        ProjectTreeRelative(GetPathView(), ProjectTreeView(path), m_separator);
+    const size_t at = relative.find(m_separator);
     return at != std::string_view::npos && at > 0;
 }
 
@@ -379,7 +397,10 @@ CNBString CSCCProjectTree::GetRootPath() const {
     return m_pRoot != nullptr ? m_pRoot->GetPath() : CNBString();
 }
 
-bool CSCCProjectTree::FileNode(const CNBString& path, bool createAncestors) {
+bool CSCCProjectTree::FileNode(const CNBString& path, bool createAncestors, bool checkFirst) {
+    if (checkFirst && m_pRoot->WouldRefuse(path)) {
+        return false;
+    }
     CSCCProjectTreeNode* node = CreateNode(m_separator, path, nullptr, createAncestors);
     if (node == nullptr) {
         return false;
@@ -417,7 +438,7 @@ bool CSCCProjectTree::AddPath(const CNBString& path, bool createAncestors) {
     if (createAncestors) {
         for (size_t q = text.find(m_separator, scan); q != std::string_view::npos;
              q = text.find(m_separator, q + 1)) {
-            FileNode(ProjectTreeString(text.substr(0, q)), createAncestors);
+            FileNode(ProjectTreeString(text.substr(0, q)), createAncestors, true);
         }
     }
     return FileNode(path, createAncestors);

@@ -94,6 +94,9 @@ public:
     // Files the node below this one (or above, making it the new top);
     // false when its path is already there. On true the tree holds it.
     bool InsertNode(CSCCProjectTreeNode* node);
+    // Whether InsertNode would refuse a node of the path (it is filed where
+    // the node would go), found without making one.
+    bool WouldRefuse(const CNBString& path) const;
     bool RemoveChild(CSCCProjectTreeNode* child, bool destroy);
     // 0 unrelated or below, 1 the path lies above this loose node, 2 above
     // one of its loose children.
@@ -154,8 +157,9 @@ protected:
     virtual CSCCProjectTreeNode* CreateNode(char separator, const CNBString& path,
                                             CSCCProjectTreeNode* parent, bool createAncestors);
     // Files a new node of the path under the root and destroys it when the
-    // tree did not take it; the root follows a node filed above it.
-    bool FileNode(const CNBString& path, bool createAncestors);
+    // tree did not take it; the root follows a node filed above it. An
+    // ancestor already filed makes no node at all.
+    bool FileNode(const CNBString& path, bool createAncestors, bool checkFirst = false);
 
     CSCCProjectTreeNode* m_pRoot = nullptr;
     char m_separator;
