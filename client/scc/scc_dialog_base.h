@@ -24,7 +24,6 @@ class CSCCIControllerBase;
 class CSCCIResult;
 class QKeyEvent;
 
-
 // One dialog's Shift-key value; exists only with a key path and a value name.
 class CSCCIShiftKeyOption {
 public:

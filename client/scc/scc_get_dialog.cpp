@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 #include "client/scc/provider/hv_scc_controller.h"
 #include "client/scc/provider/scc_api_controller.h"
@@ -34,7 +35,7 @@ CSCCIGetDialog::CSCCIGetDialog(void* context, CSCCIControllerBase* controller, u
     setWindowTitle(CaptionForKind(GetDialogProviderKind(controller)));
     setFixedSize(kGetDialogWidth, kGetDialogHeight);
     auto* label = new QLabel("Path:", this);
-    label->setGeometry(10, 13, 40, 16);
+    label->setGeometry(10, 11, 40, 20);
     m_pPath = new QLineEdit(this);
     NBSetControlId(m_pPath, kIdPath);
     m_pPath->setGeometry(52, 10, 200, 22);
@@ -49,7 +50,7 @@ CSCCIGetDialog::CSCCIGetDialog(void* context, CSCCIControllerBase* controller, u
     m_pMakeWritable->setGeometry(10, 44, 300, 20);
     m_pShiftKeyOnly = new QCheckBox("Only show dialog when Shift key is pressed", this);
     NBSetControlId(m_pShiftKeyOnly, kIdShiftKeyOnly);
-    m_pShiftKeyOnly->setGeometry(10, 70, 330, 20);
+    m_pShiftKeyOnly->setGeometry(10, 70, 416, 20);
     auto* ok = new QPushButton("OK", this);
     NBSetControlId(ok, kIdOk);
     ok->setGeometry(260, 112, 80, 26);
@@ -132,4 +133,9 @@ void CSCCIGetDialog::OnAdvanced() {
     } else if (auto* library = dynamic_cast<CSCCIMasterController_SCCAPI*>(controller)) {
         library->GetCommandOptions(this, kSCCCommandGet);
     }
+}
+
+void CSCCIGetDialog::showEvent(QShowEvent* event) {
+    InitDialog();
+    CSCCIDialogWithShiftKeySupport::showEvent(event);
 }

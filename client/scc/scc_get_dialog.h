@@ -18,6 +18,7 @@
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QShowEvent;
 
 class CSCCIGetDialog : public CSCCIDialogWithShiftKeySupport {
     Q_OBJECT
@@ -46,6 +47,10 @@ public:
     int32_t DoModal();
     // The caption for a provider kind.
     static const char* CaptionForKind(int32_t kind);
+
+protected:
+    // Built for the provider when first shown, however it is run.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void InitDialog();

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QShowEvent>
 
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_controller_base.h"
@@ -45,7 +46,7 @@ CSCCIHistoryDialog::CSCCIHistoryDialog(const CNBString& file, CSCCIControllerBas
     m_pList->setGeometry(kHistoryMargin, kHistoryMargin, inner, 223);
     m_pCommentsLabel = new QLabel("Revision comments:", this);
     NBSetControlId(m_pCommentsLabel, kIdCommentsLabel);
-    m_pCommentsLabel->setGeometry(kHistoryMargin, 238, inner, 16);
+    m_pCommentsLabel->setGeometry(kHistoryMargin, 235, inner, 20);
     m_pComments = new QPlainTextEdit(this);
     NBSetControlId(m_pComments, kIdComments);
     m_pComments->setReadOnly(true);
@@ -116,6 +117,16 @@ void CSCCIHistoryDialog::InitDialog() {
         rows.push_back(std::move(row));
     }
     m_pList->Model().AssignRows(std::move(rows));
+    // A provider's full date and zone, or a long user name, does not fit
+    // the narrow columns: a column too narrow for its texts gets the width a
+    // divider double-click would give it.
+    for (int32_t column = 0; column < m_pList->GetColumnCount(); ++column) {
+        const int32_t width = m_pList->GetColumnWidth(column);
+        m_pList->OnDividerDblClick(column);
+        if (m_pList->GetColumnWidth(column) < width) {
+            m_pList->SetColumnWidth(column, width);
+        }
+    }
     connect(m_pList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CSCCIHistoryDialog::OnSelectionChanged);
     OnSelectionChanged();
@@ -139,4 +150,9 @@ void CSCCIHistoryDialog::resizeEvent(QResizeEvent* event) {
     m_labelAnchor.Apply(dx, dy);
     m_commentsAnchor.Apply(dx, dy);
     m_closeAnchor.Apply(dx, dy);
+}
+
+void CSCCIHistoryDialog::showEvent(QShowEvent* event) {
+    InitDialog();
+    CSCCIDialogBase::showEvent(event);
 }

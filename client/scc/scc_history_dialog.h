@@ -20,6 +20,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class QShowEvent;
 class QResizeEvent;
 
 // The revision list: one line per cell, cut with an ellipsis.
@@ -69,6 +70,8 @@ public:
     const CSCCIHistoryEntry* GetEntry(int32_t index) const;
 
 protected:
+    // Built for the provider when first shown, however it is run.
+    void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
