@@ -125,6 +125,9 @@ public:
     int32_t GetRecordId() const override { return m_nId; }
     bool IsRecordLoaded() const override { return m_nId != -1; }
     int32_t GetMode() const override { return m_nMode; }
+    void RefreshSourceCodeTab() override {
+        g_events.push_back("source tab " + std::to_string(m_nPosition));
+    }
 
     CHVDoc& m_document;
     int32_t m_nKind;
@@ -380,6 +383,18 @@ TEST_F(WindowManagerTest, ListRightsOpenTheList) {
 
 // Mode 0 becomes 3 under "close the add window"; a report add window needs
 // a report type of 1 to 4; a kind without a creator opens nothing.
+TEST_F(WindowManagerTest, TheDocumentRefreshesTheSourceTabOfEveryItemWindow) {
+    OpenDocument();
+    Manager().OpenItemWindow(kItemKindDefect, kItemModeEdit, m_pRecord.get(), nullptr, 1, false,
+                             nullptr);
+    Manager().OpenItemWindow(kItemKindDefect, kItemModeView, m_pRecord.get(), nullptr, 2, false,
+                             nullptr);
+    ASSERT_EQ(m_items.size(), 2u);
+    g_events.clear();
+    m_document->RefreshSourceCodeTabs();
+    EXPECT_EQ(g_events, (std::vector<std::string>{"source tab 1", "source tab 2"}));
+}
+
 TEST_F(WindowManagerTest, ItemWindowModes) {
     struct Case {
         const char* name;
