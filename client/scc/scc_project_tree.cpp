@@ -147,6 +147,7 @@ CSCCProjectTreeNode* CSCCProjectTreeNodeList::FindByPath(std::string_view path,
 CSCCProjectTreeNode::CSCCProjectTreeNode(char separator, const CNBString& path,
                                          CSCCProjectTreeNode* parent, bool createAncestors)
     : m_path(path),
+      m_pathText(ProjectTreeView(m_path)),
       m_pParent(parent),
       m_separator(separator),
       m_bCreateAncestors(createAncestors) {}
@@ -166,8 +167,7 @@ CNBString CSCCProjectTreeNode::GetChildPath(int32_t index) const {
     return child != nullptr ? child->m_path : CNBString();
 }
 
-CSCCProjectTreeNode* CSCCProjectTreeNode::FindChildTaking(const CNBString& path) const {
-    const std::string_view x = ProjectTreeView(path);
+CSCCProjectTreeNode* CSCCProjectTreeNode::FindChildTaking(std::string_view x) const {
     const char sepsep[] = {m_separator, m_separator};
     const std::string_view doubled(sepsep, 2);
     // A child takes the node when its path first occurs in the node's path
@@ -226,12 +226,13 @@ bool CSCCProjectTreeNode::InsertNode(CSCCProjectTreeNode* node) {
     if (node == nullptr) {
         return false;
     }
-    if (CSCCProjectTreeNode* child = FindChildTaking(node->m_path)) {
+    if (CSCCProjectTreeNode* child = FindChildTaking(node->GetPathView())) {
         return child->InsertNode(node);
     }
     // A path already filed here is not filed again; checked before any
     // child moves under the new node, which would then go with it.
-    if (m_path.Equals(node->m_path) || m_children.FindByPath(node->GetPathView()) != nullptr) {
+    if (GetPathView() == node->GetPathView() ||
+        m_children.FindByPath(node->GetPathView()) != nullptr) {
         return false;
     }
     const int32_t relation = RelationTo(node->m_path);
@@ -272,13 +273,12 @@ bool CSCCProjectTreeNode::InsertNode(CSCCProjectTreeNode* node) {
     return true;
 }
 
-bool CSCCProjectTreeNode::WouldRefuse(const CNBString& path) const {
+bool CSCCProjectTreeNode::WouldRefuse(std::string_view path) const {
     const CSCCProjectTreeNode* node = this;
     while (const CSCCProjectTreeNode* child = node->FindChildTaking(path)) {
         node = child;
     }
-    return node->m_path.Equals(path) ||
-           node->m_children.FindByPath(ProjectTreeView(path)) != nullptr;
+    return node->GetPathView() == path || node->m_children.FindByPath(path) != nullptr;
 }
 
 bool CSCCProjectTreeNode::RemoveChild(CSCCProjectTreeNode* child, bool destroy) {
@@ -397,11 +397,13 @@ CNBString CSCCProjectTree::GetRootPath() const {
     return m_pRoot != nullptr ? m_pRoot->GetPath() : CNBString();
 }
 
-bool CSCCProjectTree::FileNode(const CNBString& path, bool createAncestors, bool checkFirst) {
+bool CSCCProjectTree::FileNode(std::string_view path, bool createAncestors, bool checkFirst,
+                               const CNBString* text) {
     if (checkFirst && m_pRoot->WouldRefuse(path)) {
         return false;
     }
-    CSCCProjectTreeNode* node = CreateNode(m_separator, path, nullptr, createAncestors);
+    CSCCProjectTreeNode* node = CreateNode(
+        m_separator, text != nullptr ? *text : ProjectTreeString(path), nullptr, createAncestors);
     if (node == nullptr) {
         return false;
     }
@@ -424,7 +426,7 @@ bool CSCCProjectTree::AddPath(const CNBString& path, bool createAncestors) {
     const std::string_view doubled(sepsep, 2);
     size_t scan = 0;
     if (const size_t at = text.find(doubled); at != std::string_view::npos) {
-        FileNode(ProjectTreeString(doubled), createAncestors);
+        FileNode(doubled, createAncestors);
         scan = at + 2;
     }
     for (int16_t level = 0; level < m_skipLevels; ++level) {
@@ -438,10 +440,10 @@ bool CSCCProjectTree::AddPath(const CNBString& path, bool createAncestors) {
     if (createAncestors) {
         for (size_t q = text.find(m_separator, scan); q != std::string_view::npos;
              q = text.find(m_separator, q + 1)) {
-            FileNode(ProjectTreeString(text.substr(0, q)), createAncestors, true);
+            FileNode(text.substr(0, q), createAncestors, true);
         }
     }
-    return FileNode(path, createAncestors);
+    return FileNode(text, createAncestors, false, &path);
 }
 
 bool CSCCProjectTree::AddPathWithAncestors(const CNBString& path) {

@@ -75,9 +75,7 @@ public:
     virtual CNBString BuildItemPath(const QTreeWidget* control, const QTreeWidgetItem* item) const;
 
     const CNBString& GetPath() const { return m_path; }
-    std::string_view GetPathView() const {
-        return {m_path.GetText(), static_cast<size_t>(m_path.GetLength())};
-    }
+    std::string_view GetPathView() const { return m_pathText; }
     CSCCProjectTreeNode* GetParent() const { return m_pParent; }
     void SetParent(CSCCProjectTreeNode* parent) { m_pParent = parent; }
     const CSCCProjectTreeNodeList& GetChildren() const { return m_children; }
@@ -96,7 +94,7 @@ public:
     bool InsertNode(CSCCProjectTreeNode* node);
     // Whether InsertNode would refuse a node of the path (it is filed where
     // the node would go), found without making one.
-    bool WouldRefuse(const CNBString& path) const;
+    bool WouldRefuse(std::string_view path) const;
     bool RemoveChild(CSCCProjectTreeNode* child, bool destroy);
     // 0 unrelated or below, 1 the path lies above this loose node, 2 above
     // one of its loose children.
@@ -110,9 +108,12 @@ public:
 
 private:
     // The child that takes a node filed below this one, or null.
-    CSCCProjectTreeNode* FindChildTaking(const CNBString& path) const;
+    CSCCProjectTreeNode* FindChildTaking(std::string_view path) const;
 
-    CNBString m_path;
+    const CNBString m_path;
+    // The same bytes for the comparisons and the lists' hash keys, which
+    // keep views of them.
+    const std::string m_pathText;
     CSCCProjectTreeNode* m_pParent = nullptr;
     CSCCProjectTreeNodeList m_children;
     bool m_bLoose = true;
@@ -159,7 +160,8 @@ protected:
     // Files a new node of the path under the root and destroys it when the
     // tree did not take it; the root follows a node filed above it. An
     // ancestor already filed makes no node at all.
-    bool FileNode(const CNBString& path, bool createAncestors, bool checkFirst = false);
+    bool FileNode(std::string_view path, bool createAncestors, bool checkFirst = false,
+                  const CNBString* text = nullptr);
 
     CSCCProjectTreeNode* m_pRoot = nullptr;
     char m_separator;
