@@ -180,17 +180,22 @@ TEST_F(SCCDialogsTest, GetDialogFollowsTheProviderKind) {
     }
 }
 
-TEST_F(SCCDialogsTest, GetDialogBrowsesForTheFolderThroughTheDesktop) {
+TEST_F(SCCDialogsTest, GetDialogBrowsesThroughTheDesktopAndF1OpensItsHelpTopic) {
     std::unique_ptr<CSCCIControllerBase> controller = ControllerOfKind(kSCCProviderSourceSafe);
     CNBDesktopServicesRecorder desktop;
     desktop.QueueFileName("/chosen/folder");
     m_runner.Queue([](QDialog& dialog) {
+        // The creator's flag: the provider has get options.
+        EXPECT_TRUE(Control<QPushButton>(dialog, CSCCIGetDialog::kIdAdvanced)->isVisible());
         Control<QPushButton>(dialog, CSCCIGetDialog::kIdBrowse)->click();
+        nb_widget_input::KeyClick(&dialog, Qt::Key_F1);
         Control<QPushButton>(dialog, CSCCIGetDialog::kIdOk)->click();
     });
     CSCCIGetDialog dialog(nullptr, controller.get(), 1, nullptr);
     ASSERT_EQ(dialog.DoModal(), 1);
     EXPECT_EQ(dialog.GetPath(), CNBString("/chosen/folder"));
+    ASSERT_EQ(desktop.m_helpTopics.size(), 1u);
+    EXPECT_EQ(desktop.m_helpTopics.front().toStdString(), "SCC_get.html");
 }
 
 TEST_F(SCCDialogsTest, HistoryDialogListsTheRowsAndShowsTheSelectedComment) {
