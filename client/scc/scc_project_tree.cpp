@@ -9,7 +9,7 @@ namespace {
 
 // Below this many children a plain scan in filing order is cheaper than
 // the hash lookups.
-constexpr int32_t kProjectTreeScanLimit = 8;
+constexpr int32_t kProjectTreeScanLimit = 16;
 
 std::string_view ProjectTreeView(const CNBString& text) {
     return {text.GetText(), static_cast<size_t>(text.GetLength())};
