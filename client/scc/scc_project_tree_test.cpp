@@ -187,6 +187,21 @@ TEST(ProjectTreeTest, BrasswickTreeSkipsTheLevelsAboveItsFirstRepository) {
     EXPECT_EQ(Filled(tree), "Main/Sub(Deep),Other(Q(R))");
 }
 
+// A path already filed is refused before anything moves: filing it again
+// above a loose node must not take the held node (and what lies below it)
+// out of the tree.
+TEST(ProjectTreeTest, APathFiledAgainAboveALooseNodeLeavesTheTreeAsItWas) {
+    CSCCBrasswickProjectTree tree;
+    tree.AddPath("Main/Sub", false);
+    tree.AddPath("Other", false);
+    tree.AddPathWithAncestors("Z/xOther/Q");
+    const std::string before = NodesOf(*tree.GetRoot());
+    EXPECT_EQ(before, "Main/Sub,Other(Z/xOther/Q),Z/xOther");
+    EXPECT_EQ(tree.GetRoot()->GetLooseChildCount(), 1);
+    EXPECT_FALSE(tree.AddPath("Other", false));
+    EXPECT_EQ(NodesOf(*tree.GetRoot()), before);
+}
+
 TEST(ProjectTreeTest, ItemPathsJoinTheItemTextsAndTheMakersCountBehindTheirMarks) {
     QTreeWidget control;
     auto* top = new QTreeWidgetItem(control.invisibleRootItem(), QStringList{"srv::Main"});
