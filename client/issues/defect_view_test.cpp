@@ -299,6 +299,33 @@ TEST_F(DefectViewTest, PagesFollowRightsCustomFieldsAndHiddenFields) {
     }
 }
 
+// A source-files page as the source-control library makes one.
+class CountingSourceCodePage : public QWidget, public CDefectSourceCodePage {
+public:
+    void RefreshStatus() override { ++m_nRefreshes; }
+    void ClearList() override {}
+    void SetEditable(bool) override {}
+    void ResizeControls(int32_t, int32_t) override {}
+    int m_nRefreshes = 0;
+};
+
+TEST_F(DefectViewTest, TheDocumentsRefreshReachesTheSourceCodePage) {
+    CountingSourceCodePage* page = nullptr;
+    NBSetDefectSourceCodePageCreator([&page](CDefectView&) {
+        page = new CountingSourceCodePage;
+        return page;
+    });
+    Open(Project().WithoutCustomFields());
+    Cache(7, 42);
+    CDefectViewWindow* window = OpenWindow(kItemModeEdit, {7});
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(window->View().GetSourceCodePage(), page);
+    m_document->RefreshSourceCodeTabs();
+    EXPECT_EQ(page->m_nRefreshes, 1);
+    delete window;
+    NBSetDefectSourceCodePageCreator({});
+}
+
 TEST_F(DefectViewTest, CustomFieldsPageGoesWhenEveryFieldOnItIsHidden) {
     Project hidden = Project().Deny({80, 79, 142, 101});
     for (int32_t field = 301; field <= 305; ++field) {
