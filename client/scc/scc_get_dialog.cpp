@@ -19,10 +19,9 @@ namespace {
 constexpr int32_t kGetDialogWidth = 436;
 constexpr int32_t kGetDialogHeight = 148;
 
-int32_t GetDialogProviderKind(const CSCCIControllerBase* controller) {
-    auto* base = const_cast<CSCCIControllerBase*>(controller);
+int32_t GetDialogProviderKind(CSCCIControllerBase* controller) {
     const CSCCIConfiguration* configuration =
-        base != nullptr ? base->GetConfigurationController() : nullptr;
+        controller != nullptr ? controller->GetConfigurationController() : nullptr;
     return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
 }
 
