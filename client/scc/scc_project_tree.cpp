@@ -174,10 +174,12 @@ CSCCProjectTreeNode* CSCCProjectTreeNode::FindChildTaking(std::string_view x) co
     // just before a separator, or when it is the doubled separator itself.
     const auto takes = [&](const CSCCProjectTreeNode& child) {
         const std::string_view c = child.GetPathView();
-        if (c.empty() || c == x) {
+        // A path no shorter than the new one cannot occur inside it.
+        if (c.empty() || c.size() >= x.size()) {
             return false;
         }
-        const size_t at = x.find(c);
+        // Most children are a leading part; only the others need a search.
+        const size_t at = x.substr(0, c.size()) == c ? 0 : x.find(c);
         if (at == std::string_view::npos) {
             return false;
         }
