@@ -151,16 +151,18 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     int errorPipe[2] = {-1, -1};
     int outputPipe[2] = {-1, -1};
     int inputPipe[2] = {-1, -1};
+    // Closed by a successful exec; the child writes its errno otherwise.
+    int execPipe[2] = {-1, -1};
     const auto closePipes = [&] {
         for (int fd : {errorPipe[0], errorPipe[1], outputPipe[0], outputPipe[1], inputPipe[0],
-                       inputPipe[1]}) {
+                       inputPipe[1], execPipe[0], execPipe[1]}) {
             if (fd >= 0) {
                 close(fd);
             }
         }
     };
     if (pipe2(errorPipe, O_CLOEXEC) != 0 || (captureOutput && pipe2(outputPipe, O_CLOEXEC) != 0) ||
-        (feedInput && pipe2(inputPipe, O_CLOEXEC) != 0)) {
+        (feedInput && pipe2(inputPipe, O_CLOEXEC) != 0) || pipe2(execPipe, O_CLOEXEC) != 0) {
         closePipes();
         return result;
     }
@@ -171,17 +173,34 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     }
     if (pid == 0) {
         // Only async-signal-safe calls from here to exec.
-        setpgid(0, 0);
-        const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
-        if (devNull < 0 || (directory && chdir(directory) != 0)) {
+        const auto fail = [&](int error) {
+            const ssize_t ignored = write(execPipe[1], &error, sizeof error);
+            (void)ignored;
             _exit(127);
+        };
+        if (options.m_bNewSession) {
+            setsid();
+        } else {
+            setpgid(0, 0);
+        }
+        const int devNull = open("/dev/null", O_RDWR | O_CLOEXEC);
+        if (devNull < 0) {
+            fail(errno);
+        }
+        if (directory && chdir(directory) != 0) {
+            fail(errno);
         }
         dup2(feedInput ? inputPipe[0] : devNull, 0);
         dup2(captureOutput ? outputPipe[1] : devNull, 1);
-        dup2(errorPipe[1], 2);
+        dup2(options.m_bErrorToOutput ? 1 : errorPipe[1], 2);
         // Descriptors the server opened without close-on-exec (client sockets,
-        // files) stay out of the child's reach.
-        close_range(3, ~0U, 0);
+        // files) stay out of the child's reach; the exec pipe is moved to 3
+        // and closes itself at exec.
+        if (execPipe[1] != 3) {
+            dup3(execPipe[1], 3, O_CLOEXEC);
+        }
+        execPipe[1] = 3;
+        close_range(4, ~0U, 0);
         SetLimit(RLIMIT_CPU, cpuLimit);
         if (options.m_nMemoryBytes > 0) {
             SetLimit(RLIMIT_AS, options.m_nMemoryBytes);
@@ -189,9 +208,21 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         SetLimit(RLIMIT_FSIZE, fileLimit);
         SetLimit(RLIMIT_CORE, 0);
         execve(argv[0], argv.data(), envp.data());
-        _exit(127);
+        fail(errno);
     }
+    // A session leader refuses this; it has its own group already.
     setpgid(pid, pid);
+    close(execPipe[1]);
+    {
+        int error = 0;
+        ssize_t n = 0;
+        while ((n = read(execPipe[0], &error, sizeof error)) < 0 && errno == EINTR) {
+        }
+        if (n == static_cast<ssize_t>(sizeof error)) {
+            result.m_nStartError = error;
+        }
+        close(execPipe[0]);
+    }
     std::vector<CaptureStream> streams;
     close(errorPipe[1]);
     streams.push_back({errorPipe[0], options.m_nMaxErrorBytes, &result.m_strError});

@@ -4,9 +4,10 @@
 // The program is started with an argument vector (no shell) and only the
 // environment given, in its own process group, with every descriptor above 2
 // closed, stdin on /dev/null (or a pipe fed the input text), and CPU, address-space, file-size and
-// core limits. At the wall-clock limit the whole process group is killed, so programs it started go
-// too. stdout and stderr are read up to their caps; the rest is read and dropped, so a chatty child
-// never blocks on a full pipe.
+// core limits; optionally in a session of its own. Why exec failed comes back through a
+// close-on-exec pipe. At the wall-clock limit the whole process group is killed, so programs it
+// started go too. stdout and stderr are read up to their caps; the rest is read and dropped, so a
+// chatty child never blocks on a full pipe.
 //
 //     CNBChildProcess::Options options;
 //     options.m_arguments = {"/usr/bin/dot", "-T?"};
@@ -45,6 +46,12 @@ public:
         // child reads /dev/null. A child that stops reading early does not
         // block the caller: the rest is dropped.
         std::optional<std::string> m_input;
+        // The child leads a session of its own (setsid), with no
+        // controlling terminal, so it cannot prompt on the caller's.
+        bool m_bNewSession = false;
+        // stderr goes where stdout goes, in the order written (to stdout's
+        // capture, or /dev/null when stdout is not kept).
+        bool m_bErrorToOutput = false;
     };
 
     enum class Outcome {
@@ -59,6 +66,9 @@ public:
         Outcome m_outcome = Outcome::SpawnFailed;
         int m_nExitCode = -1;
         int m_nSignal = 0;
+        // The errno of a failed chdir or execve (the outcome then is Exited
+        // with 127); 0 when the program started.
+        int m_nStartError = 0;
         std::string m_strOutput;
         std::string m_strError;
     };
