@@ -210,8 +210,10 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
         execve(argv[0], argv.data(), envp.data());
         fail(errno);
     }
-    // A session leader refuses this; it has its own group already.
-    setpgid(pid, pid);
+    // Made the group's leader first, the child could not start a session.
+    if (!options.m_bNewSession) {
+        setpgid(pid, pid);
+    }
     close(execPipe[1]);
     {
         int error = 0;

@@ -65,6 +65,7 @@ TEST(ChildProcessTest, AnswersExitStatusSignalAndStartFailure) {
     const CNBChildProcess::Result result = CNBChildProcess::Run(missing);
     EXPECT_EQ(result.m_outcome, CNBChildProcess::Outcome::Exited);
     EXPECT_EQ(result.m_nExitCode, 127);
+    EXPECT_EQ(result.m_nStartError, ENOENT);
     EXPECT_EQ(CNBChildProcess::Run(CNBChildProcess::Options{}).m_outcome,
               CNBChildProcess::Outcome::SpawnFailed);
 }
@@ -267,6 +268,68 @@ TEST(PrivateDirectoryTest, IsPrivateAndRemovedWithItsFiles) {
     CNBPrivateDirectory missing;
     EXPECT_FALSE(missing.Create("/no/such/base", "nimbra-child-test"));
     EXPECT_TRUE(missing.GetPath().empty());
+}
+
+TEST(ChildProcessTest, TellsWhyTheProgramDidNotStart) {
+    NBTempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string plain = folder.Path("plain");
+    WriteWholeFile(plain, "#!/bin/sh\nexit 0\n");
+    chmod(plain.c_str(), 0644);
+    const std::string garbage = folder.Path("garbage");
+    WriteWholeFile(garbage, "\x7f\x01\x02\x03 not a program");
+    chmod(garbage.c_str(), 0755);
+    struct Case {
+        std::string program;
+        std::string directory;
+        int error;
+    };
+    const Case cases[] = {
+        {"/no/such/program", "", ENOENT},
+        {plain + "/below", "", ENOTDIR},
+        {geteuid() == 0 ? "/proc/self/environ" : plain, "", EACCES},
+        {garbage, "", ENOEXEC},
+        {"/bin/true", folder.Path("missing-folder"), ENOENT},
+        {"/bin/true", "", 0},
+    };
+    for (const Case& c : cases) {
+        CNBChildProcess::Options options;
+        options.m_arguments = {c.program};
+        options.m_strDirectory = c.directory;
+        const CNBChildProcess::Result result = CNBChildProcess::Run(options);
+        EXPECT_EQ(result.m_nStartError, c.error) << c.program << " in " << c.directory;
+        EXPECT_EQ(result.m_nExitCode, c.error == 0 ? 0 : 127) << c.program;
+    }
+}
+
+TEST(ChildProcessTest, RunsInASessionOfItsOwnAndMergesErrorOutputOnRequest) {
+    // Field 6 of /proc/self/stat is the session; the child compares it with its pid.
+    CNBChildProcess::Options session =
+        Shell("read -r _ _ _ _ _ sid _ < /proc/self/stat; echo \"$$ $sid\"; echo late >&2");
+    session.m_nMaxOutputBytes = 4096;
+    session.m_bNewSession = true;
+    const CNBChildProcess::Result own = CNBChildProcess::Run(session);
+    std::istringstream ids(own.m_strOutput);
+    std::string pid;
+    std::string sid;
+    ids >> pid >> sid;
+    EXPECT_FALSE(pid.empty());
+    // The shell's $$ is itself and read(1) runs in it: it leads its session.
+    EXPECT_EQ(pid, sid);
+    EXPECT_EQ(own.m_strError, "late\n");
+
+    session.m_bNewSession = false;
+    const CNBChildProcess::Result shared = CNBChildProcess::Run(session);
+    std::istringstream sharedIds(shared.m_strOutput);
+    sharedIds >> pid >> sid;
+    EXPECT_NE(pid, sid);
+
+    CNBChildProcess::Options merged = Shell("echo one; echo two >&2; echo three");
+    merged.m_nMaxOutputBytes = 4096;
+    merged.m_bErrorToOutput = true;
+    const CNBChildProcess::Result both = CNBChildProcess::Run(merged);
+    EXPECT_EQ(both.m_strOutput, "one\ntwo\nthree\n");
+    EXPECT_EQ(both.m_strError, "");
 }
 
 }  // namespace
