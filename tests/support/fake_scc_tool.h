@@ -16,6 +16,9 @@
 //     ... run the wrapper ...
 //     const std::vector<CNBFakeSccTool::Call> calls = tool.ReadCalls();
 //
+// CNBFakeSccToolHome gives a test its own NIMBRA_HOME (so its own run folder)
+// and machine hive for as long as it lives.
+//
 // The program finds its script in "<program>.d/" beside its own executable
 // (/proc/self/exe), so the environment the runner passes does not matter.
 
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "platform/registry/key_store.h"
+#include "tests/support/temp_folder.h"
 
 class CNBFakeSccTool {
 public:
@@ -205,4 +209,31 @@ private:
 
     std::string m_strProgram;
     int m_nReplies = 0;
+};
+
+// A temporary NIMBRA_HOME and machine hive folder while it lives; the tool
+// folder "tools" below it.
+class CNBFakeSccToolHome {
+public:
+    CNBFakeSccToolHome()
+        : m_home("NIMBRA_HOME", m_folder.Path("home")),
+          m_machine(kNBRegistryMachineEnv, m_folder.Path("machine")) {
+        std::error_code error;
+        std::filesystem::create_directories(m_folder.Path("home"), error);
+        std::filesystem::create_directories(m_folder.Path("machine"), error);
+    }
+
+    bool Ok() const { return m_folder.Ok(); }
+    std::string Path(const std::string& name) const { return m_folder.Path(name); }
+    std::string ToolFolder() const { return m_folder.Path("tools"); }
+    // Where the runner writes the tools' output.
+    std::string RunFolder() const { return m_folder.Path("home") + "/run/scc"; }
+    CNBKeyStore Machine() const {
+        return CNBKeyStore(NBRegHive::kMachine, m_folder.Path("machine"));
+    }
+
+private:
+    NBTempFolder m_folder;
+    NBScopedEnv m_home;
+    NBScopedEnv m_machine;
 };

@@ -177,7 +177,9 @@ void CSCCProviderDataParser::AddSecret(const CNBString& secret) {
 
 CNBString CSCCProviderDataParser::BuildShownCommand(const CSCCToolArgs& args) const {
     std::vector<std::string> all;
-    all.emplace_back(m_strProgram.GetText());
+    if (!m_strProgram.IsEmpty()) {
+        all.emplace_back(m_strProgram.GetText());
+    }
     for (const CNBString& arg : m_fixedArgs) {
         all.emplace_back(arg.GetText());
     }
@@ -239,8 +241,8 @@ CNBString CSCCProviderDataParser::RunProviderCommand(const CNBString* workingFol
         options.m_nCpuSeconds = CNBChildProcess::kNoCpuLimit;
         options.m_nMemoryBytes = 0;
         options.m_nMaxFileBytes = CNBChildProcess::kNoFileLimit;
-        options.m_nMaxOutputBytes = kSCCToolOutputCap;
-        options.m_nMaxErrorBytes = apart ? kSCCToolOutputCap : 0;
+        options.m_nMaxOutputBytes = m_nOutputCap;
+        options.m_nMaxErrorBytes = apart ? m_nOutputCap : 0;
         options.m_bErrorToOutput = !apart;
         options.m_bNewSession = true;
         options.m_input = input;

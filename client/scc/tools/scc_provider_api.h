@@ -157,6 +157,8 @@ public:
     const CSCCToolArgs& GetFixedArgs() const { return m_fixedArgs; }
     CNBSCCProviderApi* GetOwner() const { return m_pOwner; }
     void SetTimeout(int32_t milliseconds) { m_nTimeoutMs = milliseconds; }
+    // Bytes of standard output kept (kSCCToolOutputCap unless set).
+    void SetOutputCap(size_t bytes) { m_nOutputCap = bytes; }
 
     // Of the last run: whether the tool started, the errno when it did not,
     // and its exit status when it exited (-1 otherwise).
@@ -177,6 +179,7 @@ private:
     CSCCToolArgs m_fixedArgs;
     CNBSCCProviderApi* m_pOwner = nullptr;
     int32_t m_nTimeoutMs = kSCCToolTimeoutMs;
+    size_t m_nOutputCap = kSCCToolOutputCap;
     std::vector<std::string> m_secrets;
     bool m_bLastStarted = false;
     bool m_bLastTimedOut = false;

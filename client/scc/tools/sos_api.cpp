@@ -632,7 +632,7 @@ void CNBSosApi::ParseProjectTree(const CNBString& text, CNBStringList* projects)
             parent = "$/";
         } else {
             const uint32_t count = projects->GetCount();
-            const CNBString* last = count > 0 ? projects->GetAt(count - 1) : nullptr;
+            const CNBString* last = count > 0 ? projects->GetAt(count) : nullptr;
             parent = string(last ? last->GetText() : "") + "/";
         }
         projects->AddText((parent + name).c_str());
@@ -659,7 +659,7 @@ void CNBSosApi::LearnWorkingFolders(const CNBStringList& projects) {
     if (!found) {
         return;
     }
-    for (uint32_t i = 0; i < projects.GetCount(); ++i) {
+    for (uint32_t i = 1; i <= projects.GetCount(); ++i) {
         const CNBString* project = projects.GetAt(i);
         CNBString folder;
         if (project && m_pParser->FindWorkingFolder(cache, *project, &folder)) {
