@@ -425,7 +425,6 @@ void CSCCProviderDataParser::ParseOutputText(const CNBString& text, CSCCSourceFi
     }
     const char* data = text.GetText();
     const int32_t n = text.GetLength();
-    const CNBString noKey;
     int32_t start = 0;
     while (start <= n) {
         const void* feed = std::memchr(data + start, '\n', static_cast<size_t>(n - start));
@@ -433,7 +432,7 @@ void CSCCProviderDataParser::ParseOutputText(const CNBString& text, CSCCSourceFi
         CNBString piece(data + start, end - start);
         piece.Trim();
         if (!piece.IsEmpty()) {
-            files->AddFile(&piece, &noKey);
+            files->AddFile(piece.GetText(), "");
         }
         start = end + 1;
     }

@@ -26,15 +26,6 @@ constexpr char kMissingTool[] =
     "Cannot locate a copy of soscmd. Please make sure the executable is on your computer, and "
     "can be found in the path settings.";
 
-constexpr int32_t kKindFileNotCheckedOut = 31;
-constexpr int32_t kKindFileMissing = 32;
-constexpr int32_t kKindCheckedOutExclusively = 30;
-constexpr int32_t kKindUnknownUser = 106;
-constexpr int32_t kKindInvalidPassword = 107;
-constexpr int32_t kKindProjectNotOpened = 110;
-constexpr int32_t kKindNoWorkingFolder = 117;
-constexpr int32_t kKindProviderError = 118;
-
 using std::string;
 
 bool Contains(const string& text, const char* marker) {
@@ -201,7 +192,6 @@ bool CSCCSosDataParser::ParseFileList(const CNBString& text, const CNBString& pr
         prefix += '/';
     }
     const string output = text.GetText();
-    const CNBString noKey;
     size_t position = 0;
     string line;
     for (int64_t index = 0; NextLine(output, position, &line); ++index) {
@@ -210,8 +200,7 @@ bool CSCCSosDataParser::ParseFileList(const CNBString& text, const CNBString& pr
         }
         const string name = Trimmed(line);
         if (!name.empty() && files) {
-            const CNBString path((prefix + name).c_str());
-            files->AddFile(&path, &noKey);
+            files->AddFile((prefix + name).c_str(), "");
         }
     }
     return true;
@@ -470,7 +459,7 @@ bool CNBSosApi::ReportMissingTool(CSCCIResult* result) const {
     if (!m_pParser->GetProgram().IsEmpty()) {
         return false;
     }
-    SetKind(result, kKindProviderError);
+    SetKind(result, kSCCResultSosError);
     if (result) {
         result->SetMessage(kMissingTool);
     }
@@ -525,7 +514,7 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
         MapStatusCode(status, message.c_str(), result);
     } else if (Contains(output, "Unexpected server message")) {
         if (Contains(output, "User \"")) {
-            SetKind(result, kKindUnknownUser);
+            SetKind(result, kSCCResultInvalidUserName);
         } else {
             const size_t gotA = output.find("but got a");
             const int32_t status =
@@ -559,18 +548,18 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
                       "format is not valid.",
                       result);
     } else if (Contains(output, "File Not Checked In:  You do not have this file checked out.")) {
-        SetKind(result, kKindFileNotCheckedOut);
+        SetKind(result, kSCCResultNotCheckedOut);
     } else if (Contains(output, "Could not change to working directory")) {
-        SetKind(result, kKindNoWorkingFolder);
+        SetKind(result, kSCCResultSosWorkingFolder);
         result->SetMessage(PieceTo(output, 0, ".  Error").c_str());
     } else if (Contains(output, "Error Num=")) {
-        SetKind(result, kKindProviderError);
+        SetKind(result, kSCCResultSosError);
         result->SetMessage(PieceTo(output, 0, "Error Num=").c_str());
     } else if (Contains(output, "is not recognized as an internal or external command")) {
-        SetKind(result, kKindProviderError);
+        SetKind(result, kSCCResultSosError);
         result->SetMessage(kMissingTool);
     } else {
-        SetKind(result, kKindProviderError);
+        SetKind(result, kSCCResultSosError);
         const size_t key = output.find(".key", 1);
         result->SetMessage((key == string::npos ? output : output.substr(0, key + 4)).c_str());
     }
@@ -582,19 +571,19 @@ void CNBSosApi::MapStatusCode(int32_t status, const CNBString& message, CSCCIRes
         return;
     }
     if ((status >= 201 && status <= 205) || (status >= 300 && status <= 304)) {
-        SetKind(result, 0);
+        SetKind(result, kSCCResultOk);
     } else if (status == 401) {
-        SetKind(result, kKindFileMissing);
+        SetKind(result, kSCCResultFileNotInProvider);
     } else if (status == 402) {
-        SetKind(result, kKindFileNotCheckedOut);
+        SetKind(result, kSCCResultNotCheckedOut);
     } else if (status == 403 || status == 411) {
-        SetKind(result, kKindInvalidPassword);
+        SetKind(result, kSCCResultInvalidPassword);
     } else if (status == 410) {
-        SetKind(result, kKindCheckedOutExclusively);
+        SetKind(result, kSCCResultCheckedOutExclusively);
     } else if (status == 420) {
-        SetKind(result, kKindProjectNotOpened);
+        SetKind(result, kSCCResultLoginFailed);
     } else {
-        SetKind(result, kKindProviderError);
+        SetKind(result, kSCCResultSosError);
         result->SetMessage(message.IsEmpty() ? kUnknownError : message.GetText());
     }
 }
@@ -780,11 +769,10 @@ bool CNBSosApi::UndoCheckOut(const CNBString* file, CSCCIResult* result) {
     if (RunFileCommand("UndoCheckout", file, &noFolder, nullptr, judged)) {
         return true;
     }
-    if (judged->GetCode() != kKindNoWorkingFolder) {
+    if (judged->GetCode() != kSCCResultSosWorkingFolder) {
         return false;
     }
-    judged->Set(0, 0, "", nullptr);
-    judged->SetMessage("");
+    judged->Reset();
     string project;
     string name;
     SplitRepositoryPath(file->GetText(), &project, &name);
