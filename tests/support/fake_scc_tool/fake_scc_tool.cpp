@@ -47,9 +47,11 @@ std::string SelfPath() {
 }
 
 void LogCall(const std::string& folder, int argc, char** argv) {
-    int index = 0;
-    while (std::ifstream(folder + "/call-" + std::to_string(index))) {
-        ++index;
+    // A counter, so a long run of calls (the benchmark's) stays one read.
+    const int index = std::atoi(ReadAll(folder + "/call-count").c_str());
+    {
+        std::ofstream count(folder + "/call-count", std::ios::trunc);
+        count << index + 1;
     }
     std::ostringstream log;
     log << "[argv]\n";
