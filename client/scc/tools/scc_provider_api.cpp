@@ -548,7 +548,9 @@ CNBString NBFindSCCToolOnPath(const char* name) {
 }
 
 CNBString NBSCCToolInFolder(const CNBString& folder, const char* name) {
-    if (folder.IsEmpty() || name == nullptr) {
+    // A relative folder would name a program below whatever folder the
+    // client runs in.
+    if (folder.IsEmpty() || folder.GetAt(0) != '/' || name == nullptr) {
         return CNBString();
     }
     std::string candidate = folder.GetText();

@@ -197,7 +197,8 @@ std::vector<std::string> NBSCCToolEnvironment();
 // The first absolute folder of PATH holding an executable name; empty when
 // none does.
 CNBString NBFindSCCToolOnPath(const char* name);
-// folder joined with name when that is an executable file; empty otherwise.
+// An absolute folder joined with name when that is an executable file;
+// empty otherwise.
 CNBString NBSCCToolInFolder(const CNBString& folder, const char* name);
 // The reason an errno gives in "Unable to execute ..." (" because the file
 // could not be found", ...); empty for 0 and the errors without one.

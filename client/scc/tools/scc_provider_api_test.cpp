@@ -387,6 +387,10 @@ TEST(ProviderApiTest, ToolsAreFoundOnlyInAbsolutePathEntries) {
     }
     EXPECT_EQ(std::string(NBSCCToolInFolder(folder.Path("bin/").c_str(), "cvs").GetText()), tool);
     EXPECT_TRUE(NBSCCToolInFolder(folder.Path("bin").c_str(), "p4").IsEmpty());
+    const fs::path previous = fs::current_path();
+    fs::current_path(folder.Root());
+    EXPECT_TRUE(NBSCCToolInFolder("bin", "cvs").IsEmpty());
+    fs::current_path(previous);
 }
 
 }  // namespace

@@ -422,9 +422,6 @@ void CNBSosApi::BuildToolCommand(CNBString* program) {
     string home;
     string name;
     SplitRepositoryPath(providerPath, &home, &name);
-    if (name.empty()) {
-        return;
-    }
     m_strSosHome = home.c_str();
     program->AssignString(NBSCCToolInFolder(m_strSosHome, kSosProgram));
 }

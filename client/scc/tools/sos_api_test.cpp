@@ -447,16 +447,26 @@ TEST_F(SosApiTest, EmptyOutputsAndAnswersWithoutRunning) {
 
 TEST_F(SosApiTest, AMissingToolIsReportedAsTheProvidersErrorWithoutABox) {
     CNBKeyStore machine = m_home.Machine();
-    machine.DeleteKey("Software\\SourceOffSite");
-    CNBSosApi sos("10.0.0.7:8890", "Main", "", "anna", "pw");
-    const CNBString server("10.0.0.7:8890");
-    CNBStringList databases;
-    CSCCIResult result;
-    EXPECT_FALSE(sos.GetDatabases(&server, &databases, &result));
-    EXPECT_EQ(result.GetCode(), kSCCResultSosError);
-    EXPECT_EQ(Text(result.GetMessage()),
-              "Cannot locate a copy of soscmd. Please make sure the executable is on your "
-              "computer, and can be found in the path settings.");
+    // Relative to the folder the client runs in, the tool would be anyone's.
+    const fs::path previous = fs::current_path();
+    fs::current_path(m_home.Path(""));
+    ASSERT_TRUE(machine.SetText("Software\\SourceOffSite\\SourceOffSite", "SCCServerPath",
+                                "tools/scc_provider.so"));
+    for (const bool registered : {true, false}) {
+        if (!registered) {
+            machine.DeleteKey("Software\\SourceOffSite");
+        }
+        CNBSosApi sos("10.0.0.7:8890", "Main", "", "anna", "pw");
+        const CNBString server("10.0.0.7:8890");
+        CNBStringList databases;
+        CSCCIResult result;
+        EXPECT_FALSE(sos.GetDatabases(&server, &databases, &result));
+        EXPECT_EQ(result.GetCode(), kSCCResultSosError);
+        EXPECT_EQ(Text(result.GetMessage()),
+                  "Cannot locate a copy of soscmd. Please make sure the executable is on your "
+                  "computer, and can be found in the path settings.");
+    }
+    fs::current_path(previous);
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_TRUE(m_tool.ReadCalls().empty());
 }
