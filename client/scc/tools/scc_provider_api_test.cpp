@@ -64,6 +64,7 @@ TEST_F(RunnerTest, RunsTheToolWithItsArgvFolderEnvironmentAndNoInput) {
     CNBFakeSccTool::Reply reply;
     reply.m_strOutput = "line one\nline two\n";
     reply.m_strError = "warning\n";
+    reply.m_files = {{"fetched.c", "int x;\n"}};
     m_tool.AddReply(reply);
     CTestApi api(true);
     CSCCProviderDataParser parser(Program(), {"-s", "fixed option"}, &api);
@@ -90,6 +91,7 @@ TEST_F(RunnerTest, RunsTheToolWithItsArgvFolderEnvironmentAndNoInput) {
     EXPECT_EQ(fs::canonical(calls[0].m_strDirectory), fs::canonical(m_home.Path("")));
     EXPECT_EQ(recordedFolder, folder.GetText());
     EXPECT_EQ(calls[0].m_strInput, "");
+    EXPECT_EQ(ReadWholeFile(m_home.Path("fetched.c")), "int x;\n");
     EXPECT_TRUE(parser.LastRunStarted());
     EXPECT_EQ(parser.GetLastExitCode(), 0);
 
