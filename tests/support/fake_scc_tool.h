@@ -49,8 +49,8 @@ public:
         std::vector<std::pair<std::string, std::string>> m_files;
         // Sleeps this long before it answers.
         int m_nSleepMs = 0;
-        // Starts a child that writes its pid to "<program>.d/grandchild.pid",
-        // and then both wait until they are killed.
+        // Starts a child, writes its pid to "<program>.d/grandchild.pid", and
+        // then both wait until they are killed.
         bool m_bHangWithChild = false;
     };
 

@@ -160,7 +160,7 @@ TEST_F(RunnerTest, TheTimeOutKillsTheToolWithWhatItStartedAndKeepsItsOutput) {
     reply.m_strOutput = "partial\n";
     reply.m_bHangWithChild = true;
     m_tool.AddReply(reply);
-    CSCCProviderDataParser parser(Program(), {}, nullptr, 1500);
+    CSCCProviderDataParser parser(Program(), {}, nullptr, 2500);
     CNBString output;
     CNBString error;
     parser.RunToolCommand({"hang"}, &output, &error);

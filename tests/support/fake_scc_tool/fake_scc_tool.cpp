@@ -114,13 +114,14 @@ int main(int argc, char** argv) {
         if (hang) {
             const pid_t child = fork();
             if (child == 0) {
-                std::ofstream(folder + "/grandchild.pid.tmp") << getpid();
-                std::rename((folder + "/grandchild.pid.tmp").c_str(),
-                            (folder + "/grandchild.pid").c_str());
                 for (;;) {
                     pause();
                 }
             }
+            // The parent tells the pid, so it is known before the tool waits.
+            std::ofstream(folder + "/grandchild.pid.tmp") << child;
+            std::rename((folder + "/grandchild.pid.tmp").c_str(),
+                        (folder + "/grandchild.pid").c_str());
             for (;;) {
                 pause();
             }
