@@ -17,7 +17,7 @@
 #include "platform/process/child_process.h"
 #include "platform/registry/key_store.h"
 
-namespace {
+namespace nb_scc_runner {
 
 std::mutex& RecorderMutex() {
     static std::mutex mutex;
@@ -92,7 +92,7 @@ bool IsExecutableFile(const std::string& path) {
            access(path.c_str(), X_OK) == 0;
 }
 
-}  // namespace
+}  // namespace nb_scc_runner
 
 // ---- wrapper base
 
@@ -192,13 +192,13 @@ CNBString CSCCProviderDataParser::BuildShownCommand(const CSCCToolArgs& args) co
         for (const std::string& secret : m_secrets) {
             for (size_t at = arg.find(secret); at != std::string::npos;
                  at = arg.find(secret, at + secret.size())) {
-                arg.replace(at, secret.size(), Masked(secret.size()));
+                arg.replace(at, secret.size(), nb_scc_runner::Masked(secret.size()));
             }
         }
         if (!shown.empty()) {
             shown += ' ';
         }
-        shown += QuoteForShow(arg);
+        shown += nb_scc_runner::QuoteForShow(arg);
     }
     return CNBString(shown.c_str());
 }
@@ -246,7 +246,7 @@ CNBString CSCCProviderDataParser::RunProviderCommand(const CNBString* workingFol
         options.m_bErrorToOutput = !apart;
         options.m_bNewSession = true;
         options.m_input = input;
-        RecordArgv(options.m_arguments, options.m_strDirectory);
+        nb_scc_runner::RecordArgv(options.m_arguments, options.m_strDirectory);
 
         const CNBChildProcess::Result run = CNBChildProcess::Run(options);
         if (run.m_outcome == CNBChildProcess::Outcome::SpawnFailed) {
@@ -262,10 +262,10 @@ CNBString CSCCProviderDataParser::RunProviderCommand(const CNBString* workingFol
             const std::string outputFile = runFolder + "/" + kSCCOutputFileName;
             const std::string errorFile = runFolder + "/" + kSCCErrorFileName;
             // The files' own failures show when they are read back.
-            WritePrivateFile(outputFile, run.m_strOutput);
+            nb_scc_runner::WritePrivateFile(outputFile, run.m_strOutput);
             output = outputFile.c_str();
             if (apart) {
-                WritePrivateFile(errorFile, run.m_strError);
+                nb_scc_runner::WritePrivateFile(errorFile, run.m_strError);
                 error = errorFile.c_str();
             }
         }
@@ -538,7 +538,7 @@ CNBString NBFindSCCToolOnPath(const char* name) {
         if (!folder.empty() && folder[0] == '/') {
             const std::string candidate =
                 folder + (folder.back() == '/' ? "" : "/") + std::string(name);
-            if (IsExecutableFile(candidate)) {
+            if (nb_scc_runner::IsExecutableFile(candidate)) {
                 return CNBString(candidate.c_str());
             }
         }
@@ -558,7 +558,7 @@ CNBString NBSCCToolInFolder(const CNBString& folder, const char* name) {
         candidate += '/';
     }
     candidate += name;
-    return IsExecutableFile(candidate) ? CNBString(candidate.c_str()) : CNBString();
+    return nb_scc_runner::IsExecutableFile(candidate) ? CNBString(candidate.c_str()) : CNBString();
 }
 
 CNBString NBSCCStartFailureReason(int32_t error) {
@@ -593,14 +593,14 @@ void NBMaskSCCPasswords(std::vector<std::string>& args) {
             // "-id user:password" keeps the user.
             const size_t colon = arg == "-id" ? value.find(':') : std::string::npos;
             const size_t from = colon == std::string::npos ? 0 : colon + 1;
-            value.replace(from, std::string::npos, Masked(value.size() - from));
+            value.replace(from, std::string::npos, nb_scc_runner::Masked(value.size() - from));
             ++i;
             continue;
         }
         if (arg.rfind("-id", 0) == 0 && arg.size() > 3) {
             const size_t colon = arg.find(':', 3);
             const size_t from = colon == std::string::npos ? 3 : colon + 1;
-            arg.replace(from, std::string::npos, Masked(arg.size() - from));
+            arg.replace(from, std::string::npos, nb_scc_runner::Masked(arg.size() - from));
             continue;
         }
         // A cvs root ":method:user:password@host:path": the text between the
@@ -613,15 +613,15 @@ void NBMaskSCCPasswords(std::vector<std::string>& args) {
                 colons += arg[k] == ':' ? 1 : 0;
             }
             if (colon != std::string::npos && colons >= 3) {
-                arg.replace(colon + 1, at - colon - 1, Masked(at - colon - 1));
+                arg.replace(colon + 1, at - colon - 1, nb_scc_runner::Masked(at - colon - 1));
             }
         }
     }
 }
 
 void NBSetSCCRunnerArgvRecorder(CNBSCCRunnerArgvRecorder recorder) {
-    std::lock_guard<std::mutex> lock(RecorderMutex());
-    Recorder() = std::move(recorder);
+    std::lock_guard<std::mutex> lock(nb_scc_runner::RecorderMutex());
+    nb_scc_runner::Recorder() = std::move(recorder);
 }
 
 bool JoinWithDoubleColon(const CNBString& first, const CNBString& second, CNBString* out) {

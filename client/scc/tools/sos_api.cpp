@@ -16,7 +16,7 @@
 #include "common/time/date_time.h"
 #include "platform/registry/key_store.h"
 
-namespace {
+namespace nb_sos_api {
 
 constexpr char kSosKey[] = "Software\\SourceOffSite\\SourceOffSite";
 constexpr char kSosProgram[] = "soscmd";
@@ -167,7 +167,7 @@ string CommentArgument(const CNBString* comment) {
     return text;
 }
 
-}  // namespace
+}  // namespace nb_sos_api
 
 // ---- parser
 
@@ -187,18 +187,18 @@ void CSCCSosDataParser::ReportStartFailure(const CNBString& shownCommand, int32_
 
 bool CSCCSosDataParser::ParseFileList(const CNBString& text, const CNBString& project,
                                       CSCCSourceFileList* files) {
-    string prefix = project.GetText();
+    std::string prefix = project.GetText();
     if (prefix.empty() || prefix.back() != '/') {
         prefix += '/';
     }
-    const string output = text.GetText();
+    const std::string output = text.GetText();
     size_t position = 0;
-    string line;
-    for (int64_t index = 0; NextLine(output, position, &line); ++index) {
+    std::string line;
+    for (int64_t index = 0; nb_sos_api::NextLine(output, position, &line); ++index) {
         if (index % 4 != 0) {
             continue;
         }
-        const string name = Trimmed(line);
+        const std::string name = nb_sos_api::Trimmed(line);
         if (!name.empty() && files) {
             files->AddFile((prefix + name).c_str(), "");
         }
@@ -211,30 +211,34 @@ bool CSCCSosDataParser::ParseFileInfo(const CNBString& text, CNBString* version,
     if (text.IsEmpty()) {
         return false;
     }
-    const string output = text.GetText();
+    const std::string output = text.GetText();
     if (version) {
         const size_t start = output.find("Version:");
-        if (start != string::npos) {
+        if (start != std::string::npos) {
             version->Assign(
-                Trimmed(PieceTo(output, start + std::strlen("Version:"), "Remote Date:")).c_str());
+                nb_sos_api::Trimmed(
+                    nb_sos_api::PieceTo(output, start + std::strlen("Version:"), "Remote Date:"))
+                    .c_str());
         }
     }
     if (lockedBy) {
         const size_t start = output.find("Locked By:");
-        if (start == string::npos) {
+        if (start == std::string::npos) {
             lockedBy->Empty();
         } else {
             lockedBy->Assign(
-                Trimmed(PieceTo(output, start + std::strlen("Locked By:"), "\n")).c_str());
+                nb_sos_api::Trimmed(
+                    nb_sos_api::PieceTo(output, start + std::strlen("Locked By:"), "\n"))
+                    .c_str());
         }
     }
     return true;
 }
 
 CNBString CSCCSosDataParser::ServerFolderName(const CNBString& host) {
-    const string text = host.GetText();
+    const std::string text = host.GetText();
     const size_t firstDot = text.find('.');
-    if (firstDot == string::npos || firstDot == 0 || firstDot > 3) {
+    if (firstDot == std::string::npos || firstDot == 0 || firstDot > 3) {
         return host;
     }
     for (size_t i = 0; i < firstDot; ++i) {
@@ -242,18 +246,19 @@ CNBString CSCCSosDataParser::ServerFolderName(const CNBString& host) {
             return host;
         }
     }
-    string parts[4];
+    std::string parts[4];
     size_t start = 0;
     for (int part = 0; part < 4; ++part) {
-        const size_t dot = part < 3 ? text.find('.', start) : string::npos;
-        if (part < 3 && dot == string::npos) {
+        const size_t dot = part < 3 ? text.find('.', start) : std::string::npos;
+        if (part < 3 && dot == std::string::npos) {
             return host;
         }
-        parts[part] = text.substr(start, dot == string::npos ? string::npos : dot - start);
-        start = dot == string::npos ? text.size() : dot + 1;
+        parts[part] =
+            text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        start = dot == std::string::npos ? text.size() : dot + 1;
     }
-    string name;
-    for (const string& part : parts) {
+    std::string name;
+    for (const std::string& part : parts) {
         name += (part.size() == 1 ? "00" : part.size() == 2 ? "0" : "") + part;
     }
     return CNBString(name.c_str());
@@ -264,27 +269,28 @@ bool CSCCSosDataParser::ReadServerCache(const CNBString& host, const CNBString& 
     if (host.IsEmpty() || database.IsEmpty()) {
         return false;
     }
-    const string folder = string(baseFolder.GetText()) + ServerFolderName(host).GetText() + "/";
-    string index;
-    if (!ReadQuietly(folder + "index.sos", &index) || index.empty()) {
+    const std::string folder =
+        std::string(baseFolder.GetText()) + ServerFolderName(host).GetText() + "/";
+    std::string index;
+    if (!nb_sos_api::ReadQuietly(folder + "index.sos", &index) || index.empty()) {
         return false;
     }
     const size_t occurrence = index.find(database.GetText());
-    if (occurrence == string::npos) {
+    if (occurrence == std::string::npos) {
         return false;
     }
     const size_t feed = index.find('\n', occurrence);
-    if (feed == string::npos) {
+    if (feed == std::string::npos) {
         return false;
     }
     const size_t next = index.find('\n', feed + 1);
-    const string name =
-        Trimmed(index.substr(feed + 1, next == string::npos ? string::npos : next - feed - 1));
-    if (!IsPlainFileName(name)) {
+    const std::string name = nb_sos_api::Trimmed(
+        index.substr(feed + 1, next == std::string::npos ? std::string::npos : next - feed - 1));
+    if (!nb_sos_api::IsPlainFileName(name)) {
         return false;
     }
-    string cache;
-    if (!ReadQuietly(folder + name, &cache)) {
+    std::string cache;
+    if (!nb_sos_api::ReadQuietly(folder + name, &cache)) {
         return false;
     }
     if (cacheText) {
@@ -295,8 +301,8 @@ bool CSCCSosDataParser::ReadServerCache(const CNBString& host, const CNBString& 
 
 bool CSCCSosDataParser::FindWorkingFolder(const CNBString& cacheText, const CNBString& projectPath,
                                           CNBString* folder) {
-    string found;
-    const string project = projectPath.GetText();
+    std::string found;
+    const std::string project = projectPath.GetText();
     // Each fallback drops one component, so the depth bounds the recursion.
     const int32_t depth = static_cast<int32_t>(std::count(project.begin(), project.end(), '/'));
     if (!FindWorkingFolderAt(cacheText.GetText(), project, depth + 1, &found)) {
@@ -308,26 +314,26 @@ bool CSCCSosDataParser::FindWorkingFolder(const CNBString& cacheText, const CNBS
     return true;
 }
 
-bool CSCCSosDataParser::FindWorkingFolderAt(const string& cache, const string& project,
-                                            int32_t depth, string* folder) {
+bool CSCCSosDataParser::FindWorkingFolderAt(const std::string& cache, const std::string& project,
+                                            int32_t depth, std::string* folder) {
     if (cache.empty() || project.empty() || depth < 0) {
         return false;
     }
-    const auto find = [&cache](const string& what, int64_t from) -> int64_t {
+    const auto find = [&cache](const std::string& what, int64_t from) -> int64_t {
         if (from < 0 || static_cast<size_t>(from) > cache.size()) {
             return -1;
         }
         const size_t at = cache.find(what, static_cast<size_t>(from));
-        return at == string::npos ? -1 : static_cast<int64_t>(at);
+        return at == std::string::npos ? -1 : static_cast<int64_t>(at);
     };
     const auto lineEnd = [&](int64_t hit) { return hit < 0 ? -1 : find("\n", hit); };
 
-    string rest = project;
+    std::string rest = project;
     int64_t end = 0;
     int64_t hit = 0;
     while (!rest.empty() && rest != "/") {
         const size_t slash = rest.find('/');
-        const string component = rest.substr(0, slash);
+        const std::string component = rest.substr(0, slash);
         if (component == "$") {
             const int64_t first = find("$/", end + 1);
             hit = find("$/", first < 0 ? 0 : first + 1);
@@ -335,7 +341,7 @@ bool CSCCSosDataParser::FindWorkingFolderAt(const string& cache, const string& p
             hit = find(component, end + 1);
         }
         end = lineEnd(hit);
-        if (slash != string::npos) {
+        if (slash != std::string::npos) {
             rest = rest.substr(slash + 1);
             if (end < 0) {
                 break;
@@ -350,38 +356,38 @@ bool CSCCSosDataParser::FindWorkingFolderAt(const string& cache, const string& p
         rest.clear();
     }
 
-    string trimmedProject = project;
+    std::string trimmedProject = project;
     if (trimmedProject.size() > 1 && trimmedProject.back() == '/') {
         trimmedProject.pop_back();
     }
     const size_t lastSlash = trimmedProject.rfind('/');
-    const string lastComponent =
-        lastSlash == string::npos ? trimmedProject : trimmedProject.substr(lastSlash + 1);
+    const std::string lastComponent =
+        lastSlash == std::string::npos ? trimmedProject : trimmedProject.substr(lastSlash + 1);
     if (hit >= 0) {
         const size_t start =
             static_cast<size_t>(hit) + (project == "$/" ? 2 : lastComponent.size());
         if (start <= cache.size()) {
             const size_t stop =
-                start + 2 <= cache.size() ? cache.find('\n', start + 2) : string::npos;
-            const string text =
-                Trimmed(cache.substr(start, stop == string::npos ? string::npos : stop - start));
+                start + 2 <= cache.size() ? cache.find('\n', start + 2) : std::string::npos;
+            const std::string text = nb_sos_api::Trimmed(
+                cache.substr(start, stop == std::string::npos ? std::string::npos : stop - start));
             if (!text.empty()) {
-                *folder = WithTrailingSeparator(text);
+                *folder = nb_sos_api::WithTrailingSeparator(text);
                 return true;
             }
         }
     }
     // The parent's folder and this project's name below it.
     const size_t parentEnd = trimmedProject.rfind('/');
-    if (parentEnd == string::npos || trimmedProject == "$/") {
+    if (parentEnd == std::string::npos || trimmedProject == "$/") {
         return false;
     }
-    const string parent = trimmedProject.substr(0, parentEnd + 1);
-    string parentFolder;
+    const std::string parent = trimmedProject.substr(0, parentEnd + 1);
+    std::string parentFolder;
     if (!FindWorkingFolderAt(cache, parent, depth - 1, &parentFolder)) {
         return false;
     }
-    *folder = parentFolder + lastComponent + FolderSeparator(parentFolder);
+    *folder = parentFolder + lastComponent + nb_sos_api::FolderSeparator(parentFolder);
     return true;
 }
 
@@ -416,14 +422,15 @@ void CNBSosApi::BuildToolCommand(CNBString* program) {
     program->Empty();
     CNBKeyStore machine(NBRegHive::kMachine);
     std::string providerPath;
-    if (!machine.GetText(kSosKey, "SCCServerPath", providerPath) || providerPath.empty()) {
+    if (!machine.GetText(nb_sos_api::kSosKey, "SCCServerPath", providerPath) ||
+        providerPath.empty()) {
         return;
     }
-    string home;
-    string name;
-    SplitRepositoryPath(providerPath, &home, &name);
+    std::string home;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(providerPath, &home, &name);
     m_strSosHome = home.c_str();
-    program->AssignString(NBSCCToolInFolder(m_strSosHome, kSosProgram));
+    program->AssignString(NBSCCToolInFolder(m_strSosHome, nb_sos_api::kSosProgram));
 }
 
 void CNBSosApi::AppendServerOption(const CNBString& server, CSCCToolArgs& args) const {
@@ -456,9 +463,9 @@ bool CNBSosApi::ReportMissingTool(CSCCIResult* result) const {
     if (!m_pParser->GetProgram().IsEmpty()) {
         return false;
     }
-    SetKind(result, kSCCResultSosError);
+    nb_sos_api::SetKind(result, kSCCResultSosError);
     if (result) {
-        result->SetMessage(kMissingTool);
+        result->SetMessage(nb_sos_api::kMissingTool);
     }
     return true;
 }
@@ -472,7 +479,7 @@ bool CNBSosApi::RunAndRead(const CSCCToolArgs& args, CNBString* text) {
 }
 
 bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
-    const string output = text.GetText();
+    const std::string output = text.GetText();
     if (output.empty()) {
         return true;
     }
@@ -492,7 +499,7 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
     };
     bool error = false;
     for (const char* marker : kErrorMarkers) {
-        error = error || Contains(output, marker);
+        error = error || nb_sos_api::Contains(output, marker);
     }
     if (!error) {
         return true;
@@ -501,64 +508,77 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
         return false;
     }
     constexpr char kServerResponse[] = "Error:  Server response = ";
-    if (Contains(output, kServerResponse) &&
-        !Contains(output, "Could not change to working directory")) {
+    if (nb_sos_api::Contains(output, kServerResponse) &&
+        !nb_sos_api::Contains(output, "Could not change to working directory")) {
         const size_t start = output.find(kServerResponse) + std::strlen(kServerResponse);
         const size_t blank = output.find(' ', start);
-        const int32_t status = LeadingInteger(PieceTo(output, start, " "));
-        const string message =
-            blank == string::npos ? string() : Trimmed(PieceTo(output, blank + 1, "\n"));
+        const int32_t status = nb_sos_api::LeadingInteger(nb_sos_api::PieceTo(output, start, " "));
+        const std::string message =
+            blank == std::string::npos
+                ? std::string()
+                : nb_sos_api::Trimmed(nb_sos_api::PieceTo(output, blank + 1, "\n"));
         MapStatusCode(status, message.c_str(), result);
-    } else if (Contains(output, "Unexpected server message")) {
-        if (Contains(output, "User \"")) {
-            SetKind(result, kSCCResultInvalidUserName);
+    } else if (nb_sos_api::Contains(output, "Unexpected server message")) {
+        if (nb_sos_api::Contains(output, "User \"")) {
+            nb_sos_api::SetKind(result, kSCCResultInvalidUserName);
         } else {
             const size_t gotA = output.find("but got a");
             const int32_t status =
-                gotA == string::npos ? 0 : LeadingInteger(PieceTo(output, gotA + 9, "("));
+                gotA == std::string::npos
+                    ? 0
+                    : nb_sos_api::LeadingInteger(nb_sos_api::PieceTo(output, gotA + 9, "("));
             constexpr char kBody[] = "Server Message Body = ";
             const size_t body = output.find(kBody);
-            const string message =
-                body == string::npos ? string() : PieceTo(output, body + std::strlen(kBody), ".");
+            const std::string message =
+                body == std::string::npos
+                    ? std::string()
+                    : nb_sos_api::PieceTo(output, body + std::strlen(kBody), ".");
             MapStatusCode(status, message.c_str(), result);
         }
-    } else if (Contains(output, "Login Failed.")) {
+    } else if (nb_sos_api::Contains(output, "Login Failed.")) {
         MapStatusCode(411, "", result);
-    } else if (Contains(output, "Error:")) {
+    } else if (nb_sos_api::Contains(output, "Error:")) {
         const size_t start = output.find("Error:") + 6;
         const size_t blank =
-            start + 1 <= output.size() ? output.find(' ', start + 1) : string::npos;
+            start + 1 <= output.size() ? output.find(' ', start + 1) : std::string::npos;
         const int32_t status =
-            blank == string::npos ? 0 : LeadingInteger(output.substr(start, blank - start));
-        const string message =
-            blank == string::npos ? string() : Trimmed(PieceTo(output, blank + 1, "Exiting..."));
+            blank == std::string::npos
+                ? 0
+                : nb_sos_api::LeadingInteger(output.substr(start, blank - start));
+        const std::string message =
+            blank == std::string::npos
+                ? std::string()
+                : nb_sos_api::Trimmed(nb_sos_api::PieceTo(output, blank + 1, "Exiting..."));
         MapStatusCode(status, message.c_str(), result);
-    } else if (Contains(output, "The GetDatabases command requires a valid -server parameter.")) {
+    } else if (nb_sos_api::Contains(
+                   output, "The GetDatabases command requires a valid -server parameter.")) {
         MapStatusCode(10000,
                       "Unable to connect to given SourceOffSite server. Please make sure the "
                       "server is running.",
                       result);
-    } else if (Contains(output, "command requires a valid") ||
-               Contains(output, "command requires valid")) {
+    } else if (nb_sos_api::Contains(output, "command requires a valid") ||
+               nb_sos_api::Contains(output, "command requires valid")) {
         MapStatusCode(407,
                       "Unable to execute the command on the SourceOffSite server, because the "
                       "format is not valid.",
                       result);
-    } else if (Contains(output, "File Not Checked In:  You do not have this file checked out.")) {
-        SetKind(result, kSCCResultNotCheckedOut);
-    } else if (Contains(output, "Could not change to working directory")) {
-        SetKind(result, kSCCResultSosWorkingFolder);
-        result->SetMessage(PieceTo(output, 0, ".  Error").c_str());
-    } else if (Contains(output, "Error Num=")) {
-        SetKind(result, kSCCResultSosError);
-        result->SetMessage(PieceTo(output, 0, "Error Num=").c_str());
-    } else if (Contains(output, "is not recognized as an internal or external command")) {
-        SetKind(result, kSCCResultSosError);
-        result->SetMessage(kMissingTool);
+    } else if (nb_sos_api::Contains(
+                   output, "File Not Checked In:  You do not have this file checked out.")) {
+        nb_sos_api::SetKind(result, kSCCResultNotCheckedOut);
+    } else if (nb_sos_api::Contains(output, "Could not change to working directory")) {
+        nb_sos_api::SetKind(result, kSCCResultSosWorkingFolder);
+        result->SetMessage(nb_sos_api::PieceTo(output, 0, ".  Error").c_str());
+    } else if (nb_sos_api::Contains(output, "Error Num=")) {
+        nb_sos_api::SetKind(result, kSCCResultSosError);
+        result->SetMessage(nb_sos_api::PieceTo(output, 0, "Error Num=").c_str());
+    } else if (nb_sos_api::Contains(output,
+                                    "is not recognized as an internal or external command")) {
+        nb_sos_api::SetKind(result, kSCCResultSosError);
+        result->SetMessage(nb_sos_api::kMissingTool);
     } else {
-        SetKind(result, kSCCResultSosError);
+        nb_sos_api::SetKind(result, kSCCResultSosError);
         const size_t key = output.find(".key", 1);
-        result->SetMessage((key == string::npos ? output : output.substr(0, key + 4)).c_str());
+        result->SetMessage((key == std::string::npos ? output : output.substr(0, key + 4)).c_str());
     }
     return false;
 }
@@ -568,20 +588,20 @@ void CNBSosApi::MapStatusCode(int32_t status, const CNBString& message, CSCCIRes
         return;
     }
     if ((status >= 201 && status <= 205) || (status >= 300 && status <= 304)) {
-        SetKind(result, kSCCResultOk);
+        nb_sos_api::SetKind(result, kSCCResultOk);
     } else if (status == 401) {
-        SetKind(result, kSCCResultFileNotInProvider);
+        nb_sos_api::SetKind(result, kSCCResultFileNotInProvider);
     } else if (status == 402) {
-        SetKind(result, kSCCResultNotCheckedOut);
+        nb_sos_api::SetKind(result, kSCCResultNotCheckedOut);
     } else if (status == 403 || status == 411) {
-        SetKind(result, kSCCResultInvalidPassword);
+        nb_sos_api::SetKind(result, kSCCResultInvalidPassword);
     } else if (status == 410) {
-        SetKind(result, kSCCResultCheckedOutExclusively);
+        nb_sos_api::SetKind(result, kSCCResultCheckedOutExclusively);
     } else if (status == 420) {
-        SetKind(result, kSCCResultLoginFailed);
+        nb_sos_api::SetKind(result, kSCCResultLoginFailed);
     } else {
-        SetKind(result, kSCCResultSosError);
-        result->SetMessage(message.IsEmpty() ? kUnknownError : message.GetText());
+        nb_sos_api::SetKind(result, kSCCResultSosError);
+        result->SetMessage(message.IsEmpty() ? nb_sos_api::kUnknownError : message.GetText());
     }
 }
 
@@ -589,22 +609,22 @@ void CNBSosApi::ParseProjectTree(const CNBString& text, CNBStringList* projects)
     if (projects == nullptr) {
         return;
     }
-    const string output = text.GetText();
+    const std::string output = text.GetText();
     size_t position = 0;
     int32_t previousLevel = 0;
-    string previousParent;
+    std::string previousParent;
     while (position < output.size()) {
         const size_t feed = output.find('\n', position + 1);
-        if (feed == string::npos) {
+        if (feed == std::string::npos) {
             break;
         }
-        const string line = output.substr(position, feed - position);
+        const std::string line = output.substr(position, feed - position);
         int32_t level = 0;
         for (size_t at = 0; at < line.size() && line[at] == ' '; at += 4) {
             ++level;
         }
-        const string name = Trimmed(line);
-        string parent;
+        const std::string name = nb_sos_api::Trimmed(line);
+        std::string parent;
         if (level == previousLevel) {
             parent = previousParent;
         } else if (level < previousLevel) {
@@ -612,14 +632,14 @@ void CNBSosApi::ParseProjectTree(const CNBString& text, CNBStringList* projects)
             for (int32_t step = level; step < previousLevel && !parent.empty(); ++step) {
                 parent.pop_back();
                 const size_t slash = parent.rfind('/');
-                parent.resize(slash == string::npos ? 0 : slash + 1);
+                parent.resize(slash == std::string::npos ? 0 : slash + 1);
             }
         } else if (previousParent.empty()) {
             parent = "$/";
         } else {
             const uint32_t count = projects->GetCount();
             const CNBString* last = count > 0 ? projects->GetAt(count) : nullptr;
-            parent = string(last ? last->GetText() : "") + "/";
+            parent = std::string(last ? last->GetText() : "") + "/";
         }
         projects->AddText((parent + name).c_str());
         previousLevel = level;
@@ -723,16 +743,16 @@ bool CNBSosApi::RunFileCommand(const char* command, const CNBString* file,
     if (CNBString::IsEmpty(file) || ReportMissingTool(result)) {
         return false;
     }
-    string project;
-    string name;
-    SplitRepositoryPath(file->GetText(), &project, &name);
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
     CSCCToolArgs args{command};
     AppendCommonOptions(args);
     args.emplace_back("-project");
     args.emplace_back(project.c_str());
     if (comment) {
         args.emplace_back("-log");
-        args.emplace_back(CommentArgument(comment).c_str());
+        args.emplace_back(nb_sos_api::CommentArgument(comment).c_str());
     }
     AppendFileArguments(CNBString(name.c_str()), localFolder, args);
     CNBString text;
@@ -770,9 +790,9 @@ bool CNBSosApi::UndoCheckOut(const CNBString* file, CSCCIResult* result) {
         return false;
     }
     judged->Reset();
-    string project;
-    string name;
-    SplitRepositoryPath(file->GetText(), &project, &name);
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
     const CNBString asked((project + "\\").c_str());
     CNBString folder;
     GetCachedWorkingFolder(&asked, &folder);
@@ -787,9 +807,9 @@ bool CNBSosApi::GetFileRevision(const CNBString* file, CNBString* revision) {
     if (ReportMissingTool(&own)) {
         return false;
     }
-    string project;
-    string name;
-    SplitRepositoryPath(file->GetText(), &project, &name);
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
     CSCCToolArgs args{"GetFileInfo"};
     AppendCommonOptions(args);
     args.emplace_back("-project");
@@ -813,9 +833,9 @@ bool CNBSosApi::GetCheckOutUser(const CNBString* file, CNBString* user, CSCCIRes
     if (CNBString::IsEmpty(file) || m_pParser->GetProgram().IsEmpty()) {
         return false;
     }
-    string project;
-    string name;
-    SplitRepositoryPath(file->GetText(), &project, &name);
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
     CSCCToolArgs args{"GetFileInfo"};
     AppendCommonOptions(args);
     args.emplace_back("-project");
@@ -838,9 +858,9 @@ bool CNBSosApi::GetFileHistory(const CNBString* file, CNBStringList* versions, C
     if (CNBString::IsEmpty(file) || m_pParser->GetProgram().IsEmpty()) {
         return false;
     }
-    string project;
-    string name;
-    SplitRepositoryPath(file->GetText(), &project, &name);
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
     CSCCToolArgs args{"GetFileHistory"};
     AppendCommonOptions(args);
     args.emplace_back("-project");
@@ -855,15 +875,15 @@ bool CNBSosApi::GetFileHistory(const CNBString* file, CNBStringList* versions, C
     if (!CheckOutput(text, &own)) {
         return false;
     }
-    const string output = text.GetText();
+    const std::string output = text.GetText();
     size_t position = 0;
     for (;;) {
-        string lines[4];
+        std::string lines[4];
         bool complete = true;
-        for (string& line : lines) {
-            complete = complete && NextLine(output, position, &line);
+        for (std::string& line : lines) {
+            complete = complete && nb_sos_api::NextLine(output, position, &line);
         }
-        const string version = Trimmed(lines[0]);
+        const std::string version = nb_sos_api::Trimmed(lines[0]);
         if (!complete || version.empty()) {
             break;
         }
@@ -871,16 +891,16 @@ bool CNBSosApi::GetFileHistory(const CNBString* file, CNBStringList* versions, C
             versions->AddText(version.c_str());
         }
         if (users) {
-            users->AddText(Trimmed(lines[1]).c_str());
+            users->AddText(nb_sos_api::Trimmed(lines[1]).c_str());
         }
         if (comments) {
-            comments->AddText(Trimmed(lines[3]).c_str());
+            comments->AddText(nb_sos_api::Trimmed(lines[3]).c_str());
         }
         if (dates) {
             // month/day/year hour:minute
-            const string date = Trimmed(lines[2]);
+            const std::string date = nb_sos_api::Trimmed(lines[2]);
             const auto part = [&date](size_t from, size_t n) {
-                return from < date.size() ? LeadingInteger(date.substr(from, n)) : 0;
+                return from < date.size() ? nb_sos_api::LeadingInteger(date.substr(from, n)) : 0;
             };
             CHVDateTime when;
             when.SetDateTime(static_cast<int16_t>(part(6, 4)), static_cast<int16_t>(part(0, 2)),
@@ -890,8 +910,8 @@ bool CNBSosApi::GetFileHistory(const CNBString* file, CNBStringList* versions, C
             when.FormatDateTime(shown, false, false);
             dates->AddText(shown.GetText());
         }
-        string skipped;
-        if (!NextLine(output, position, &skipped)) {
+        std::string skipped;
+        if (!nb_sos_api::NextLine(output, position, &skipped)) {
             break;
         }
     }
