@@ -203,9 +203,9 @@ CNBString NBSCCToolInFolder(const CNBString& folder, const char* name);
 // The reason an errno gives in "Unable to execute ..." (" because the file
 // could not be found", ...); empty for 0 and the errors without one.
 CNBString NBSCCStartFailureReason(int32_t error);
-// Masks, one "*" per character, the value after "-password", the value of
-// "-id" (attached or following), and the password of a cvs root
-// (":method:user:password@host:path").
+// Masks, one "*" per character, the value after "-password", the password
+// of "-id user:password" (attached or following; the user stays), and the
+// password of a cvs root (":method:user:password@host:path").
 void NBMaskSCCPasswords(std::vector<std::string>& args);
 
 // Test hook: called with every tool's argv (program first) and working
