@@ -57,6 +57,10 @@ public:
     CSCCProjectTree* GetProjectTree() const { return m_pProjectTree; }
 
 private:
+    // The controller's kind: its configuration may learn it after the
+    // browser was made.
+    int32_t Kind() const;
+
     CNBSCCProviderApiWithFileOperations* m_pWrapper = nullptr;
     CSCCProjectTree* m_pProjectTree = nullptr;
     CSCCIMasterController_CmdLineApi* m_pController = nullptr;

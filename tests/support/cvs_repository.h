@@ -1,7 +1,7 @@
 #pragma once
 // A real cvs repository for a test: made by `cvs init` and an import of the
-// module "proj" (a.c, sub/b.c, and gone.c committed as removed) in a folder
-// of its own, working copies checked out from it, and a pserver on
+// module "proj" (a.c, sub/b.c, and gone.c committed as removed) once per
+// process and copied into a folder of the test's own, working copies of it, and a pserver on
 // 127.0.0.1 (a forked accept loop running `cvs -f --allow-root=<repo>
 // pserver` on each socket, CVSROOT/passwd mapping to the test's own user,
 // or to "nobody" over a repository everyone may write when run as root).
@@ -57,30 +57,14 @@ public:
         // and its own temporary folder.
         ::chmod(m_folder.Root().c_str(), 0711);
         ::chmod(m_strServerTemp.c_str(), 01777);
-        if (!Step(Cvs({"-d", m_strRepository, "init"}, m_folder.Root()), "init")) {
+        const Template& made = Made();
+        if (!made.m_strError.empty()) {
+            m_strError = made.m_strError;
             return;
         }
-        const std::string import = m_folder.Path("import");
-        std::filesystem::create_directories(import + "/sub");
-        WriteWholeFile(import + "/a.c", "int a;\n");
-        WriteWholeFile(import + "/sub/b.c", "int b;\n");
-        WriteWholeFile(import + "/gone.c", "int gone;\n");
-        if (!Step(Cvs({"-d", m_strRepository, "import", "-m", "start", "proj", "vendor", "start"},
-                      import),
-                  "import")) {
+        if (!CopyTree(made.m_strRepository, m_strRepository)) {
             return;
         }
-        std::filesystem::remove_all(import);
-        const std::string wc = CheckOut("setup");
-        if (wc.empty()) {
-            return;
-        }
-        std::filesystem::remove(wc + "/gone.c");
-        if (!Step(Cvs({"-d", m_strRepository, "remove", "gone.c"}, wc), "remove") ||
-            !Step(Cvs({"-d", m_strRepository, "commit", "-m", "gone", "gone.c"}, wc), "commit")) {
-            return;
-        }
-        std::filesystem::remove_all(m_folder.Path("setup"));
         OpenRepository();
         m_bOk = true;
     }
@@ -95,15 +79,24 @@ public:
     const std::string& Folder() const { return m_folder.Root(); }
     std::string Path(const std::string& name) const { return m_folder.Path(name); }
 
-    // Checks "proj" out below <folder>/<name>; the working copy's path, or
-    // empty (Error() says why).
+    // A working copy of "proj" below <folder>/<name>; its path, or empty
+    // (Error() says why).
     std::string CheckOut(const std::string& name) {
         const std::string parent = m_folder.Path(name);
         std::filesystem::create_directories(parent);
-        if (!Step(Cvs({"-d", m_strRepository, "checkout", "proj"}, parent), "checkout")) {
+        const std::string copy = parent + "/proj";
+        if (!CopyTree(Made().m_strWorkingCopy, copy)) {
             return {};
         }
-        return parent + "/proj";
+        // The copy names this repository.
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(copy, ignored)) {
+            if (entry.path().filename() == "Root" &&
+                entry.path().parent_path().filename() == "CVS") {
+                WriteWholeFile(entry.path().string(), m_strRepository + "\n");
+            }
+        }
+        return copy;
     }
 
     // cvs with a local root's environment (its own HOME and pass file).
@@ -305,6 +298,76 @@ public:
     }
 
 private:
+    // The repository and a working copy made once per process (cvs waits a
+    // second after each command that writes files); every fixture copies them.
+    struct Template {
+        NBTempFolder m_folder;
+        std::string m_strRepository;
+        std::string m_strWorkingCopy;
+        std::string m_strError;
+    };
+
+    static const Template& Made() {
+        static Template made;
+        static const bool built = [] {
+            NBCvsRepository maker(made.m_folder.Path("repo"), made.m_folder.Path("home"));
+            made.m_strRepository = made.m_folder.Path("repo");
+            made.m_strError = maker.Build(made.m_folder.Path("import"), made.m_folder.Path("wc"));
+            made.m_strWorkingCopy = made.m_folder.Path("wc") + "/proj";
+            return true;
+        }();
+        (void)built;
+        return made;
+    }
+
+    // Only for the template: a repository at a given place.
+    NBCvsRepository(std::string repository, std::string home)
+        : m_strRepository(std::move(repository)), m_strHome(std::move(home)) {
+        std::filesystem::create_directories(m_strHome);
+    }
+
+    // cvs init, the import, a check-out with gone.c removed; the error text.
+    std::string Build(const std::string& import, const std::string& wcParent) {
+        if (!Step(Cvs({"-d", m_strRepository, "init"}, "/"), "init")) {
+            return m_strError;
+        }
+        std::filesystem::create_directories(import + "/sub");
+        WriteWholeFile(import + "/a.c", "int a;\n");
+        WriteWholeFile(import + "/sub/b.c", "int b;\n");
+        WriteWholeFile(import + "/gone.c", "int gone;\n");
+        if (!Step(Cvs({"-d", m_strRepository, "import", "-m", "start", "proj", "vendor", "start"},
+                      import),
+                  "import")) {
+            return m_strError;
+        }
+        std::filesystem::create_directories(wcParent);
+        if (!Step(Cvs({"-d", m_strRepository, "checkout", "proj"}, wcParent), "checkout")) {
+            return m_strError;
+        }
+        const std::string wc = wcParent + "/proj";
+        std::filesystem::remove(wc + "/gone.c");
+        if (!Step(Cvs({"-d", m_strRepository, "remove", "gone.c"}, wc), "remove") ||
+            !Step(Cvs({"-d", m_strRepository, "commit", "-m", "gone", "gone.c"}, wc), "commit")) {
+            return m_strError;
+        }
+        return {};
+    }
+
+    // cp -a keeps the times cvs compares with its entries.
+    bool CopyTree(const std::string& from, const std::string& to) {
+        CNBChildProcess::Options options;
+        options.m_arguments = {"/bin/cp", "-a", from, to};
+        options.m_environment = {"PATH=/usr/bin:/bin"};
+        options.m_nMemoryBytes = 0;
+        options.m_nMaxErrorBytes = 4096;
+        const CNBChildProcess::Result result = CNBChildProcess::Run(options);
+        if (result.m_outcome != CNBChildProcess::Outcome::Exited || result.m_nExitCode != 0) {
+            m_strError = "cp -a " + from + " failed: " + result.m_strError;
+            return false;
+        }
+        return true;
+    }
+
     bool Step(const NBCvsRun& run, const char* what) {
         if (run.Ok()) {
             return true;

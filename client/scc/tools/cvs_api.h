@@ -120,12 +120,13 @@ public:
 
 private:
     bool IsPserverRoot() const;
-    // Runs cvs -d <root> args in folder (the run folder when empty),
-    // reporting a cvs that is not on PATH as kind 122.
+    // Runs cvs -d <root> args in folder (the run folder when empty), input
+    // on its stdin; a cvs that is not on PATH is reported as code 122.
     void Run(const CNBString* folder, const CSCCToolArgs& args, CNBString* outputPath,
-             CNBString* errorPath, CSCCIResult* result);
+             CNBString* errorPath, CSCCIResult* result, const CNBString* input = nullptr);
     bool ReadText(const CNBString& path, CNBString* text);
-    // update -C, commit or diff of one file relative to its folder.
+    // update -C, commit or diff of one file relative to its folder, logged
+    // in and out around it.
     bool RunFileCommand(const CNBString* file, const CNBString* localFolder,
                         const CSCCToolArgs& command, CNBString* outputPath, CSCCIResult* ownResult,
                         CSCCIResult* result, bool copyResult);
