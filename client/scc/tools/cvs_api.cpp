@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "client/scc/scc_paths.h"
 #include "client/scc/scc_result.h"
 #include "client/scc/scc_source_file_list.h"
 #include "client/scc/source_tree_controller_base.h"
@@ -310,6 +309,12 @@ void CNBCvsApi::ParseFileList(const CNBString& text, const CNBString& folder,
     }
     constexpr std::string_view kWorkingFile = "Working file:";
     const std::string_view view = CvsTextView(text);
+    // One buffer for every joined path.
+    std::string path(CvsTextView(folder));
+    if (!path.empty() && path.back() != '/' && path.back() != '\\') {
+        path += '/';
+    }
+    const size_t folderLength = path.size();
     size_t position = 0;
     for (;;) {
         const size_t found = view.find(kWorkingFile, position);
@@ -326,24 +331,30 @@ void CNBCvsApi::ParseFileList(const CNBString& text, const CNBString& folder,
         if (entryEnd == std::string_view::npos) {
             entryEnd = view.size();
         }
+        const std::string_view entry = view.substr(nameStart, entryEnd - nameStart);
         bool dead = false;
-        const size_t state = view.find("state:", nameStart);
-        if (state != std::string_view::npos && state < entryEnd) {
+        // cvs writes the state after the author ("author: ann;  state: Exp;"):
+        // ';' is rare where 's' is everywhere.
+        size_t state = entry.find(";  state:");
+        state = state != std::string_view::npos ? state + 3 : entry.find("state:");
+        if (state != std::string_view::npos) {
             const size_t valueStart = state + 6;
-            const size_t semicolon = view.find(';', valueStart);
-            std::string_view value = view.substr(valueStart, semicolon == std::string_view::npos
-                                                                 ? semicolon
-                                                                 : semicolon - valueStart);
+            const size_t semicolon = entry.find(';', valueStart);
+            std::string_view value = entry.substr(valueStart, semicolon == std::string_view::npos
+                                                                  ? std::string_view::npos
+                                                                  : semicolon - valueStart);
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);
             }
             dead = value == "dead";
         }
         if (!dead && CvsStaysBelowFolder(name)) {
-            const CNBString path = NBJoinLocalPath(folder, CvsToText(name));
-            files->AddFile(path.GetText(), "");
+            path.resize(folderLength);
+            path.append(name);
+            files->AddFile(path.c_str(), "");
         }
-        position = nameStart;
+        // The next entry starts where this one ends.
+        position = entryEnd;
     }
 }
 
@@ -352,15 +363,6 @@ void CNBCvsApi::ParseHistory(const CNBString& text, CNBStringList* versions, CNB
     const std::string_view view = CvsTextView(text);
     constexpr size_t npos = std::string_view::npos;
     size_t entry = view.find(kSeparator);
-    // The value between two positions, empty unless both lie inside the entry.
-    const auto value = [&](size_t start, size_t end, size_t entryStart, size_t entryEnd,
-                           bool endMayEqual) {
-        if (start == npos || end == npos || start <= entryStart || start > end ||
-            (endMayEqual ? end > entryEnd : end >= entryEnd)) {
-            return CNBString();
-        }
-        return CvsToText(CvsTrimmed(view.substr(start, end - start)));
-    };
     while (entry != npos) {
         size_t entryEnd = view.find(kSeparator, entry + 1);
         bool last = false;
@@ -371,38 +373,45 @@ void CNBCvsApi::ParseHistory(const CNBString& text, CNBStringList* versions, CNB
             }
             last = true;
         }
-        const size_t revision = view.find("revision", entry);
-        const size_t revisionStart = revision == npos ? npos : revision + 8;
-        const size_t date = revisionStart == npos ? npos : view.find("date:", revisionStart);
-        const size_t dateStart = date == npos ? npos : date + 5;
-        const size_t dateEnd = dateStart == npos ? npos : view.find(';', dateStart);
-        const size_t author = dateEnd == npos ? npos : view.find("author:", dateEnd);
-        const size_t authorStart = author == npos ? npos : author + 7;
-        const size_t authorEnd = authorStart == npos ? npos : view.find(';', authorStart);
-        size_t commentSearch = authorEnd;
-        if (authorEnd != npos) {
-            const size_t branches = view.find("branches:", authorEnd);
-            if (branches != npos && branches < entryEnd) {
-                commentSearch = branches;
+        // Every delimiter is looked for inside the entry alone: a field it
+        // lacks is empty, and no search runs on through the rest of the log.
+        const std::string_view body = view.substr(entry, entryEnd - entry);
+        const auto find = [&body](std::string_view what, size_t from) {
+            return from == npos ? npos : body.find(what, from);
+        };
+        // A new text for the list, empty unless both ends lie in the entry.
+        const auto value = [&body](size_t start, size_t end) {
+            if (start == npos || end == npos || start == 0 || start > end) {
+                return new CNBString;
             }
+            const std::string_view part = CvsTrimmed(body.substr(start, end - start));
+            return new CNBString(part.data(), static_cast<int32_t>(part.size()));
+        };
+        const size_t revision = find("revision", 0);
+        const size_t revisionStart = revision == npos ? npos : revision + 8;
+        const size_t date = find("date:", revisionStart);
+        const size_t dateStart = date == npos ? npos : date + 5;
+        const size_t dateEnd = find(";", dateStart);
+        const size_t author = find("author:", dateEnd);
+        const size_t authorStart = author == npos ? npos : author + 7;
+        const size_t authorEnd = find(";", authorStart);
+        size_t commentSearch = authorEnd;
+        if (const size_t branches = find("branches:", authorEnd); branches != npos) {
+            commentSearch = branches;
         }
-        const size_t lineFeed = commentSearch == npos ? npos : view.find('\n', commentSearch);
+        const size_t lineFeed = find("\n", commentSearch);
         const size_t commentStart = lineFeed == npos ? npos : lineFeed + 1;
-        size_t commentEnd = commentStart == npos ? npos : view.find(kSeparator, commentStart);
-        if (commentEnd == npos || commentEnd > entryEnd) {
-            commentEnd = entryEnd;
-        }
         if (versions) {
-            versions->Add(new CNBString(value(revisionStart, date, entry, entryEnd, false)));
+            versions->Add(value(revisionStart, date));
         }
         if (dates) {
-            dates->Add(new CNBString(value(dateStart, dateEnd, entry, entryEnd, false)));
+            dates->Add(value(dateStart, dateEnd));
         }
         if (users) {
-            users->Add(new CNBString(value(authorStart, authorEnd, entry, entryEnd, false)));
+            users->Add(value(authorStart, authorEnd));
         }
         if (comments) {
-            comments->Add(new CNBString(value(commentStart, commentEnd, entry, entryEnd, true)));
+            comments->Add(value(commentStart, body.size()));
         }
         entry = last ? npos : entryEnd;
     }
