@@ -279,4 +279,66 @@ TEST_F(CmdLineControllerTest, OpensAPserverProjectWithTheStoredPasswordOnly) {
     EXPECT_EQ(result.GetCode(), kSCCResultInvalidPassword);
 }
 
+// SourceOffSite through the fake soscmd: the project opens on the server's
+// project list, and the root's files are asked for as "$/".
+TEST(CmdLineSosController, OpensOnTheProjectListAndListsTheRootAsDollarSlash) {
+    CNBFakeSccToolHome home;
+    ASSERT_TRUE(home.Ok());
+    CNBFakeSccTool tool;
+    ASSERT_TRUE(tool.Install(home.ToolFolder(), "soscmd"));
+    CNBKeyStore machine = home.Machine();
+    const std::string name =
+        CSCCIConfiguration::ProviderNameFromKind(kSCCProviderSourceOffSite).GetText();
+    ASSERT_TRUE(machine.SetText(kSCCInstalledProvidersKeyPath, name,
+                                "Software\\SourceOffSite\\SourceOffSite"));
+    ASSERT_TRUE(CNBFakeSccTool::RegisterSos(machine, home.ToolFolder()));
+    CNBFakeSccTool::Reply tree;
+    tree.m_strMatch = "GetProjectTree";
+    tree.m_strOutput = "$/\n    Proj\n";
+    tool.AddReply(tree);
+    CNBFakeSccTool::Reply files;
+    files.m_strMatch = "GetFileList";
+    tool.AddReply(files);
+
+    CUserDisplaySettings settings;
+    settings.SetSccUserName("ann");
+    settings.SetSccDatabasePath("Main");
+    SCCIProjectPathRecordList paths;
+    CSCCIMasterController_CmdLineApi controller;
+    CSCCIConfiguration* configuration = controller.GetConfigurationController();
+    ASSERT_TRUE(configuration->SetProviderKind(kSCCProviderSourceOffSite, true));
+    configuration->SetProjectName("sos.example:8890");
+    configuration->SetUserSettings(&settings);
+    configuration->SetProjectPaths(&paths);
+    CSCCIResult result;
+    ASSERT_TRUE(controller.OpenProject(nullptr, &result)) << result.GetMessage().GetText();
+
+    const CNBString root("$");
+    CNBString local;
+    controller.GetLocalPathFromProviderPath(&root, &local);
+    EXPECT_STREQ(local.GetText(), "$\\");
+
+    QListWidget list;
+    EXPECT_TRUE(controller.PopulateSourceFilesForAttach(&list, &root, &result));
+    bool askedForRoot = false;
+    for (const CNBFakeSccTool::Call& call : tool.ReadCalls()) {
+        for (size_t i = 0; i + 1 < call.m_argv.size(); ++i) {
+            askedForRoot =
+                askedForRoot || (call.m_argv[i] == "-project" && call.m_argv[i + 1] == "$/" &&
+                                 call.m_argv[1] == "GetFileList");
+        }
+    }
+    EXPECT_TRUE(askedForRoot);
+
+    // Without a database the project stays closed and soscmd is not asked.
+    const size_t calls = tool.ReadCalls().size();
+    settings.SetSccDatabasePath("");
+    CSCCIMasterController_CmdLineApi closed;
+    closed.GetConfigurationController()->SetProviderKind(kSCCProviderSourceOffSite, true);
+    closed.GetConfigurationController()->SetUserSettings(&settings);
+    closed.GetConfigurationController()->SetProjectPaths(&paths);
+    EXPECT_FALSE(closed.OpenProject(nullptr, &result));
+    EXPECT_EQ(tool.ReadCalls().size(), calls);
+}
+
 }  // namespace nb_cmdline_controller_test
