@@ -325,7 +325,7 @@ TEST(CmdLineSosController, OpensOnTheProjectListAndListsTheRootAsDollarSlash) {
         for (size_t i = 0; i + 1 < call.m_argv.size(); ++i) {
             askedForRoot =
                 askedForRoot || (call.m_argv[i] == "-project" && call.m_argv[i + 1] == "$/" &&
-                                 call.m_argv[1] == "GetFileList");
+                                 call.m_argv[2] == "GetFileList");
         }
     }
     EXPECT_TRUE(askedForRoot);
