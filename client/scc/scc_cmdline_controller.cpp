@@ -785,5 +785,16 @@ bool CSCCIMasterController_CmdLineApi::IsFileDifferent(const CNBString* path,
         return false;
     }
     const CNBString folder = CmdLineFolderPart(localPath);
-    return cvs->IsFileModified(path, &folder, result);
+    // A diff that failed cannot tell: the copy counts as different, with the
+    // reason in the result, so nothing overwrites it unasked.
+    CSCCIResult own;
+    bool failed = false;
+    const bool modified = cvs->IsFileModified(path, &folder, &own, &failed);
+    if (failed) {
+        if (result) {
+            *result = own;
+        }
+        return true;
+    }
+    return modified;
 }

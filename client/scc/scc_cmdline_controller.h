@@ -132,7 +132,8 @@ public:
     // Not supported by these tools: code 4.
     bool IsFileCheckedOutExclusively(const CNBString* path, CSCCIResult* result) override;
     bool IsFileBinary(const CNBString* path, CSCCIResult* result) override;
-    // cvs only: whether the working copy differs from the repository.
+    // cvs only: whether the working copy differs from the repository; also
+    // true, with the reason, when cvs cannot tell.
     bool IsFileDifferent(const CNBString* path, const CNBString* localPath,
                          CSCCIResult* result) override;
     // After the undo: option 0 gets the files again, 1 puts the moved-aside

@@ -190,6 +190,11 @@ TEST_F(CmdLineControllerTest, AnswersAboutFilesOfTheWorkingCopy) {
     EXPECT_FALSE(controller->IsFileDifferent(Wc("a.c"), Wc("a.c"), &result));
     WriteWholeFile(m_wc + "/a.c", "int a = 5;\n");
     EXPECT_TRUE(controller->IsFileDifferent(Wc("a.c"), Wc("a.c"), &result));
+    // cvs cannot tell for a file it does not know: different, with the reason.
+    WriteWholeFile(m_wc + "/new.c", "int n;\n");
+    result.Reset();
+    EXPECT_TRUE(controller->IsFileDifferent(Wc("new.c"), Wc("new.c"), &result));
+    EXPECT_NE(result.GetCode(), kSCCResultOk);
 
     // An empty project would be found in every file.
     controller->GetConfigurationController()->SetProjectName("");

@@ -652,14 +652,23 @@ bool CNBCvsApi::CheckInFile(const CNBString* file, const CNBString* localFolder,
 }
 
 bool CNBCvsApi::IsFileModified(const CNBString* file, const CNBString* localFolder,
-                               CSCCIResult* result) {
+                               CSCCIResult* result, bool* failed) {
     CSCCIResult own;
     CNBString output;
     bool modified = false;
-    if (RunFileCommand(file, localFolder, {CNBString("diff")}, &output, &own, result, false)) {
+    const bool ran =
+        RunFileCommand(file, localFolder, {CNBString("diff")}, &output, &own, result, false);
+    if (ran) {
         CNBString text;
         int32_t at = 0;
         modified = ReadText(output, &text) && text.Find("RCS file:", at, false);
+    }
+    // Who asks whether it failed gets the reason too.
+    if (failed) {
+        *failed = !ran;
+        if (!ran) {
+            CopyCvsResult(own, result);
+        }
     }
     return modified;
 }

@@ -75,9 +75,10 @@ public:
     // Nothing to list for cvs: the text is emptied.
     virtual bool GetDatabases(const CNBString* server, CNBString* databases, CSCCIResult* result);
     // "diff" of the file: whether the working copy differs. A failed diff
-    // answers false and leaves the result alone.
+    // answers false and leaves the result alone, unless failed is given:
+    // then it tells a failure from an unchanged file, with the reason.
     virtual bool IsFileModified(const CNBString* file, const CNBString* localFolder,
-                                CSCCIResult* result);
+                                CSCCIResult* result, bool* failed = nullptr);
 
     const CNBString& GetRepositoryRoot() const { return m_strRepositoryRoot; }
     void SetRepositoryRoot(const CNBString& root) { m_strRepositoryRoot = root; }
