@@ -10,9 +10,6 @@
 namespace nb_perforce_api {
 
 constexpr char kPerforceKey[] = "Software\\Perforce\\environment";
-constexpr int32_t kResultFileMissing = 32;
-constexpr int32_t kResultInvalidPath = 35;
-constexpr int32_t kResultPerforceError = 120;
 
 // The value after `label` at `start` (where the label was found): from one
 // character past the label to the next label or the end of its line,
@@ -348,18 +345,18 @@ bool CNBPerforceApi::JudgeOutput(bool outputHasBytes, const CNBString& errorText
     if (outputHasBytes || errorText.IsEmpty()) {
         return true;
     }
-    int32_t code = nb_perforce_api::kResultPerforceError;
+    int32_t code = kSCCResultPerforceError;
     CNBString message;
     int32_t position = 0;
     if (nb_perforce_api::ContainsNoCase(errorText, "is not under client's root") ||
         nb_perforce_api::ContainsNoCase(errorText, "no such file(s)") ||
         nb_perforce_api::ContainsNoCase(errorText, "file(s) not on client") ||
         nb_perforce_api::ContainsNoCase(errorText, "The system cannot find the file specified")) {
-        code = nb_perforce_api::kResultFileMissing;
+        code = kSCCResultFileNotInProvider;
     } else if (errorText.Find("P4 Error:", position, true)) {
         message = nb_perforce_api::LineAt(errorText, position);
     } else if (nb_perforce_api::ContainsNoCase(errorText, "not under client's root")) {
-        code = nb_perforce_api::kResultInvalidPath;
+        code = kSCCResultInvalidFilePath;
     } else {
         message.Format(static_cast<int32_t>(errorText.GetLength() + 64),
                        "Perforce error encountered: %s", errorText.GetText());

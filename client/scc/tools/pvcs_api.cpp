@@ -11,7 +11,6 @@
 namespace nb_pvcs_api {
 
 constexpr char kPvcsKey[] = "Software\\PVCS\\PVCS Version Manager";
-constexpr int32_t kResultToolError = 119;
 // The installations looked at, as many as the tool's own installer writes.
 constexpr size_t kMaxInstallations = 10;
 
@@ -39,7 +38,7 @@ bool CSCCPVCSDataParser::JudgeOutput(const CNBString& text, CSCCIResult* result)
         return true;
     }
     if (result != nullptr) {
-        result->Set(nb_pvcs_api::kResultToolError, 0, "", nullptr);
+        result->Set(kSCCResultPvcsError, 0, "", nullptr);
         CNBStringList lines;
         ParseOutputTextToStrings(text, &lines, 0);
         if (lines.GetCount() >= 2) {
