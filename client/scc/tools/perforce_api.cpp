@@ -34,6 +34,12 @@ CNBString ValueAfter(const CNBString& text, int32_t start, const char* label,
     return value;
 }
 
+// The position of needle from start, or fallback when there is none.
+int32_t FindOr(const CNBString& text, const char* needle, int32_t start, int32_t fallback) {
+    int32_t position = 0;
+    return text.FindFrom(needle, start, position, false) ? position : fallback;
+}
+
 bool FindLabel(const CNBString& text, const char* label, int32_t& position) {
     return text.Find(label, position, false);
 }
@@ -146,8 +152,8 @@ void CSCCPerforceDataParser::ParseDepots(const CNBString& text, CNBStringList* d
         if (from >= text.GetLength()) {
             break;
         }
-        int32_t blank = text.GetLength();
-        const bool hasBlank = text.FindFrom(" ", from + 1, blank, false);
+        const int32_t blank = nb_perforce_api::FindOr(text, " ", from + 1, text.GetLength());
+        const bool hasBlank = blank < text.GetLength();
         CNBString name;
         text.CopyMid(name, from, blank - from, false);
         name.Trim();
@@ -259,8 +265,7 @@ CNBString CSCCIPerforceFileListParser::GetActionAt(const CNBString& line, int32_
         return action;
     }
     const int32_t start = dash + 3;
-    int32_t end = line.GetLength();
-    line.FindFrom(" ", start + 1, end, false);
+    const int32_t end = nb_perforce_api::FindOr(line, " ", start + 1, line.GetLength());
     if (start < end) {
         line.CopyMid(action, start, end - start, false);
     }
@@ -274,8 +279,7 @@ void CSCCIPerforceFileListParser::ParseFilesOutput(const CNBString& text,
     // the next line's path.
     int32_t start = 0;
     while (start < text.GetLength()) {
-        int32_t end = text.GetLength();
-        text.FindFrom("\n", start, end, false);
+        const int32_t end = nb_perforce_api::FindOr(text, "\n", start, text.GetLength());
         CNBString line;
         text.CopyMid(line, start, end - start, false);
         int32_t hash = 0;
