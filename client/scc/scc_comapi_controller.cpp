@@ -371,7 +371,8 @@ void CSCCIMasterController_COMAPI::HandleUnCheckoutOptions(QWidget* parent,
             }
             return;
         case 1:
-            HandleUnCheckoutOptions(parent, files, 2, succeeded);
+            // Only a copy that was set aside is replaced by it; one that
+            // stayed in place is the user's and is kept.
             for (ArrayIndexT i = 1;
                  i <= count && i <= m_backupNames.GetCount() && i <= m_checkoutFolders.GetCount();
                  ++i) {
@@ -379,8 +380,11 @@ void CSCCIMasterController_COMAPI::HandleUnCheckoutOptions(QWidget* parent,
                 if (backup.IsEmpty()) {
                     continue;
                 }
-                const CNBString localPath = LocalCopyInFolder(
-                    nb_comapi_controller::EntryOf(*files, i), *m_checkoutFolders.GetAt(i));
+                const CNBString path = nb_comapi_controller::EntryOf(*files, i);
+                if (succeeded) {
+                    DeleteLocalFile(&path, m_checkoutFolders.GetAt(i));
+                }
+                const CNBString localPath = LocalCopyInFolder(path, *m_checkoutFolders.GetAt(i));
                 if (!nb_comapi_controller::MoveFile(backup, localPath, "HandleUnCheckoutOptions")) {
                     return;
                 }

@@ -288,8 +288,7 @@ void CSCCIPerforceFileListParser::ParseFilesOutput(const CNBString& text,
             line.CopyMid(path, 0, hash, false);
             path.Trim();
             if (!path.IsEmpty() && GetActionAt(line, hash) != "delete") {
-                const CNBString noKey;
-                files->AddFile(&path, &noKey);
+                files->AddFile(path.GetText(), "");
             }
         }
         start = end + 1;

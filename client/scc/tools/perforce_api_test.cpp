@@ -97,10 +97,10 @@ TEST(CSCCPerforceDataParserText, FileStatusInfoDepotsAndFiles) {
     CSCCIPerforceFileListParser::ParseFilesOutput(kFiles, &files);
     CNBStringList names;
     const CNBString main("//depot/main");
-    files.GetFileNamesInFolder(&main, names, nullptr);
+    files.GetFileNamesInFolder(main.GetText(), names);
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"a.c", "new.c"}));
     const CNBString sub("//depot/main/sub");
-    files.GetFileNamesInFolder(&sub, names, nullptr);
+    files.GetFileNamesInFolder(sub.GetText(), names);
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"b.h"}));
     CNBStringList folders;
     files.GetFolders(folders);
@@ -235,7 +235,7 @@ TEST_F(PerforceWithFakeTool, ListingsOfFoldersAndFiles) {
     ASSERT_TRUE(api.GetFileList(nullptr, &files, nullptr));
     CNBStringList names;
     const CNBString main("//depot/main");
-    files.GetFileNamesInFolder(&main, names, nullptr);
+    files.GetFileNamesInFolder(main.GetText(), names);
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"a.c", "new.c"}));
     // Listing by folder has no roots to list.
     api.SetOptionValue(1);

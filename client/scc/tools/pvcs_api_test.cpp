@@ -103,7 +103,7 @@ TEST_F(PvcsWithFakeTool, FileListAndOneLevelRunTheirCommands) {
     ASSERT_TRUE(api.GetFileList(&project, &files, nullptr));
     CNBStringList names;
     const CNBString proj("/Proj");
-    files.GetFileNamesInFolder(&proj, names, nullptr);
+    files.GetFileNamesInFolder(proj.GetText(), names);
     EXPECT_EQ(Texts(names), (std::vector<std::string>{"a.c"}));
 
     CNBStringList projects;

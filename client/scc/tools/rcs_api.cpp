@@ -153,8 +153,7 @@ bool CNBRCSApi::AddFileFromRecord(const CNBString& record, CSCCSourceFileList* f
         name += extension;
     }
     const CNBString path = NBJoinLocalPath(folder, name);
-    const CNBString noKey;
-    return files->AddFile(&path, &noKey);
+    return files->AddFile(path.GetText(), "");
 }
 
 CNBString CNBRCSApi::GetRevisionFromRecord(const CNBString& record) {
