@@ -1,5 +1,6 @@
 #include "client/scc/tools/perforce_api.h"
 
+#include <iterator>
 #include <string>
 
 #include "client/scc/scc_result.h"
@@ -229,7 +230,7 @@ bool CSCCIPerforceDirectoryListParser::RunListCommand(const CNBString& folderPat
     CNBString text;
     const bool read = !outputPath.IsEmpty() && ReadOutputFile(&outputPath, &text);
     CSCCIResult own;
-    auto* owner = static_cast<CNBPerforceApi*>(GetOwner());
+    auto* owner = dynamic_cast<CNBPerforceApi*>(GetOwner());
     bool listed = false;
     if (owner != nullptr && owner->CheckOutput(outputPath, errorPath, &own)) {
         listed = ParseOutputFileToStrings(&outputPath, folders);
