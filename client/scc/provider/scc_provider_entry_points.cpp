@@ -1,0 +1,383 @@
+#include "client/scc/provider/scc_provider_entry_points.h"
+
+#include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QLoggingCategory>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "client/scc/scc_result.h"
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSccProvider, "nimbra.scc.provider")
+
+// Slack behind each buffer, so a provider that writes a few bytes too many
+// does not reach the heap next to it.
+constexpr int32_t kBufferGuard = 64;
+
+constexpr const char kInitializeContext[] = "SCCIController::InitializeProvider";
+constexpr const char kUninitializeContext[] = "SCCIController::UninitializeProvider";
+
+bool Contains(const CNBString& text, const char* what) {
+    int32_t position = 0;
+    return text.Find(what, position, false);
+}
+
+void LogProviderText(const char* text) {
+    CNBString cut(text, static_cast<int32_t>(strnlen(text, kSccProviderLogTextLimit)));
+    qCDebug(lcSccProvider, "%s", cut.GetText());
+}
+
+}  // namespace
+
+CProviderAPIDetail::CProviderAPIDetail() = default;
+
+CProviderAPIDetail::~CProviderAPIDetail() {
+    ReleaseOptionsHolder();
+}
+
+bool CProviderAPIDetail::HasCapabilities(int32_t mask) const {
+    return (m_nCapabilities & mask) == mask;
+}
+
+void* CProviderAPIDetail::GetContext() const {
+    return m_pContext;
+}
+
+void CProviderAPIDetail::AdoptStringArray(std::vector<CNBString> strings) {
+    m_ownedStrings = std::move(strings);
+}
+
+void** CProviderAPIDetail::GetContextAddress() {
+    return &m_pContext;
+}
+
+char* CProviderAPIDetail::Ensure(Buffer& buffer, int32_t size) {
+    if (!buffer.bytes || buffer.size != size) {
+        buffer.bytes = std::make_unique<char[]>(static_cast<size_t>(size + kBufferGuard));
+        buffer.size = size;
+    }
+    return buffer.bytes.get();
+}
+
+char* CProviderAPIDetail::GetProviderNameBuffer() {
+    return Ensure(m_providerName, kSccPathBufferSize);
+}
+
+char* CProviderAPIDetail::GetUserBuffer() {
+    return Ensure(m_userName, GetUserBufferSize());
+}
+
+char* CProviderAPIDetail::GetProjectNameBuffer() {
+    return Ensure(m_projectName, kSccPathBufferSize);
+}
+
+char* CProviderAPIDetail::GetLocalPathBuffer() {
+    return Ensure(m_localPath, kSccPathBufferSize);
+}
+
+char* CProviderAPIDetail::GetAuxPathBuffer() {
+    return Ensure(m_auxPath, kSccPathBufferSize);
+}
+
+void** CProviderAPIDetail::GetOrCreateOptionsHolder() {
+    if (!m_pOptionsHolder) {
+        m_pOptionsHolder = std::make_unique<void*>(nullptr);
+    }
+    return m_pOptionsHolder.get();
+}
+
+void CProviderAPIDetail::ReleaseOptionsHolder() {
+    m_pOptionsHolder.reset();
+}
+
+void** CProviderAPIDetail::GetOptionsHolder() const {
+    return m_pOptionsHolder.get();
+}
+
+void* CProviderAPIDetail::GetOptionsValue() const {
+    return m_pOptionsHolder ? *m_pOptionsHolder : nullptr;
+}
+
+int32_t* CProviderAPIDetail::GetCapabilitiesAddress() {
+    return &m_nCapabilities;
+}
+
+int32_t* CProviderAPIDetail::GetCheckoutCommentLengthAddress() {
+    return &m_nCheckoutCommentLength;
+}
+
+int32_t* CProviderAPIDetail::GetCommentLengthAddress() {
+    return &m_nCommentLength;
+}
+
+int32_t* CProviderAPIDetail::GetNewProjectFlagAddress() {
+    return &m_nNewProjectFlag;
+}
+
+int32_t CProviderAPIDetail::GetCheckoutCommentLength() const {
+    return m_nCheckoutCommentLength;
+}
+
+int32_t CProviderAPIDetail::GetCommentLength() const {
+    return m_nCommentLength;
+}
+
+bool CProviderAPIDetail::CopyInto(Buffer& buffer, int32_t size, const char* text,
+                                  CProviderAPIDetail* self) {
+    const char* source = text ? text : "";
+    const size_t length = strlen(source);
+    if (length >= static_cast<size_t>(size)) {
+        return false;
+    }
+    char* bytes = self->Ensure(buffer, size);
+    memcpy(bytes, source, length + 1);
+    return true;
+}
+
+bool CProviderAPIDetail::SetUserText(const char* text) {
+    return CopyInto(m_userName, GetUserBufferSize(), text, this);
+}
+
+bool CProviderAPIDetail::SetProjectNameText(const char* text) {
+    return CopyInto(m_projectName, kSccPathBufferSize, text, this);
+}
+
+bool CProviderAPIDetail::SetLocalPathText(const char* text) {
+    return CopyInto(m_localPath, kSccPathBufferSize, text, this);
+}
+
+bool CProviderAPIDetail::SetAuxPathText(const char* text) {
+    return CopyInto(m_auxPath, kSccPathBufferSize, text, this);
+}
+
+void CProviderAPIDetail::TerminateBuffers() {
+    for (Buffer* buffer :
+         {&m_providerName, &m_userName, &m_projectName, &m_localPath, &m_auxPath}) {
+        if (buffer->bytes) {
+            buffer->bytes[static_cast<size_t>(buffer->size - 1)] = '\0';
+            memset(buffer->bytes.get() + buffer->size, 0, kBufferGuard);
+        }
+    }
+}
+
+CSCCProviderModule::~CSCCProviderModule() {
+    Unload();
+}
+
+bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBString* reason) {
+    auto refuse = [reason](const char* why) {
+        if (reason) {
+            *reason = why;
+        }
+        return false;
+    };
+    if (path.IsEmpty() || path.GetAt(0) != '/') {
+        return refuse("The provider library path is not an absolute path.");
+    }
+    char real[PATH_MAX];
+    if (realpath(path.GetText(), real) == nullptr) {
+        return refuse("The provider library could not be found.");
+    }
+    struct stat info {};
+    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return refuse("The provider library path does not name a regular file.");
+    }
+    if (info.st_uid != 0 && info.st_uid != geteuid()) {
+        return refuse("The provider library is owned by another user.");
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return refuse("The provider library is writable by other users.");
+    }
+    if (resolved) {
+        *resolved = real;
+    }
+    return true;
+}
+
+bool CSCCProviderModule::Load(const CNBString& path, CNBString* error) {
+    Unload();
+    CNBString resolved;
+    if (!NBCheckProviderLibraryPath(path, &resolved, error)) {
+        return false;
+    }
+    dlerror();
+    m_pHandle = dlopen(resolved.GetText(), RTLD_NOW | RTLD_LOCAL);
+    if (m_pHandle == nullptr) {
+        const char* text = dlerror();
+        if (error) {
+            *error = text ? text : "";
+        }
+        return false;
+    }
+    return true;
+}
+
+bool CSCCProviderModule::Unload() {
+    if (m_pHandle == nullptr) {
+        return true;
+    }
+    const bool closed = dlclose(m_pHandle) == 0;
+    m_pHandle = nullptr;
+    return closed;
+}
+
+void* CSCCProviderModule::Lookup(const char* name, CNBString* error) const {
+    if (m_pHandle == nullptr) {
+        return nullptr;
+    }
+    dlerror();
+    void* address = dlsym(m_pHandle, name);
+    if (address == nullptr && error) {
+        const char* text = dlerror();
+        *error = text ? text : "";
+    }
+    return address;
+}
+
+CNBString& LastProviderMessage() {
+    static CNBString text;
+    return text;
+}
+
+CNBString& LastPerforceError() {
+    static CNBString text;
+    return text;
+}
+
+void NBResetProviderMessages() {
+    LastProviderMessage().Empty();
+    LastPerforceError().Empty();
+}
+
+extern "C" int32_t ProviderTextOut(const char* text, int32_t /*messageType*/) {
+    LastProviderMessage() = text ? text : "";
+    if (Contains(LastProviderMessage(), "P4 Error:")) {
+        LastPerforceError() = LastProviderMessage();
+    }
+    LogProviderText(LastProviderMessage().GetText());
+    return 0;
+}
+
+int32_t NBSccResultKindForCode(int32_t code) {
+    switch (code) {
+        case 0:
+        case 2:
+            return 0;
+        case 1:
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+            return 1;
+        case -1:
+            return 100;
+        case -2:
+        case -23:
+        case -25:
+            return 103;
+        case -4:
+            return 31;
+        case -5:
+        case -6:
+        case -12:
+            return 36;
+        case -7:
+            return 30;
+        case -11:
+            return 32;
+        case -14:
+            return 4;
+        case -15:
+        case -27:
+            return 2;
+        case -21:
+            return 106;
+        case -26:
+            return 111;
+        case -28:
+            return 33;
+        case -29:
+            return 107;
+        case -3:
+        case -8:
+        case -9:
+        case -10:
+        case -13:
+        case -16:
+        case -17:
+        case -18:
+        case -19:
+        case -20:
+        case -22:
+        case -24:
+            return 8;
+        case kSccCodeLibraryNotLoaded:
+            return 114;
+        case kSccCodeEntryPointMissing:
+            return 115;
+        default:
+            return 9;
+    }
+}
+
+void ReportSccResult(CSCCIResult* result, int32_t code, const char* context, const char* detail) {
+    if (result == nullptr) {
+        return;
+    }
+    // A Perforce error text set earlier survives later reports.
+    CNBString kept;
+    if (result->GetCode() == 119 || result->GetCode() == 120) {
+        kept = result->GetMessage();
+    }
+    result->Set(NBSccResultKindForCode(code), code == 2 ? 0 : code, context ? context : "",
+                detail ? detail : "");
+    if (!kept.IsEmpty()) {
+        result->SetMessage(kept.GetText());
+    }
+}
+
+void ReportSccResultDetailFirst(CSCCIResult* result, int32_t code, const char* detail,
+                                const char* context) {
+    ReportSccResult(result, code, context, detail);
+}
+
+int32_t NBSccLoadAndInitialize(CSCCProviderModule& module, CProviderAPIDetail& detail,
+                               const CNBString& path, const char* callerName, CSCCIResult* result) {
+    CNBString error;
+    if (!module.Load(path, &error)) {
+        ReportSccResult(result, kSccCodeLibraryNotLoaded, kInitializeContext, error.GetText());
+        return kSccCodeLibraryNotLoaded;
+    }
+    auto initialize = module.Find<SccInitializeFn>(kSccInitializeName, &error);
+    if (initialize == nullptr) {
+        ReportSccResult(result, kSccCodeEntryPointMissing, kInitializeContext, error.GetText());
+        module.Unload();
+        return kSccCodeEntryPointMissing;
+    }
+    const int32_t code = initialize(
+        detail.GetContextAddress(), nullptr, callerName ? callerName : "",
+        detail.GetProviderNameBuffer(), detail.GetCapabilitiesAddress(), detail.GetAuxPathBuffer(),
+        detail.GetCheckoutCommentLengthAddress(), detail.GetCommentLengthAddress());
+    detail.TerminateBuffers();
+    ReportSccResult(result, code, kInitializeContext, nullptr);
+    return code;
+}
+
+int32_t NBSccUninitialize(CSCCProviderModule& module, CProviderAPIDetail& detail,
+                          CSCCIResult* result) {
+    int32_t code = 0;
+    if (module.IsLoaded()) {
+        auto uninitialize = module.Find<SccUninitializeFn>(kSccUninitializeName);
+        code = uninitialize ? uninitialize(detail.GetContext()) : kSccCodeEntryPointMissing;
+        ReportSccResult(result, code, kUninitializeContext, nullptr);
+    }
+    detail.ForgetContext();
+    module.Unload();
+    return code;
+}
