@@ -117,14 +117,14 @@ public:
 private:
     void CreateToolWrapper();
     CSourceTreeController_SCCAPI* GetBrowser();
-    // The local path of a provider file: its folder's working folder and the name.
-    CNBString LocalPathOf(const CNBString& file);
+    // The local path of a provider file: its folder's working folder and the
+    // name; false for a name that is no safe file part.
+    bool LocalPathOf(const CNBString& file, CNBString* localPath);
     void RecordCheckin(const CNBString& file, CNBStringList* revisions, CHVDateTimeList* times);
     // The status word of one file, the code through the result under the context.
     bool QueryStatusBits(const CNBString* path, const char* context, uint32_t* status,
                          CSCCIResult* result);
     void ShowPerforceHistory(QWidget* parent, const CNBString& text, const CNBString& file);
-    void DeleteBackupsAndCopies(const CNBStringList* files, bool copiesToo);
     bool CheckinList(QWidget* parent, const std::vector<CNBString>& files, const CNBString* comment,
                      bool keepCheckedOut, CSCCIResult* result, const char* context);
     bool UncheckoutList(QWidget* parent, const std::vector<CNBString>& files, CSCCIResult* result,

@@ -13,23 +13,23 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSccProvider, "nimbra.scc.provider")
+Q_LOGGING_CATEGORY(lcSccProviderTexts, "nimbra.scc.provider")
 
 // Slack behind each buffer, so a provider that writes a few bytes too many
 // does not reach the heap next to it.
-constexpr int32_t kBufferGuard = 64;
+constexpr int32_t kEntryBufferGuard = 64;
 
-constexpr const char kInitializeContext[] = "SCCIController::InitializeProvider";
-constexpr const char kUninitializeContext[] = "SCCIController::UninitializeProvider";
+constexpr const char kEntryInitializeContext[] = "SCCIController::InitializeProvider";
+constexpr const char kEntryUninitializeContext[] = "SCCIController::UninitializeProvider";
 
-bool Contains(const CNBString& text, const char* what) {
+bool EntryContains(const CNBString& text, const char* what) {
     int32_t position = 0;
     return text.Find(what, position, false);
 }
 
-void LogProviderText(const char* text) {
+void EntryLogProviderText(const char* text) {
     CNBString cut(text, static_cast<int32_t>(strnlen(text, kSccProviderLogTextLimit)));
-    qCDebug(lcSccProvider, "%s", cut.GetText());
+    qCDebug(lcSccProviderTexts, "%s", cut.GetText());
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ void** CProviderAPIDetail::GetContextAddress() {
 
 char* CProviderAPIDetail::Ensure(Buffer& buffer, int32_t size) {
     if (!buffer.bytes || buffer.size != size) {
-        buffer.bytes = std::make_unique<char[]>(static_cast<size_t>(size + kBufferGuard));
+        buffer.bytes = std::make_unique<char[]>(static_cast<size_t>(size + kEntryBufferGuard));
         buffer.size = size;
     }
     return buffer.bytes.get();
@@ -160,7 +160,7 @@ void CProviderAPIDetail::TerminateBuffers() {
          {&m_providerName, &m_userName, &m_projectName, &m_localPath, &m_auxPath}) {
         if (buffer->bytes) {
             buffer->bytes[static_cast<size_t>(buffer->size - 1)] = '\0';
-            memset(buffer->bytes.get() + buffer->size, 0, kBufferGuard);
+            memset(buffer->bytes.get() + buffer->size, 0, kEntryBufferGuard);
         }
     }
 }
@@ -256,10 +256,10 @@ void NBResetProviderMessages() {
 
 extern "C" int32_t ProviderTextOut(const char* text, int32_t /*messageType*/) {
     LastProviderMessage() = text ? text : "";
-    if (Contains(LastProviderMessage(), "P4 Error:")) {
+    if (EntryContains(LastProviderMessage(), "P4 Error:")) {
         LastPerforceError() = LastProviderMessage();
     }
-    LogProviderText(LastProviderMessage().GetText());
+    EntryLogProviderText(LastProviderMessage().GetText());
     return 0;
 }
 
@@ -351,12 +351,13 @@ int32_t NBSccLoadAndInitialize(CSCCProviderModule& module, CProviderAPIDetail& d
                                const CNBString& path, const char* callerName, CSCCIResult* result) {
     CNBString error;
     if (!module.Load(path, &error)) {
-        ReportSccResult(result, kSccCodeLibraryNotLoaded, kInitializeContext, error.GetText());
+        ReportSccResult(result, kSccCodeLibraryNotLoaded, kEntryInitializeContext, error.GetText());
         return kSccCodeLibraryNotLoaded;
     }
     auto initialize = module.Find<SccInitializeFn>(kSccInitializeName, &error);
     if (initialize == nullptr) {
-        ReportSccResult(result, kSccCodeEntryPointMissing, kInitializeContext, error.GetText());
+        ReportSccResult(result, kSccCodeEntryPointMissing, kEntryInitializeContext,
+                        error.GetText());
         module.Unload();
         return kSccCodeEntryPointMissing;
     }
@@ -365,7 +366,7 @@ int32_t NBSccLoadAndInitialize(CSCCProviderModule& module, CProviderAPIDetail& d
         detail.GetProviderNameBuffer(), detail.GetCapabilitiesAddress(), detail.GetAuxPathBuffer(),
         detail.GetCheckoutCommentLengthAddress(), detail.GetCommentLengthAddress());
     detail.TerminateBuffers();
-    ReportSccResult(result, code, kInitializeContext, nullptr);
+    ReportSccResult(result, code, kEntryInitializeContext, nullptr);
     return code;
 }
 
@@ -375,7 +376,7 @@ int32_t NBSccUninitialize(CSCCProviderModule& module, CProviderAPIDetail& detail
     if (module.IsLoaded()) {
         auto uninitialize = module.Find<SccUninitializeFn>(kSccUninitializeName);
         code = uninitialize ? uninitialize(detail.GetContext()) : kSccCodeEntryPointMissing;
-        ReportSccResult(result, code, kUninitializeContext, nullptr);
+        ReportSccResult(result, code, kEntryUninitializeContext, nullptr);
     }
     detail.ForgetContext();
     module.Unload();
