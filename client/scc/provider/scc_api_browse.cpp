@@ -23,12 +23,6 @@ constexpr const char kBrowseFillTreeContext[] =
     "SCCIController::PopulateSourceDirectoryTreeForAttach";
 constexpr const char kBrowseFillLevelContext[] = "SCCIController::PopulateSourceFilesForAttach";
 
-constexpr int32_t kBrowseResultUnknownFailure = 2;
-constexpr int32_t kBrowseResultNoBrowser = 6;
-constexpr int32_t kBrowseResultInvalidParameter = 7;
-constexpr int32_t kBrowseResultProjectNotOpen = 103;
-constexpr int32_t kBrowseResultNoProjectPaths = 116;
-constexpr int32_t kBrowseResultNoFiles = 124;
 constexpr int32_t kBrowseResultNoFilesCode = static_cast<int32_t>(0x80004005);
 // Sub-folders of a ClearCase view are walked no deeper than this.
 constexpr int32_t kBrowseViewDepthLimit = 64;
@@ -393,11 +387,11 @@ void CSCCIMasterController_SCCAPI::PopulateSourceDirectoryTreeForAttach(bool ref
                                                                         QTreeWidget* tree,
                                                                         CSCCIResult* result) {
     if (tree == nullptr) {
-        BrowseSetKind(result, kBrowseResultInvalidParameter, 0, kBrowseFillTreeContext);
+        BrowseSetKind(result, kSCCResultInvalidParameter, 0, kBrowseFillTreeContext);
         return;
     }
     if (!m_bProjectOpen) {
-        BrowseSetKind(result, kBrowseResultProjectNotOpen, 0, kBrowseFillTreeContext);
+        BrowseSetKind(result, kSCCResultProjectNotOpen, 0, kBrowseFillTreeContext);
         return;
     }
     tree->clear();
@@ -408,20 +402,20 @@ void CSCCIMasterController_SCCAPI::PopulateSourceDirectoryTreeForAttach(bool ref
     if (kind == kSCCProviderPVCS || kind == kSCCProviderRCS || kind == kSCCProviderStarTeam ||
         kind == kSCCProviderClearCase) {
         if (!BrowseHasProjectPaths(paths)) {
-            BrowseSetKind(result, kBrowseResultNoProjectPaths, 0, kBrowseFillTreeContext);
+            BrowseSetKind(result, kSCCResultNoProjectPaths, 0, kBrowseFillTreeContext);
         } else if (browser == nullptr) {
-            BrowseSetKind(result, kBrowseResultNoBrowser, 0, kBrowseFillTreeContext);
+            BrowseSetKind(result, kSCCResultInvalidObject, 0, kBrowseFillTreeContext);
         } else if (browser->FillTreeFromProjectPaths(refresh, tree, paths, result)) {
             BrowseSetKind(result, 0, 0, kBrowseFillTreeContext);
         } else {
-            BrowseSetKind(result, kBrowseResultNoFiles, kBrowseResultNoFilesCode,
+            BrowseSetKind(result, kSCCResultCannotRetrieveFiles, kBrowseResultNoFilesCode,
                           kBrowseFillTreeContext);
         }
         return;
     }
     if (kind == kSCCProviderPerforce) {
         if (!BrowseHasProjectPaths(paths)) {
-            BrowseSetKind(result, kBrowseResultNoProjectPaths, 0, kBrowseFillTreeContext);
+            BrowseSetKind(result, kSCCResultNoProjectPaths, 0, kBrowseFillTreeContext);
             return;
         }
         for (ArrayIndexT i = 1; i <= paths->GetCount(); ++i) {
@@ -431,12 +425,12 @@ void CSCCIMasterController_SCCAPI::PopulateSourceDirectoryTreeForAttach(bool ref
             }
         }
         if (browser == nullptr) {
-            BrowseSetKind(result, kBrowseResultNoBrowser, 0, kBrowseFillTreeContext);
+            BrowseSetKind(result, kSCCResultInvalidObject, 0, kBrowseFillTreeContext);
         } else if (browser->ExpandGrandChildrenFromBranch(tree, tree->invisibleRootItem(),
                                                           result)) {
             BrowseSetKind(result, 0, 0, kBrowseFillTreeContext);
         } else {
-            BrowseSetKind(result, kBrowseResultUnknownFailure, 0, kBrowseFillTreeContext);
+            BrowseSetKind(result, kSCCResultUnknownFailure, 0, kBrowseFillTreeContext);
         }
     }
 }
@@ -445,7 +439,7 @@ bool CSCCIMasterController_SCCAPI::PopulateSourceFilesForAttach(QListWidget* lis
                                                                 const CNBString* projectPath,
                                                                 CSCCIResult* result) {
     if (list == nullptr || CNBString::IsEmpty(projectPath)) {
-        BrowseSetKind(result, kBrowseResultInvalidParameter, 0, kBrowseFillLevelContext);
+        BrowseSetKind(result, kSCCResultInvalidParameter, 0, kBrowseFillLevelContext);
         return false;
     }
     if (!m_bProjectOpen) {
@@ -454,11 +448,11 @@ bool CSCCIMasterController_SCCAPI::PopulateSourceFilesForAttach(QListWidget* lis
     }
     auto* browser = dynamic_cast<CSourceTreeController_SCCAPI*>(GetTreeController());
     if (browser == nullptr) {
-        BrowseSetKind(result, kBrowseResultNoBrowser, 0, kBrowseFillLevelContext);
+        BrowseSetKind(result, kSCCResultInvalidObject, 0, kBrowseFillLevelContext);
         return false;
     }
     if (!browser->FillFileListBox(list, m_pFileList.get(), projectPath)) {
-        BrowseSetKind(result, kBrowseResultNoFiles, 0, kBrowseFillLevelContext);
+        BrowseSetKind(result, kSCCResultCannotRetrieveFiles, 0, kBrowseFillLevelContext);
         return false;
     }
     BrowseSetKind(result, 0, 0, kBrowseFillLevelContext);

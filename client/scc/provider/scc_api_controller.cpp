@@ -53,12 +53,6 @@ constexpr const char kApiHistoryErrorText[] =
     "Error encountered while trying to retrieve file history.";
 
 constexpr uint32_t kApiStatusModified = 0x0800;
-constexpr int32_t kApiResultInvalidParameter = 7;
-constexpr int32_t kApiResultNotModified = 34;
-constexpr int32_t kApiResultBadPath = 35;
-constexpr int32_t kApiResultConnected = 104;
-constexpr int32_t kApiResultPerforceError = 120;
-constexpr int32_t kApiResultSnapshotOnly = 126;
 constexpr int32_t kApiRcsLockCheckedIn = 0x8;
 
 bool ApiContains(const CNBString& text, const char* what) {
@@ -257,7 +251,7 @@ bool CSCCIMasterController_SCCAPI::OpenProject(QWidget* /*parent*/, CSCCIResult*
         if (!m_providerApi.SetUserText(user) ||
             !m_providerApi.SetProjectNameText(m_pConfiguration->GetProviderProjectName()) ||
             !m_providerApi.SetLocalPathText(local) || !m_providerApi.SetAuxPathText(aux)) {
-            ApiSetKind(result, kApiResultInvalidParameter, 0, kApiOpenContext);
+            ApiSetKind(result, kSCCResultInvalidParameter, 0, kApiOpenContext);
             return false;
         }
         int32_t code = kSccCodeProjectNotOpen;
@@ -298,7 +292,7 @@ bool CSCCIMasterController_SCCAPI::OpenProject(QWidget* /*parent*/, CSCCIResult*
             }
         }
         if (code == 0) {
-            ApiSetKind(result, kApiResultConnected, 0, kApiOpenContext);
+            ApiSetKind(result, kSCCResultConnectionSucceeded, 0, kApiOpenContext);
         } else if (result == nullptr || result->GetCode() == 0) {
             ReportSccResult(result, code, kApiOpenContext, nullptr);
         }
@@ -318,7 +312,7 @@ int32_t CSCCIMasterController_SCCAPI::ProbeProject(CSCCIResult* result) {
     const char* files[] = {"blank"};
     int32_t code = history(m_providerApi.GetContext(), nullptr, 1, files, 0, nullptr);
     code = PerforceCheckResult(result, code);
-    if (result != nullptr && result->GetCode() == kApiResultPerforceError) {
+    if (result != nullptr && result->GetCode() == kSCCResultPerforceError) {
         const CNBString message = result->GetMessage();
         if (ApiContains(message, "file(s) not on client") ||
             ApiContains(message, "not under client's root")) {
@@ -358,7 +352,7 @@ int32_t CSCCIMasterController_SCCAPI::PerforceCheckResult(CSCCIResult* result, i
         return 0;
     }
     if (ApiContains(taken, "P4 Error:")) {
-        result->Set(kApiResultPerforceError, 0, "", "");
+        result->Set(kSCCResultPerforceError, 0, "", "");
         result->SetMessage(taken.GetText());
         return kSccCodePerforceError;
     }
@@ -380,7 +374,7 @@ bool CSCCIMasterController_SCCAPI::PromptUserForProjectData(
     if (!m_providerApi.SetUserText(m_pConfiguration->GetUserName()) ||
         !m_providerApi.SetProjectNameText("") || !m_providerApi.SetLocalPathText("") ||
         !m_providerApi.SetAuxPathText("")) {
-        ApiSetKind(result, kApiResultInvalidParameter, 0, kApiBrowseContext);
+        ApiSetKind(result, kSCCResultInvalidParameter, 0, kApiBrowseContext);
         return false;
     }
     auto browse = m_module.Find<SccGetProjPathFn>(kSccGetProjPathName);
@@ -501,7 +495,7 @@ bool CSCCIMasterController_SCCAPI::GetFile(QWidget* parent, const CNBString* pat
     }
     CNBString local;
     if (!LocalPathOf(*path, &local)) {
-        ApiSetKind(result, kApiResultBadPath, 0, kApiGetContext, path->GetText());
+        ApiSetKind(result, kSCCResultInvalidFilePath, 0, kApiGetContext, path->GetText());
         return false;
     }
     // The provider replaces only a read-only copy; a writable one is made
@@ -520,7 +514,7 @@ bool CSCCIMasterController_SCCAPI::GetFile(QWidget* parent, const CNBString* pat
     if (kind == kSCCProviderClearCase &&
         ApiContains(LastProviderMessage(),
                     "The Get operation is available only in snapshot views")) {
-        ApiSetKind(result, kApiResultSnapshotOnly, kApiResultSnapshotOnly, kApiGetContext);
+        ApiSetKind(result, kSCCResultSnapshotViewOnly, kSCCResultSnapshotViewOnly, kApiGetContext);
         LastProviderMessage().Empty();
     }
     if ((code == 0 && makeWritable) || (code != 0 && changed)) {
@@ -554,7 +548,7 @@ bool CSCCIMasterController_SCCAPI::CheckoutFile(QWidget* parent, const CNBString
     }
     CNBString local;
     if (!LocalPathOf(*path, &local)) {
-        ApiSetKind(result, kApiResultBadPath, 0, kApiCheckoutContext, path->GetText());
+        ApiSetKind(result, kSCCResultInvalidFilePath, 0, kApiCheckoutContext, path->GetText());
         return false;
     }
     bool changed = false;
@@ -626,7 +620,7 @@ bool CSCCIMasterController_SCCAPI::CheckinFile(QWidget* parent, const CNBString*
     const bool modified = kind == kSCCProviderPerforce || kind == kSCCProviderClearCase ||
                           IsFileDifferent(path, path, result);
     if (!modified) {
-        ApiSetKind(result, kApiResultNotModified, 0, kApiCheckinContext);
+        ApiSetKind(result, kSCCResultFileNotModified, 0, kApiCheckinContext);
         return false;
     }
     if (result != nullptr && result->GetCode() != 0) {
@@ -666,7 +660,8 @@ bool CSCCIMasterController_SCCAPI::CheckinFiles(QWidget* parent, const CNBString
     for (const CNBString& file : texts) {
         CNBString local;
         if (!LocalPathOf(file, &local)) {
-            ApiSetKind(result, kApiResultBadPath, 0, kApiCheckinListContext, file.GetText());
+            ApiSetKind(result, kSCCResultInvalidFilePath, 0, kApiCheckinListContext,
+                       file.GetText());
             return false;
         }
         locals.push_back(local);
@@ -850,7 +845,7 @@ bool CSCCIMasterController_SCCAPI::DisplaySingleFileHistory(QWidget* parent, con
         return false;
     }
     if (ApiIsEmptyText(path)) {
-        ApiSetKind(result, kApiResultInvalidParameter, 0, kApiHistoryContext);
+        ApiSetKind(result, kSCCResultInvalidParameter, 0, kApiHistoryContext);
         return false;
     }
     if (!m_bProjectOpen) {
@@ -1031,7 +1026,7 @@ bool CSCCIMasterController_SCCAPI::IsFileDifferent(const CNBString* path,
             return true;
         }
         if (code == 0) {
-            ApiSetKind(result, kApiResultNotModified, 0, kApiDifferentContext);
+            ApiSetKind(result, kSCCResultFileNotModified, 0, kApiDifferentContext);
             return false;
         }
         ReportSccResult(result, code, kApiDifferentContext, nullptr);

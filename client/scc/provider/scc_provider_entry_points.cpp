@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <QLoggingCategory>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,7 +14,8 @@
 
 namespace {
 
-Q_LOGGING_CATEGORY(lcSccProviderTexts, "nimbra.scc.provider")
+// Off unless asked for (QT_LOGGING_RULES="nimbra.scc.provider.debug=true").
+Q_LOGGING_CATEGORY(lcSccProviderTexts, "nimbra.scc.provider", QtWarningMsg)
 
 // Slack behind each buffer, so a provider that writes a few bytes too many
 // does not reach the heap next to it.
@@ -181,7 +183,14 @@ bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBS
     }
     char real[PATH_MAX];
     if (realpath(path.GetText(), real) == nullptr) {
-        return refuse("The provider library could not be found.");
+        // The loader's own form of the complaint.
+        CNBString text = path;
+        text += ": ";
+        text += strerror(errno);
+        if (reason) {
+            *reason = text;
+        }
+        return false;
     }
     struct stat info {};
     if (stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
