@@ -66,6 +66,19 @@ extern "C" int32_t PopulateListAddFile(void* /*callerData*/, int32_t addKeep, in
     return 1;
 }
 
+CNBString CSourceTreeController_SCCAPI::TrimProjectPath(const CNBString& path, int32_t kind) {
+    const int32_t length = path.GetLength();
+    const char last = length > 0 ? path.GetAt(length - 1) : '\0';
+    const bool trim = (last == '/' && kind == kSCCProviderPVCS) ||
+                      (last == '\\' && kind == kSCCProviderRCS) ||
+                      (last == '\\' && kind == kSCCProviderClearCase && !(path == "\\\\"));
+    CNBString trimmed = path;
+    if (trim) {
+        trimmed.Truncate(length - 1);
+    }
+    return trimmed;
+}
+
 char CSourceTreeController_SCCAPI::SeparatorForKind(int32_t kind) {
     return (kind == kSCCProviderPerforce || kind == kSCCProviderPVCS) ? '/' : '\\';
 }
@@ -166,17 +179,9 @@ bool CSourceTreeController_SCCAPI::FillTreeFromProjectPaths(bool refresh, QTreeW
         if (record == nullptr) {
             continue;
         }
-        CNBString path = record->GetProjectPath();
-        const int32_t length = path.GetLength();
-        const char last = length > 0 ? path.GetAt(length - 1) : '\0';
-        const bool trim =
-            (last == '/' && m_nProviderKind == kSCCProviderPVCS) ||
-            (last == '\\' && m_nProviderKind == kSCCProviderRCS) ||
-            (last == '\\' && m_nProviderKind == kSCCProviderClearCase && !(path == "\\\\"));
-        if (trim) {
-            path.Truncate(length - 1);
-        }
-        m_pProjectTree->FillTreeCtrlBelowPath(tree, path, tree->invisibleRootItem());
+        m_pProjectTree->FillTreeCtrlBelowPath(
+            tree, TrimProjectPath(record->GetProjectPath(), m_nProviderKind),
+            tree->invisibleRootItem());
     }
     return ok;
 }

@@ -48,6 +48,9 @@ public:
 
     // The project tree's separator for the provider kind.
     static char SeparatorForKind(int32_t kind);
+    // A configured project path as the project tree knows it: one trailing
+    // "/" off for PVCS, one "\" off for RCS and ClearCase (but "\\" stays).
+    static CNBString TrimProjectPath(const CNBString& path, int32_t kind);
 
 private:
     CNBSCCProviderApi* m_pToolWrapper = nullptr;
