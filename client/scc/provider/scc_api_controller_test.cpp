@@ -175,6 +175,9 @@ TEST_F(SccApiControllerTest, OpeningFailsWithTheReasonAndCallsNothingItNeedNot) 
         {"Perforce provider without history", kSCCProviderPerforce, NB_TEST_SCC_PROVIDER_NOHISTORY,
          [](SccApiControllerTest&) {}, kSCCResultUnknownFailure, 1,
          "Unknown failure while using the source code provider."},
+        {"PVCS project list unreadable", kSCCProviderPVCS, NB_TEST_SCC_PROVIDER,
+         [](SccApiControllerTest&) {}, kSCCResultProjectNotOpen, 1,
+         "SCC project has not been successfully opened"},
         {"not initialised", kSCCProviderStarTeam, NB_TEST_SCC_PROVIDER,
          [](SccApiControllerTest& t) { t.m_provider->SetAnswer("SccInitialize", -8); },
          kSCCResultNotInitialized, 0, "SCC provider has not been successfully initialized"},
@@ -519,6 +522,46 @@ TEST_F(SccApiControllerTest, UndoOfAListMovesEachCopyAsideByItsPosition) {
     EXPECT_EQ(ReadAll(b), "mine b");
 }
 
+TEST_F(SccApiControllerTest, ProviderTextsDecideSomeOutcomes) {
+    const std::string file = WorkFile("a.c", "x");
+    const CNBString path(file.c_str());
+    CSCCIResult result;
+
+    // A dynamic ClearCase view cannot be updated.
+    Make(kSCCProviderClearCase);
+    ASSERT_TRUE(Open());
+    m_provider->SetTextOut("SccGet", "The Get operation is available only in snapshot views.");
+    m_controller->GetFile(nullptr, &path, nullptr, false, &result);
+    EXPECT_EQ(result.GetCode(), kSCCResultSnapshotViewOnly);
+    EXPECT_EQ(result.GetMessage(),
+              "The Update operation is available only in snapshot views.  You are using a dynamic "
+              "view.  Therefore, the Update command is not applicable.\n");
+    EXPECT_EQ(LastProviderMessage(), "");
+    m_controller.reset();
+
+    // Perforce: a missing local file is no error, any other error text is.
+    const struct {
+        const char* text;
+        bool succeeded;
+    } cases[] = {{"P4 Error: The system cannot find the file specified.", true},
+                 {"P4 Error: //depot/a.c - locked by bob.", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        m_provider->Reset();
+        Make(kSCCProviderPerforce);
+        ASSERT_TRUE(Open());
+        m_provider->SetTextOut("SccCheckout", c.text);
+        CSCCIResult checkout;
+        EXPECT_EQ(m_controller->CheckoutFile(nullptr, &path, nullptr, nullptr, 0, 0, &checkout),
+                  c.succeeded);
+        if (!c.succeeded) {
+            EXPECT_EQ(checkout.GetCode(), kSCCResultPerforceError);
+            EXPECT_EQ(checkout.GetMessage(), c.text);
+        }
+        m_controller.reset();
+    }
+}
+
 // ---- status
 
 TEST_F(SccApiControllerTest, StatusQuestionsReadTheProvidersStatusWord) {
@@ -556,6 +599,9 @@ TEST_F(SccApiControllerTest, StatusQuestionsReadTheProvidersStatusWord) {
         CNBString user("stale");
         EXPECT_TRUE(m_controller->FileCheckedOutBy(&path, &user, &result));
         EXPECT_EQ(user, c.user);
+        CNBString folder("stale");
+        m_controller->GetLocalCheckoutPath(&path, &folder);
+        EXPECT_EQ(folder, c.controlled && c.mine ? m_folder.Path("wc").c_str() : "");
         m_controller.reset();
     }
 }
