@@ -859,7 +859,7 @@ bool CSCCIMasterController_SCCAPI::DisplaySingleFileHistory(QWidget* parent, con
     }
     ReportSccResult(result, code, kApiHistoryContext, nullptr);
     if (GetProviderKind() == kSCCProviderPerforce && code != kSccCodeEntryPointMissing) {
-        ShowPerforceHistory(parent, LastProviderMessage(), *path);
+        ShowPerforceHistory(parent, LastProviderMessage());
     }
     if (changed != nullptr) {
         *changed = code == kSccHistoryChangedFiles;
@@ -867,8 +867,7 @@ bool CSCCIMasterController_SCCAPI::DisplaySingleFileHistory(QWidget* parent, con
     return code == 0 || code == kSccHistoryChangedFiles;
 }
 
-void CSCCIMasterController_SCCAPI::ShowPerforceHistory(QWidget* parent, const CNBString& text,
-                                                       const CNBString& file) {
+void CSCCIMasterController_SCCAPI::ShowPerforceHistory(QWidget* parent, const CNBString& text) {
     if (text.IsEmpty()) {
         return;
     }
@@ -883,8 +882,8 @@ void CSCCIMasterController_SCCAPI::ShowPerforceHistory(QWidget* parent, const CN
     if (rows.empty()) {
         return;
     }
-    CSCCIHistoryDialog dialog(file, this, parent);
-    dialog.setWindowTitle(NBToQString(title));
+    // The provider's first line names the file as the provider knows it.
+    CSCCIHistoryDialog dialog(title, this, parent);
     for (const CSCCPerforceHistoryRow& row : rows) {
         dialog.AddRow(row.revision, row.user, row.date, row.action, row.comment);
     }

@@ -124,7 +124,7 @@ private:
     // The status word of one file, the code through the result under the context.
     bool QueryStatusBits(const CNBString* path, const char* context, uint32_t* status,
                          CSCCIResult* result);
-    void ShowPerforceHistory(QWidget* parent, const CNBString& text, const CNBString& file);
+    void ShowPerforceHistory(QWidget* parent, const CNBString& text);
     bool CheckinList(QWidget* parent, const std::vector<CNBString>& files, const CNBString* comment,
                      bool keepCheckedOut, CSCCIResult* result, const char* context);
     bool UncheckoutList(QWidget* parent, const std::vector<CNBString>& files, CSCCIResult* result,

@@ -16,6 +16,7 @@
 #include "client/scc/provider/scc_api_browse.h"
 #include "client/scc/provider/scc_perforce_history.h"
 #include "client/scc/scc_configuration.h"
+#include "client/scc/scc_history_dialog.h"
 #include "client/scc/scc_paths.h"
 #include "client/scc/scc_project_tree.h"
 #include "client/scc/scc_result.h"
@@ -27,6 +28,7 @@
 #include "model/items/scc_file_record.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_scc_provider.h"
 
@@ -698,6 +700,33 @@ TEST_F(SccApiControllerTest, APerforceHistoryErrorIsShownAsItsMessage) {
         EXPECT_EQ(boxes.Texts(), std::vector<std::string>{c.shown});
         m_controller.reset();
     }
+}
+
+TEST_F(SccApiControllerTest, APerforceHistoryShowsOneRowPerEntry) {
+    m_provider->SetCapabilities(0x8);
+    Make(kSCCProviderPerforce);
+    ASSERT_TRUE(Open());
+    m_provider->SetTextOut("SccHistory",
+                           "//depot/a.c\n"
+                           "... #2 change 12 edit on 2003/01/02 by joe@ws (text) 'fix '\n"
+                           "... #1 change 10 add on 2003/01/01 by ann@ws (text) 'first '\n");
+    CNBScriptedModalRunner runner;
+    std::vector<std::string> seen;
+    runner.Queue([&seen](QDialog& dialog) {
+        auto& history = static_cast<CSCCIHistoryDialog&>(dialog);
+        for (int32_t i = 0; i < history.GetEntryCount(); ++i) {
+            const CSCCIHistoryEntry* entry = history.GetEntry(i);
+            seen.push_back(std::string(entry->m_version.GetText()) + " " + entry->m_user.GetText() +
+                           " " + entry->m_action.GetText() + " " + entry->m_comment.GetText());
+        }
+        dialog.reject();
+    });
+    const CNBString path("//depot/a.c");
+    bool changed = true;
+    EXPECT_TRUE(m_controller->DisplaySingleFileHistory(nullptr, &path, &changed, nullptr));
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(runner.Titles(), std::vector<std::string>{"File History: //depot/a.c"});
+    EXPECT_EQ(seen, (std::vector<std::string>{"2 joe@ws edit fix", "1 ann@ws add first"}));
 }
 
 TEST(PerforceHistoryTest, EachEntryGivesOneRow) {
