@@ -28,6 +28,7 @@
 #include "model/items/scc_file_record.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
+#include "tests/support/fake_scc_tool.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_scc_provider.h"
@@ -218,6 +219,47 @@ TEST_F(SccApiControllerTest, AnotherKindWithoutHistoryOpensWithoutTheProbe) {
     Make(kSCCProviderStarTeam, NB_TEST_SCC_PROVIDER_NOHISTORY);
     EXPECT_TRUE(Open());
     EXPECT_EQ(variant.CallCount("SccOpenProject"), 1);
+}
+
+TEST_F(SccApiControllerTest, PerforceWithItsOwnResultsAsksTheToolInsteadOfProbing) {
+    CNBFakeSccTool p4;
+    ASSERT_TRUE(p4.Install(m_folder.Path("p4bin"), "p4"));
+    {
+        CNBKeyStore machine(NBRegHive::kMachine, m_folder.Path("machine"));
+        ASSERT_TRUE(CNBFakeSccTool::RegisterPerforce(machine, p4.GetFolder()));
+    }
+    struct Case {
+        int exitCode;
+        const char* error;
+        bool opened;
+    } cases[] = {{0, "", true}, {1, "Perforce client error:\n\tConnect to server failed\n", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exitCode);
+        m_provider->Reset();
+        m_provider->SetCapabilities(kPerforceOwnResult);
+        p4.ClearReplies();
+        p4.ClearCalls();
+        CNBFakeSccTool::Reply clients;
+        clients.m_strMatch = "clients";
+        clients.m_strOutput = c.opened ? "Client ws 2003/01/01 root /ws 'Created by joe. '\n" : "";
+        clients.m_strError = c.error;
+        clients.m_nExitCode = c.exitCode;
+        p4.AddReply(clients);
+        Make(kSCCProviderPerforce);
+        CSCCIResult result;
+        EXPECT_EQ(Open(&result), c.opened);
+        EXPECT_EQ(m_provider->CallCount("SccHistory"), 0);
+        bool askedClients = false;
+        for (const CNBFakeSccTool::Call& call : p4.ReadCalls()) {
+            askedClients =
+                askedClients || (call.m_argv.size() > 1 && call.m_argv.back() == "clients");
+        }
+        EXPECT_TRUE(askedClients);
+        if (!c.opened) {
+            EXPECT_NE(result.GetCode(), 0);
+        }
+        m_controller.reset();
+    }
 }
 
 TEST_F(SccApiControllerTest, InitialisingNeedsACompleteConfigurationAndAnswersOnce) {
