@@ -202,8 +202,9 @@ bool CSCCIMasterController_SCCAPI::InitializeProvider(CSCCIResult* result) {
         ReportSccResult(result, kSccCodeNotInitialized, kApiInitializeContext, nullptr);
         return m_bInitialized;
     }
-    int32_t code = NBSccLoadAndInitialize(m_module, m_providerApi,
-                                          m_pConfiguration->GetProviderDLLPath(), "", result);
+    // The library comes from the machine hive, never from the user's own copy.
+    const CNBString library = NBProviderLibraryPath(GetProviderKind());
+    int32_t code = NBSccLoadAndInitialize(m_module, m_providerApi, library, "", result);
     if (code == kSccCodeLibraryNotLoaded || code == kSccCodeEntryPointMissing) {
         return false;
     }

@@ -280,6 +280,24 @@ TEST_F(SccApiControllerTest, InitialisingNeedsACompleteConfigurationAndAnswersOn
     EXPECT_FALSE(m_controller->IsInitialized());
 }
 
+TEST_F(SccApiControllerTest, TheLibraryLoadedIsTheOneTheMachineHiveNamesNow) {
+    Make(kSCCProviderStarTeam);
+    const CNBString configured = m_controller->GetConfigurationController()->GetProviderDLLPath();
+    EXPECT_EQ(configured, NB_TEST_SCC_PROVIDER);
+    ASSERT_TRUE(CNBTestSccProvider::Register(
+        m_folder.Path("machine"), "StarTeam Source Code Control", NB_TEST_SCC_PROVIDER_NOINIT));
+    CSCCIResult result;
+    EXPECT_FALSE(m_controller->InitializeProvider(&result));
+    EXPECT_EQ(result.GetCode(), kSCCResultEntryPointMissing);
+
+    CNBKeyStore(NBRegHive::kMachine, m_folder.Path("machine"))
+        .DeleteKey("Software\\SourceCodeControlProvider\\InstalledSCCProviders");
+    EXPECT_FALSE(m_controller->InitializeProvider(&result));
+    EXPECT_EQ(result.GetCode(), kSCCResultDllNotLoaded);
+    EXPECT_EQ(result.GetFile(), "No provider library is registered for this provider.");
+    EXPECT_EQ(m_provider->CallCount("SccInitialize"), 0);
+}
+
 TEST_F(SccApiControllerTest, PerforceWithoutItsOwnResultsCountsOnlyErrorTexts) {
     struct Case {
         int32_t capabilities;

@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "client/scc/scc_configuration.h"
 #include "client/scc/scc_result.h"
+#include "platform/registry/key_store.h"
 
 namespace {
 
@@ -178,7 +180,10 @@ bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBS
         }
         return false;
     };
-    if (path.IsEmpty() || path.GetAt(0) != '/') {
+    if (path.IsEmpty()) {
+        return refuse("No provider library is registered for this provider.");
+    }
+    if (path.GetAt(0) != '/') {
         return refuse("The provider library path is not an absolute path.");
     }
     char real[PATH_MAX];
@@ -246,6 +251,20 @@ void* CSCCProviderModule::Lookup(const char* name, CNBString* error) const {
         *error = text ? text : "";
     }
     return address;
+}
+
+CNBString NBProviderLibraryPath(int32_t kind) {
+    const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kind);
+    const CNBString key = CSCCIConfiguration::FindProviderRegistryKey(name.GetText());
+    if (key.IsEmpty()) {
+        return {};
+    }
+    CNBKeyStore store(NBRegHive::kMachine);
+    std::string path;
+    if (!store.GetText(key.GetText(), kSCCServerPathValue, path)) {
+        return {};
+    }
+    return CNBString(path.c_str());
 }
 
 CNBString& LastProviderMessage() {

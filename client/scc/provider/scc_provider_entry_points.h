@@ -134,6 +134,11 @@ private:
 // path (symbolic links followed) is what gets loaded.
 bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBString* reason);
 
+// The library path the machine hive names for the provider kind ("SCCServerPath"
+// of the key its installed-provider entry names); empty when it names none.
+// Only this path is loaded: the user hive's copy of it is not trusted.
+CNBString NBProviderLibraryPath(int32_t kind);
+
 // Text-output callback handed to SccOpenProject.
 extern "C" int32_t ProviderTextOut(const char* text, int32_t messageType);
 
