@@ -262,6 +262,49 @@ TEST_F(SccApiControllerTest, PerforceWithItsOwnResultsAsksTheToolInsteadOfProbin
     }
 }
 
+TEST_F(SccApiControllerTest, PerforceGetsAndChangelistsGoThroughTheTool) {
+    CNBFakeSccTool p4;
+    ASSERT_TRUE(p4.Install(m_folder.Path("p4bin"), "p4"));
+    {
+        CNBKeyStore machine(NBRegHive::kMachine, m_folder.Path("machine"));
+        ASSERT_TRUE(CNBFakeSccTool::RegisterPerforce(machine, p4.GetFolder()));
+    }
+    CNBFakeSccTool::Reply sync;
+    sync.m_strMatch = "sync -f //depot/a.c";
+    sync.m_strOutput = "//depot/a.c#3 - refreshing /ws/a.c\n";
+    p4.AddReply(sync);
+    CNBFakeSccTool::Reply opened;
+    opened.m_strMatch = "fstat //depot/a.c";
+    opened.m_strOutput = "... depotFile //depot/a.c\n... change default\n";
+    p4.AddReply(opened);
+    CNBFakeSccTool::Reply numbered;
+    numbered.m_strMatch = "fstat //depot/b.c";
+    numbered.m_strOutput = "... depotFile //depot/b.c\n... change 42\n";
+    p4.AddReply(numbered);
+    Make(kSCCProviderPerforce);
+    ASSERT_TRUE(Open());
+
+    const std::string local = WorkFile("a.c", "x");
+    NBSetLocalFileReadOnly(local.c_str(), true);
+    const CNBString a("//depot/a.c");
+    const CNBString b("//depot/b.c");
+    const CNBString folder(m_folder.Path("wc").c_str());
+    CSCCIResult result;
+    EXPECT_TRUE(m_controller->GetFile(nullptr, &a, &folder, true, &result));
+    EXPECT_FALSE(IsReadOnly(local));
+    // The library is not asked to get Perforce files.
+    EXPECT_EQ(m_provider->CallCount("SccGet"), 0);
+    EXPECT_TRUE(m_controller->IsInDefaultChangelist(&a));
+    EXPECT_FALSE(m_controller->IsInDefaultChangelist(&b));
+    bool synced = false;
+    for (const CNBFakeSccTool::Call& call : p4.ReadCalls()) {
+        synced =
+            synced || (call.m_argv.size() >= 4 && call.m_argv[call.m_argv.size() - 3] == "sync" &&
+                       call.m_argv.back() == "//depot/a.c");
+    }
+    EXPECT_TRUE(synced);
+}
+
 TEST_F(SccApiControllerTest, InitialisingNeedsACompleteConfigurationAndAnswersOnce) {
     Make(kSCCProviderStarTeam);
     m_controller->GetConfigurationController()->SetUserSettings(nullptr);
