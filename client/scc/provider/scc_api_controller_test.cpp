@@ -751,6 +751,19 @@ TEST_F(SccApiControllerTest, TheStatusCacheAsksOnceForAllPerforceFiles) {
     EXPECT_EQ(user, "another user");
     EXPECT_TRUE(m_controller->IsFileCheckedOutByMe(&a, nullptr));
     EXPECT_EQ(m_provider->CallCount("SccQueryInfo"), 1);
+
+    // An issue's file records are asked for the same way, without user texts.
+    SCCFileList records;
+    auto record = std::make_unique<SCCFileRecord>();
+    record->SetFileName("//depot/a.c");
+    records.AddFile(std::move(record));
+    m_controller->CacheStatusForFiles(records, false);
+    EXPECT_EQ(m_provider->CallCount("SccQueryInfo"), 2);
+    EXPECT_EQ(m_provider->LastCall("SccQueryInfo"), "context=set files=//depot/a.c");
+    EXPECT_TRUE(m_controller->FileCheckedOutBy(&a, &user, nullptr));
+    EXPECT_EQ(user, "");
+    m_controller->EndStatusCache();
+    EXPECT_EQ(m_controller->GetCachedFileCount(), 0u);
 }
 
 // ---- history
