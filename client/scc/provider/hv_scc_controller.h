@@ -13,6 +13,7 @@
 #include "common/string_list.h"
 
 class CHVProviderAPIDetail;
+class CSCCProviderModule;
 class CSCCSourceFileList;
 class CSourceTreeController_HVSccApi;
 class QComboBox;
@@ -97,7 +98,7 @@ public:
     static bool DestructBranchRepositoryFormattedString(const CNBString& text, CNBString* branch,
                                                         CNBString* repository,
                                                         const CSCCIConfiguration* configuration,
-                                                        void* module);
+                                                        const CSCCProviderModule* module);
     bool JoinBranchAndPath(const CNBString& path, CNBString* text);
     void CacheFileStatusAndUsers(const CNBStringList& names, bool withUsers);
     // Moves (option 1) or copies (0, 2) each local copy to "<base>.nbpro_<n>".
@@ -112,7 +113,7 @@ public:
     const CNBStringList& GetRepositoryList() const { return m_repositoryList; }
     const CNBStringList& GetUndoBackups() const { return m_undoBackups; }
     CSCCSourceFileList& GetFileList() { return *m_fileList; }
-    void* GetProviderModule() const { return m_hProviderModule; }
+    const CSCCProviderModule* GetProviderModule() const { return m_providerModule.get(); }
 
     // The provider's last text-output message, shared by every instance.
     static const CNBString& GetLastHVProviderMessage();
@@ -120,8 +121,10 @@ public:
 
 private:
     bool HasCapability(int32_t mask) const;
-    void* LookUp(const char* name) const;
-    void FreeProviderModule();
+    template <typename Fn>
+    Fn Find(const char* name) const;
+    void* Context() const;
+    void* OptionsValue() const;
     int32_t PopulateList(int32_t command, CNBStringList* out, bool branchMode, CSCCIResult* result);
     int32_t PopulateFiles(int32_t command, const CNBString& first, const CNBString& second,
                           CSCCSourceFileList* files, CSCCIResult* result);
@@ -131,7 +134,7 @@ private:
     CNBStringList m_branchList;
     CNBStringList m_repositoryList;
     std::unique_ptr<CHVProviderAPIDetail> m_providerApi;
-    void* m_hProviderModule = nullptr;
+    std::unique_ptr<CSCCProviderModule> m_providerModule;
     CNBStringList m_undoBackups;
     CNBString m_branch;
     CNBString m_repository;
@@ -139,8 +142,7 @@ private:
 
 class CSourceTreeController_HVSccApi : public CSourceTreeControllerBase {
 public:
-    CSourceTreeController_HVSccApi(CSCCIConfiguration* configuration,
-                                   CSCCIMasterController_HVSccApi* controller);
+    explicit CSourceTreeController_HVSccApi(CSCCIMasterController_HVSccApi* controller);
     ~CSourceTreeController_HVSccApi() override;
 
     // The branch box of the dialogs, in the place the other kinds expand.
