@@ -530,7 +530,7 @@ void CSCCIMasterController_HVSccApi::PopulateSourceDirectoryTreeForAttach(bool c
                     browser->InsertBranchRepositories(tree, record->GetProjectPath());
                 }
             }
-            hv_scc::SetKind(result, kSCCResultSuccess, hv_scc::kTreeContext, nullptr);
+            hv_scc::SetKind(result, kSCCResultOk, hv_scc::kTreeContext, nullptr);
         }
     }
     hv_scc::LastMessage().Empty();
@@ -561,8 +561,7 @@ bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* l
                 list->addItem(QString::fromUtf8(names.GetAt(i)->GetText()));
             }
         }
-        hv_scc::SetKind(result, ok ? kSCCResultSuccess : kSCCResultRetrieveFilesFailed, "",
-                        nullptr);
+        hv_scc::SetKind(result, ok ? kSCCResultOk : kSCCResultCannotRetrieveFiles, "", nullptr);
     }
     // The detail comes after the kind, so the message keeps its first form.
     if (result != nullptr) {
@@ -590,7 +589,7 @@ bool CSourceTreeController_HVSccApi::FillBranchCombo(QComboBox* combo, CSCCIResu
 }
 
 void CSourceTreeController_HVSccApi::PopulateChildren(QTreeWidget*, QTreeWidgetItem*,
-                                                      const CNBString*, CSCCIResult*) {}
+                                                      const CNBString&, CSCCIResult*) {}
 
 bool CSourceTreeController_HVSccApi::FillRepositoryTree(QTreeWidget* tree,
                                                         const CNBString& branch) {

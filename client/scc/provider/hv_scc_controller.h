@@ -23,8 +23,8 @@ public:
     CSCCIMasterController_HVSccApi();
     ~CSCCIMasterController_HVSccApi() override;
 
-    void CacheStatusForEvents(const CNBStringList* files, bool withUsers) override;
-    void CacheStatusForFiles(const SCCFileList* files, bool withUsers) override;
+    void CacheStatusForEvents(const CNBStringList& files, bool withUsers) override;
+    void CacheStatusForFiles(const SCCFileList& files, bool withUsers) override;
     bool SupportsCommandOptions(int32_t command) override;
     // The provider's command and option masks, returned in the places of the
     // two comment lengths.
@@ -147,7 +147,7 @@ public:
 
     // The branch box of the dialogs, in the place the other kinds expand.
     bool FillBranchCombo(QComboBox* combo, CSCCIResult* result);
-    void PopulateChildren(QTreeWidget* tree, QTreeWidgetItem* item, const CNBString* folder,
+    void PopulateChildren(QTreeWidget* tree, QTreeWidgetItem* item, const CNBString& folder,
                           CSCCIResult* result) override;
     bool FillRepositoryTree(QTreeWidget* tree, const CNBString& branch);
     // The text is "branch::repository".

@@ -39,7 +39,6 @@ constexpr char kNoDirectoryMessage[] =
     "you must either select a local directory or set a working directory.";
 constexpr int32_t kUncheckoutDone = 2;
 constexpr int32_t kUncheckoutListNotCheckedOut = -4;
-constexpr int32_t kCodeUnsafeFileName = 35;
 
 // A rename that, like the backups expect, fails where a file already stands.
 bool MoveWithoutReplacing(const CNBString& from, const CNBString& to) {
@@ -130,7 +129,7 @@ bool CSCCIMasterController_HVSccApi::GetFile(QWidget*, const CNBString* fileText
     if (!m_bProjectOpen) {
         ReportSccResult(result, kSccCodeProjectNotOpen, kGetContext, nullptr);
     } else if (!NBJoinCheckedLocalPath(*localFolder, name, &localFile)) {
-        hv_scc::SetKind(result, kCodeUnsafeFileName, kGetContext, fileText->GetText());
+        hv_scc::SetKind(result, kSCCResultInvalidFilePath, kGetContext, fileText->GetText());
     } else if (get == nullptr) {
         ReportSccResult(result, kSccCodeEntryPointMissing, kGetContext, nullptr);
     } else {
@@ -180,7 +179,8 @@ bool CSCCIMasterController_HVSccApi::CheckoutFile(QWidget*, const CNBString* fil
         CSourceTreeControllerBase::SplitFilename3(fileText, &folder, &name);
         GetLocalPathFromProviderPath(&folder, &workingFolder);
         if (!NBJoinCheckedLocalPath(workingFolder, name, &localPath)) {
-            hv_scc::SetKind(result, kCodeUnsafeFileName, kCheckoutContext, fileText->GetText());
+            hv_scc::SetKind(result, kSCCResultInvalidFilePath, kCheckoutContext,
+                            fileText->GetText());
             hv_scc::LastMessage().Empty();
             return false;
         }
@@ -555,20 +555,20 @@ bool CSCCIMasterController_HVSccApi::IsFileBinary(const CNBString*, CSCCIResult*
     return false;
 }
 
-void CSCCIMasterController_HVSccApi::CacheStatusForEvents(const CNBStringList* files,
+void CSCCIMasterController_HVSccApi::CacheStatusForEvents(const CNBStringList& files,
                                                           bool withUsers) {
-    if (IsStatusCacheActive() && files != nullptr && files->GetCount() > 0) {
-        CacheFileStatusAndUsers(*files, withUsers);
+    if (IsStatusCacheActive() && files.GetCount() > 0) {
+        CacheFileStatusAndUsers(files, withUsers);
     }
 }
 
-void CSCCIMasterController_HVSccApi::CacheStatusForFiles(const SCCFileList* files, bool withUsers) {
-    if (!IsStatusCacheActive() || files == nullptr || files->GetCount() == 0) {
+void CSCCIMasterController_HVSccApi::CacheStatusForFiles(const SCCFileList& files, bool withUsers) {
+    if (!IsStatusCacheActive() || files.GetCount() == 0) {
         return;
     }
     CNBStringList names;
-    for (ArrayIndexT i = 1; i <= files->GetCount(); ++i) {
-        const SCCFileRecord* record = files->GetAt(i);
+    for (ArrayIndexT i = 1; i <= files.GetCount(); ++i) {
+        const SCCFileRecord* record = files.GetAt(i);
         names.AddText(record != nullptr ? record->GetFileName().GetText() : "");
     }
     CacheFileStatusAndUsers(names, withUsers);
