@@ -214,11 +214,11 @@ bool CSCCIMasterController_HVSccApi::OpenProject(QWidget*, CSCCIResult* result) 
             ReportSccResult(result, kSccCodeEntryPointMissing, hv_scc::kOpenContext, nullptr);
         } else {
             CNBString login;
-            ConstructUsernamePasswordFormattedString(m_pConfiguration->GetUserName(),
-                                                     m_pConfiguration->GetPassword(), &login);
-            // A login or project cut to fit would reach the provider as
-            // another one: refuse it instead.
-            if (!m_providerApi->SetUserText(login.GetText()) ||
+            // A login that could not be built, or a login or project cut to
+            // fit, would reach the provider as another one: refuse it instead.
+            if (!ConstructUsernamePasswordFormattedString(
+                    m_pConfiguration->GetUserName(), m_pConfiguration->GetPassword(), &login) ||
+                !m_providerApi->SetUserText(login.GetText()) ||
                 !m_providerApi->SetProjectNameText(m_pConfiguration->GetProjectName()) ||
                 !m_providerApi->SetLocalPathText("") ||
                 !m_providerApi->SetAuxPathText(m_pConfiguration->GetDatabasePath())) {
@@ -264,13 +264,14 @@ bool CSCCIMasterController_HVSccApi::PromptUserForProjectData(
         ReportSccResult(result, kSccCodeEntryPointMissing, hv_scc::kBrowseContext, nullptr);
     } else {
         CNBString login;
-        ConstructUsernamePasswordFormattedString(m_pConfiguration->GetUserName(),
-                                                 m_pConfiguration->GetPassword(), &login);
+        const bool built = ConstructUsernamePasswordFormattedString(
+            m_pConfiguration->GetUserName(), m_pConfiguration->GetPassword(), &login);
         hv_scc::GuardedBuffer user(hv_scc::kBrowseBufferSize);
         hv_scc::GuardedBuffer project(hv_scc::kBrowseBufferSize);
         hv_scc::GuardedBuffer local(hv_scc::kBrowseBufferSize);
         hv_scc::GuardedBuffer aux(hv_scc::kBrowseBufferSize);
-        if (!user.Assign(login)) {
+        // Without a login of its own the provider's dialog asks for one.
+        if (built && !user.Assign(login)) {
             hv_scc::SetKind(result, kSCCResultInvalidParameter, hv_scc::kBrowseContext, nullptr);
         } else {
             const int32_t code =
@@ -490,12 +491,18 @@ bool CSCCIMasterController_HVSccApi::ListRepositories(const CNBString& branch,
 bool CSCCIMasterController_HVSccApi::PopulateFolderFiles(const CNBString& branch,
                                                          const CNBString& folder,
                                                          CSCCIResult* result) {
+    const bool ok = ListFolderFiles(branch, folder, result);
+    hv_scc::LastMessage().Empty();
+    return ok;
+}
+
+bool CSCCIMasterController_HVSccApi::ListFolderFiles(const CNBString& branch,
+                                                     const CNBString& folder, CSCCIResult* result) {
     CSCCSourceFileList listed;
     const bool ok = PopulateFiles(0, branch, folder, &listed, result) == kSccOk;
     if (ok) {
         m_fileList->MoveAllFrom(listed);
     }
-    hv_scc::LastMessage().Empty();
     return ok;
 }
 
@@ -552,7 +559,7 @@ bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* l
         list->clear();
         CNBString branch, folder;
         SplitAtDoubleColon(*folderSpec, &branch, &folder);
-        ok = browser->IsFolderListed(*folderSpec) || PopulateFolderFiles(branch, folder, nullptr);
+        ok = browser->IsFolderListed(*folderSpec) || ListFolderFiles(branch, folder, nullptr);
         if (ok) {
             browser->AddListedFolder(*folderSpec);
             CNBStringList names;

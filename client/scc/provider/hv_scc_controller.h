@@ -128,6 +128,8 @@ private:
     int32_t PopulateList(int32_t command, CNBStringList* out, bool branchMode, CSCCIResult* result);
     int32_t PopulateFiles(int32_t command, const CNBString& first, const CNBString& second,
                           CSCCSourceFileList* files, CSCCIResult* result);
+    // PopulateFolderFiles keeping the provider's message for the caller.
+    bool ListFolderFiles(const CNBString& branch, const CNBString& folder, CSCCIResult* result);
     CSourceTreeController_HVSccApi* GetBrasswickTree();
 
     std::unique_ptr<CSCCSourceFileList> m_fileList;
