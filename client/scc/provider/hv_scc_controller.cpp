@@ -113,8 +113,7 @@ extern "C" int32_t HVPopulateAddFile(void*, int32_t addKeep, int32_t, const char
     if (targets.repositories != nullptr) {
         targets.repositories->AddText(name);
     } else if (targets.files != nullptr) {
-        const CNBString path(name);
-        targets.files->AddFile(&path, &targets.folder);
+        targets.files->AddFile(name, targets.folder.GetText());
     }
     return 1;
 }
@@ -563,7 +562,7 @@ bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* l
         if (ok) {
             browser->AddListedFolder(*folderSpec);
             CNBStringList names;
-            m_fileList->GetFileNamesInFolder(&folder, names, &branch);
+            m_fileList->GetFileNamesInFolder(folder.GetText(), names, branch.GetText());
             for (ArrayIndexT i = 1; i <= names.GetCount(); ++i) {
                 list->addItem(QString::fromUtf8(names.GetAt(i)->GetText()));
             }

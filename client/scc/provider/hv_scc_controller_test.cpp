@@ -319,6 +319,24 @@ TEST_F(HVControllerTest, ListingsAskWithTheBranchAndRepository) {
     EXPECT_EQ(result.GetCode(), kSCCResultFileNotInProvider);
 }
 
+TEST_F(HVControllerTest, ABranchsRepositoriesFillTheTreeBelowTheFirst) {
+    for (const char* name : {"/main", "/main/a", "/main/b"}) {
+        m_provider.ListName(name, 1);
+    }
+    auto controller = Open();
+    QTreeWidget tree;
+    new QTreeWidgetItem(&tree, QStringList{"old"});
+    auto* browser = dynamic_cast<CSourceTreeController_HVSccApi*>(controller->GetTreeController());
+    ASSERT_TRUE(browser->FillRepositoryTree(&tree, "dev"));
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0), "main");
+    ASSERT_EQ(top->childCount(), 2);
+    EXPECT_EQ(top->child(0)->text(0), "a");
+    EXPECT_EQ(top->child(1)->text(0), "b");
+    EXPECT_NE(m_provider.Last("SccPopulateList").find("names=dev callerData"), std::string::npos);
+}
+
 TEST_F(HVControllerTest, WithoutTheListingCapabilityNothingIsAskedOrTouched) {
     m_provider.Capabilities(0);
     auto controller = Open();
