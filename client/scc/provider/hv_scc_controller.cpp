@@ -7,6 +7,8 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
+#include <utility>
 
 #include "client/scc/provider/hv_scc_controller_internal.h"
 #include "client/scc/provider/hv_scc_project_name.h"

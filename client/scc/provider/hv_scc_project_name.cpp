@@ -1,6 +1,7 @@
 #include "client/scc/provider/hv_scc_project_name.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "common/crypto/scramble.h"
 
