@@ -676,6 +676,13 @@ bool CSourceTreeController_HVSccApi::InsertBranchRepositories(QTreeWidget* tree,
     return ok;
 }
 
+bool CSourceTreeController_HVSccApi::MakeProjectPath(const CNBString& branch,
+                                                     const CNBString& treePath,
+                                                     CNBString* projectPath) {
+    return !branch.IsEmpty() && !treePath.IsEmpty() &&
+           JoinWithDoubleColon(branch, treePath, projectPath);
+}
+
 bool CSourceTreeController_HVSccApi::IsFolderListed(const CNBString& folderSpec) const {
     for (ArrayIndexT i = 1; i <= m_listedFolders.GetCount(); ++i) {
         CNBString below(*m_listedFolders.GetAt(i));

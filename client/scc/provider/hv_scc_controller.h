@@ -154,6 +154,10 @@ public:
     bool FillRepositoryTree(QTreeWidget* tree, const CNBString& branch);
     // The text is "branch::repository".
     bool InsertBranchRepositories(QTreeWidget* tree, const CNBString& text);
+    // A repository tree's path with its branch, as the project-path list
+    // holds it: "branch::path". False when either is empty.
+    static bool MakeProjectPath(const CNBString& branch, const CNBString& treePath,
+                                CNBString* projectPath);
 
     bool IsFolderListed(const CNBString& folderSpec) const;
     void AddListedFolder(const CNBString& folderSpec) { m_listedFolders.AddText(folderSpec); }

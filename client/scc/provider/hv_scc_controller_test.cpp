@@ -335,6 +335,14 @@ TEST_F(HVControllerTest, ABranchsRepositoriesFillTheTreeBelowTheFirst) {
     EXPECT_EQ(top->child(0)->text(0), "a");
     EXPECT_EQ(top->child(1)->text(0), "b");
     EXPECT_NE(m_provider.Last("SccPopulateList").find("names=dev callerData"), std::string::npos);
+
+    // A path picked in that tree goes to the project paths with its branch,
+    // the form the attach tree reads back.
+    CNBString picked;
+    ASSERT_TRUE(CSourceTreeController_HVSccApi::MakeProjectPath(
+        "dev", browser->GetCompletePathBranch(&tree, top->child(1)), &picked));
+    EXPECT_STREQ(picked.GetText(), "dev::main/b");
+    EXPECT_FALSE(CSourceTreeController_HVSccApi::MakeProjectPath("", "main/b", &picked));
 }
 
 TEST_F(HVControllerTest, WithoutTheListingCapabilityNothingIsAskedOrTouched) {
