@@ -245,14 +245,29 @@ TEST_F(HVControllerTest, OpenHandsTheFormattedLoginNeverThePassword) {
     EXPECT_TRUE(controller->IsInitialized());
 }
 
-TEST_F(HVControllerTest, ALoginTooLongForTheProviderIsNotCut) {
-    // Encoded, this password alone outgrows the provider's user buffer.
-    m_settings.SetSccPassword(std::string(200, 'p').c_str());
-    auto controller = Make();
-    CSCCIResult result;
-    EXPECT_FALSE(controller->OpenProject(nullptr, &result));
-    EXPECT_EQ(result.GetCode(), kSCCResultInvalidParameter);
-    EXPECT_EQ(m_provider.Count("SccOpenProject"), 0);
+TEST_F(HVControllerTest, TextsTooLongForTheProvidersBuffersAreRefusedNotCut) {
+    struct Case {
+        const char* what;
+        std::string password;
+        std::string project;
+        std::string database;
+    };
+    // Encoded, a password of 200 characters alone outgrows the user buffer.
+    const Case cases[] = {
+        {"login", std::string(200, 'p'), kProject, "db"},
+        {"project", "pw", "h::main::/" + std::string(260, 'r'), "db"},
+        {"database", "pw", kProject, std::string(261, 'd')},
+    };
+    for (const Case& c : cases) {
+        m_settings.SetSccPassword(c.password.c_str());
+        m_settings.SetSccDatabasePath(c.database.c_str());
+        auto controller = Make();
+        controller->GetConfigurationController()->SetProjectName(c.project.c_str());
+        CSCCIResult result;
+        EXPECT_FALSE(controller->OpenProject(nullptr, &result)) << c.what;
+        EXPECT_EQ(result.GetCode(), kSCCResultInvalidParameter) << c.what;
+        EXPECT_EQ(m_provider.Count("SccOpenProject"), 0) << c.what;
+    }
 }
 
 TEST_F(HVControllerTest, BrowseSplitsTheProvidersLoginIntoUserAndPassword) {
