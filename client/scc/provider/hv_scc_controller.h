@@ -128,6 +128,9 @@ private:
     int32_t PopulateList(int32_t command, CNBStringList* out, bool branchMode, CSCCIResult* result);
     int32_t PopulateFiles(int32_t command, const CNBString& first, const CNBString& second,
                           CSCCSourceFileList* files, CSCCIResult* result);
+    // The local copy an undo protects: the file text itself without "::",
+    // else the name in the provider's working folder (empty when unknown).
+    CNBString UndoLocalCopy(const CNBString& fileText);
     // PopulateFolderFiles keeping the provider's message for the caller.
     bool ListFolderFiles(const CNBString& branch, const CNBString& folder, CSCCIResult* result);
     CSourceTreeController_HVSccApi* GetBrasswickTree();

@@ -566,6 +566,19 @@ TEST_F(HVControllerTest, UndoFindsTheLocalCopyThroughTheWorkingFolder) {
     CNBString folder;
     controller->GetLocalCheckoutPath(&file, &folder);
     EXPECT_EQ(std::string(folder), m_wc);
+
+    // Several files at once protect their local copies the same way.
+    Write(m_wc + "/b.c", "mine too");
+    CNBStringList files;
+    files.AddText("main::/src/a.c");
+    files.AddText("main::/src/b.c");
+    ASSERT_TRUE(controller->UnCheckoutFiles(nullptr, &files, 1, nullptr));
+    EXPECT_EQ(Strings(controller->GetUndoBackups()), m_wc + "/a.nbpro_1|" + m_wc + "/b.nbpro_2");
+    EXPECT_EQ(Read(m_wc + "/a.c"), "mine");
+    EXPECT_EQ(Read(m_wc + "/b.c"), "mine too");
+    EXPECT_EQ(Read(m_wc + "/b.nbpro_2"), "<missing>");
+    EXPECT_EQ(m_provider.Last("SccUncheckout"),
+              "context=set window=null files=main::/src/a.c|main::/src/b.c flags=0 options=null");
 }
 
 TEST_F(HVControllerTest, DifferenceIsFalseOnlyWhenTheProviderFindsNone) {

@@ -292,6 +292,22 @@ void CSCCIMasterController_HVSccApi::RecordNewVersion(const CNBString& fileText,
     }
 }
 
+CNBString CSCCIMasterController_HVSccApi::UndoLocalCopy(const CNBString& fileText) {
+    CNBString branch, folder, name, localPath;
+    if (!SplitBranchFolderAndName(fileText, &branch, &folder, &name)) {
+        return fileText;
+    }
+    hv_scc::GuardedBuffer workingFolder(hv_scc::kTextBufferSize);
+    auto workingDir = Find<HVGetWorkingDir2Fn>(kHVGetWorkingDir2Name);
+    // Without a working folder there is no local copy to protect.
+    if (workingDir != nullptr &&
+        workingDir(Context(), branch.GetText(), folder.GetText(), workingFolder.Data()) != 0 &&
+        !workingFolder.Text().IsEmpty()) {
+        NBJoinCheckedLocalPath(workingFolder.Text(), name, &localPath);
+    }
+    return localPath;
+}
+
 bool CSCCIMasterController_HVSccApi::UnCheckoutFile(QWidget*, const CNBString* fileText,
                                                     int32_t option, CSCCIResult* result) {
     using namespace hv_scc_files;
@@ -305,22 +321,8 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFile(QWidget*, const CNBString* f
     } else if (uncheckout == nullptr) {
         ReportSccResult(result, kSccCodeEntryPointMissing, kUncheckoutContext, nullptr);
     } else {
-        CNBString branch, folder, name, localPath;
-        if (SplitBranchFolderAndName(*fileText, &branch, &folder, &name)) {
-            hv_scc::GuardedBuffer workingFolder(hv_scc::kTextBufferSize);
-            auto workingDir = Find<HVGetWorkingDir2Fn>(kHVGetWorkingDir2Name);
-            // Without a working folder there is no local copy to protect.
-            if (workingDir != nullptr &&
-                workingDir(Context(), branch.GetText(), folder.GetText(), workingFolder.Data()) !=
-                    0 &&
-                !workingFolder.Text().IsEmpty()) {
-                NBJoinCheckedLocalPath(workingFolder.Text(), name, &localPath);
-            }
-        } else {
-            localPath = *fileText;
-        }
         CNBStringList localPaths;
-        localPaths.AddText(localPath);
+        localPaths.AddText(UndoLocalCopy(*fileText));
         BackUpLocalCopies(localPaths, option);
         const char* names[] = {fileText->GetText()};
         const int32_t code =
@@ -348,12 +350,17 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFiles(QWidget*, const CNBStringLi
         ReportSccResult(result, kSccCodeEntryPointMissing, kUncheckoutListContext, nullptr);
     } else {
         std::vector<const char*> names = Names(*files);
-        BackUpLocalCopies(*files, option);
+        // The local copies, not the file texts, are what the backups keep.
+        CNBStringList localPaths;
+        for (ArrayIndexT i = 1; i <= files->GetCount(); ++i) {
+            localPaths.AddText(UndoLocalCopy(*files->GetAt(i)));
+        }
+        BackUpLocalCopies(localPaths, option);
         const int32_t code = uncheckout(Context(), nullptr, static_cast<int32_t>(names.size()),
                                         names.data(), 0, OptionsValue());
         hv_scc::Report(result, code, kUncheckoutListContext);
         done = code == kSccOk || code == kUncheckoutListNotCheckedOut;
-        RestoreLocalCopies(*files, option, done);
+        RestoreLocalCopies(localPaths, option, done);
     }
     hv_scc::LastMessage().Empty();
     return done;
