@@ -25,7 +25,8 @@
 namespace hv_scc {
 namespace {
 
-Q_LOGGING_CATEGORY(lcHVProvider, "nimbra.scc.brasswick")
+// Off unless asked for (QT_LOGGING_RULES="nimbra.scc.brasswick.debug=true").
+Q_LOGGING_CATEGORY(lcHVProvider, "nimbra.scc.brasswick", QtWarningMsg)
 
 constexpr char kCallerName[] = "Halvorn NimbraPro5";
 constexpr char kInitializeContext[] = "SCCIController::InitializeProvider";
