@@ -236,6 +236,7 @@ TEST_F(HVControllerTest, OpenHandsTheFormattedLoginNeverThePassword) {
     ASSERT_TRUE(DestructUsernamePasswordFormattedString(login, &user, &password));
     EXPECT_STREQ(user.GetText(), "ann");
     EXPECT_STREQ(password.GetText(), "s3cret");
+    EXPECT_STREQ(controller->GetTreeController()->GetRootPath().GetText(), kProject);
 
     EXPECT_TRUE(controller->CloseProject(nullptr));
     m_provider.Answer("SccOpenProject", -29);
