@@ -183,9 +183,9 @@ bool CSCCIMasterController_HVSccApi::InitializeProvider(CSCCIResult* result) {
         hv_scc::LastMessage().Empty();
         return m_bInitialized;
     }
-    const int32_t code =
-        NBSccLoadAndInitialize(*m_providerModule, *m_providerApi,
-                               m_pConfiguration->GetProviderDLLPath(), hv_scc::kCallerName, result);
+    const int32_t code = NBSccLoadAndInitialize(*m_providerModule, *m_providerApi,
+                                                NBProviderLibraryPath(kSCCProviderBrasswick),
+                                                hv_scc::kCallerName, result);
     m_bInitialized = code == kSccOk;
     if (!m_bInitialized) {
         m_providerApi->ForgetContext();
@@ -376,7 +376,7 @@ bool CSCCIMasterController_HVSccApi::DestructBranchRepositoryFormattedString(
     CSCCProviderModule ownModule;
     if (module == nullptr || !module->IsLoaded()) {
         if (configuration == nullptr ||
-            !ownModule.Load(configuration->GetProviderDLLPath(), nullptr)) {
+            !ownModule.Load(NBProviderLibraryPath(kSCCProviderBrasswick), nullptr)) {
             return false;
         }
         module = &ownModule;
