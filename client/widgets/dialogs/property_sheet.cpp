@@ -105,6 +105,17 @@ void CNBPropertySheet::AddPage(CNBPropertyPage* page) {
     m_pTabs->AddPage(page->GetTemplateId(), page->GetCaption().GetText(), page);
 }
 
+void CNBPropertySheet::RemovePage(CNBPropertyPage* page) {
+    const auto found = std::find(m_pages.begin(), m_pages.end(), QPointer<CNBPropertyPage>(page));
+    if (page == nullptr || found == m_pages.end()) {
+        return;
+    }
+    const auto index = static_cast<int32_t>(found - m_pages.begin());
+    m_pages.erase(found);
+    page->m_pSheet = nullptr;
+    m_pTabs->RemovePage(index);
+}
+
 void CNBPropertySheet::Prepare() {
     if (m_bPrepared) {
         return;

@@ -88,8 +88,10 @@ public:
     explicit CNBPropertySheet(const char* caption, QWidget* parent = nullptr);
     ~CNBPropertySheet() override;
 
-    // Appended in tab order; before DoModal.
+    // Appended in tab order; before DoModal, or later for a tab at the end.
     void AddPage(CNBPropertyPage* page);
+    // Takes the page's tab away; the page is the caller's again.
+    void RemovePage(CNBPropertyPage* page);
     void SetShowHelp(bool show) { m_bShowHelp = show; }
     // The topic of F1 and Help when the active page names none.
     void SetHelpTopic(const char* topic) { m_strHelpTopic = topic != nullptr ? topic : ""; }
