@@ -38,6 +38,7 @@ public:
 
     CConfigureSCCIDBPage();
 
+    void LoadFromConfiguration() override { UpdateControls(); }
     void OnSetActive() override;
     void UpdateControls() override;
     void SaveToConfiguration() override;

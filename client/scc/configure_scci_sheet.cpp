@@ -112,17 +112,17 @@ void CConfigureSCCISheet::BuildWorkingConfiguration() {
 }
 
 void CConfigureSCCISheet::AskForProjectData() {
-    m_bProjectDataFetched = false;
+    bool fetched = false;
     if (m_pDocument == nullptr) {
         return;
     }
     if (HoldsEditLock()) {
-        // Asked again after Disable: the lock is still ours.
-        m_bProjectDataFetched = true;
+        // Already ours: a second session would give it back when it ends.
+        fetched = true;
     } else if (HasRight(kSCCIRightConfigure)) {
         std::unique_ptr<CRecordLock> other;
-        m_bProjectDataFetched = m_pDocument->GetSCCIConfiguration(true, &other);
-        if (m_bProjectDataFetched && other == nullptr) {
+        fetched = m_pDocument->GetSCCIConfiguration(true, &other);
+        if (fetched && other == nullptr) {
             m_pSession =
                 std::make_unique<CNBConfigSession>(*m_pDocument, kSCCILockKind, kSCCILockRecord);
         }
@@ -133,7 +133,7 @@ void CConfigureSCCISheet::AskForProjectData() {
     if (m_pConfiguration != nullptr) {
         m_pConfiguration->Reload(true);
     }
-    if (m_bProjectDataFetched) {
+    if (fetched) {
         KeepPage(m_pTemplatePage, ProjectPagesWanted() && m_pConfiguration != nullptr &&
                                       m_pConfiguration->GetProviderKind() != kSCCProviderNone);
     }

@@ -114,7 +114,6 @@ private:
     std::unique_ptr<CNBConfigSession> m_pSession;
     CNBReqBuffer m_snapshot;
     bool m_bHasSnapshot = false;
-    bool m_bProjectDataFetched = false;
     bool m_bProviderChanged = false;
     bool m_bProjectDatabaseChanged = false;
     bool m_bBuilt = false;
