@@ -144,7 +144,7 @@ void CConfigureSCCIUserPage::FillDatabaseList() {
     CSCCIResult result;
     {
         CNBWaitCursor wait;
-        sos.GetDatabases(server, &databases, &result);
+        sos.GetDatabases(&server, &databases, &result);
     }
     for (uint32_t i = 1; i <= databases.GetCount(); ++i) {
         m_pDatabaseList->addItem(NBToQString(*databases.GetAt(i)));
