@@ -351,6 +351,7 @@ void CConfigureSCCISheet::ShowHelpTopic(const char* topic) {
 }
 
 void NBRunConfigureSCCISheet(CDBDoc& document) {
-    CConfigureSCCISheet sheet(&document, nullptr);
+    CHVWinAppBase* app = NBGetAppBase();
+    CConfigureSCCISheet sheet(&document, app != nullptr ? app->GetMDIClientArea() : nullptr);
     sheet.DoModal();
 }
