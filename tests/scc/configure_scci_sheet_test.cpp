@@ -263,7 +263,7 @@ TEST_F(ConfigureSCCISheetTest, ValidateConnectionOfTheAutomationOnlyProviderSays
 
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
-    std::string added;
+    std::vector<std::string> listed;
     int32_t event = -1;
     const std::vector<int32_t> sent = RunSheet([&](Sheet& sheet) {
         ASSERT_NO_FATAL_FAILURE(PointAtCvs(sheet, m_repo.Root()));
@@ -275,10 +275,14 @@ TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) 
         ASSERT_GT(paths->GetTree()->topLevelItemCount(), 0);
         QTreeWidgetItem* top = paths->GetTree()->topLevelItem(0);
         paths->GetTree()->setCurrentItem(top);
+        const int before = paths->GetSelected()->count();
         paths->OnAdd();
+        // The same path again adds nothing.
         paths->OnAdd();
-        ASSERT_EQ(paths->GetSelected()->count(), 1);
-        added = paths->GetSelected()->item(0)->text().toStdString();
+        ASSERT_EQ(paths->GetSelected()->count(), before + 1);
+        for (int row = 0; row < paths->GetSelected()->count(); ++row) {
+            listed.push_back(paths->GetSelected()->item(row)->text().toStdString());
+        }
 
         CConfigureSCCICheckinTemplatePage* options = sheet.GetTemplatePage();
         ASSERT_TRUE(Activate(sheet, options));
@@ -306,8 +310,11 @@ TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) 
     ASSERT_NE(theirs, nullptr) << other->Failure();
     const SCCIProjectPathRecordList* paths = theirs->m_sccPaths.Get();
     ASSERT_NE(paths, nullptr);
-    ASSERT_EQ(paths->GetCount(), 1u);
-    EXPECT_EQ(std::string(paths->GetAt(1)->GetProjectPath().GetText()), added);
+    std::vector<std::string> stored;
+    for (uint32_t i = 1; i <= paths->GetCount(); ++i) {
+        stored.push_back(paths->GetAt(i)->GetProjectPath().GetText());
+    }
+    EXPECT_EQ(stored, listed);
     const CNBSccSpecificDbOptions* options = theirs->m_sccOptions.Get();
     ASSERT_NE(options, nullptr);
     EXPECT_STREQ(options->m_strCheckInCommentsTemplate.GetText(), "Fixes %DNUM%");
@@ -338,17 +345,26 @@ TEST_F(ConfigureSCCISheetTest, AddRefusesAPathOverTheLimit) {
         CConfigureSCCIDBPage* paths = sheet.GetPathsPage();
         ASSERT_TRUE(Activate(sheet, paths));
         ASSERT_GT(paths->GetTree()->topLevelItemCount(), 0);
-        // A folder whose full path is one character over the limit.
-        auto* deep = new QTreeWidgetItem(
-            QStringList(QString(CConfigureSCCIDBPage::kMaxPathLength, QLatin1Char('d'))));
-        paths->GetTree()->addTopLevelItem(deep);
-        paths->GetTree()->setCurrentItem(deep);
-        MessageBoxes().Clear();
-        paths->OnAdd();
-        EXPECT_EQ(MessageBoxes().Texts(),
-                  std::vector<std::string>{"The project path specified exceeds the maximum "
-                                           "length of 4000 characters."});
-        EXPECT_EQ(paths->GetSelected()->count(), 0);
+        // Folders whose paths (the name and the separator) are at the limit
+        // and one character over it.
+        struct Case {
+            int nameLength;
+            bool added;
+        };
+        for (const Case c : {Case{CConfigureSCCIDBPage::kMaxPathLength - 1, true},
+                             Case{CConfigureSCCIDBPage::kMaxPathLength, false}}) {
+            auto* folder =
+                new QTreeWidgetItem(QStringList(QString(c.nameLength, QLatin1Char('d'))));
+            paths->GetTree()->addTopLevelItem(folder);
+            paths->GetTree()->setCurrentItem(folder);
+            const int before = paths->GetSelected()->count();
+            MessageBoxes().Clear();
+            paths->OnAdd();
+            EXPECT_EQ(paths->GetSelected()->count(), before + (c.added ? 1 : 0)) << c.nameLength;
+            const std::vector<std::string> refused{
+                "The project path specified exceeds the maximum length of 4000 characters."};
+            EXPECT_EQ(MessageBoxes().Texts(), c.added ? std::vector<std::string>{} : refused);
+        }
         sheet.reject();
     });
 }
