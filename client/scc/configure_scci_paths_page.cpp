@@ -33,13 +33,13 @@ void CConfigureSCCIDBPage::CreateControls() {
     CNBTemplatePlacer t(*this);
     m_pBranchLabel = t.Label(kIdBranchLabel, "Branch:", QRect(7, 9, 30, 8));
     m_pBranch = t.Place(new QComboBox(this), kIdBranch, QRect(40, 7, 120, 12));
-    m_pTreeLabel = t.Label(kIdTreeLabel, "Project Tree:", QRect(7, 24, 130, 8));
-    m_pTree = t.Place(new QTreeWidget(this), kIdTree, QRect(7, 34, 130, 134));
+    m_pTreeLabel = t.Label(kIdTreeLabel, "Project Tree:", QRect(7, 24, 115, 8));
+    m_pTree = t.Place(new QTreeWidget(this), kIdTree, QRect(7, 34, 115, 134));
     m_pTree->setHeaderHidden(true);
-    m_pAdd = t.Button(kIdAdd, "Add >>", QRect(142, 70, 46, 14));
-    m_pRemove = t.Button(kIdRemove, "<< Remove", QRect(142, 90, 46, 14));
-    t.Label(kIdSelectedLabel, "Selected Paths :", QRect(193, 24, 90, 8));
-    m_pSelected = t.Place(new QListWidget(this), kIdSelected, QRect(193, 34, 90, 134));
+    m_pAdd = t.Button(kIdAdd, "Add >>", QRect(127, 70, 46, 14));
+    m_pRemove = t.Button(kIdRemove, "<< Remove", QRect(127, 90, 46, 14));
+    m_pSelectedLabel = t.Label(kIdSelectedLabel, "Selected Paths :", QRect(178, 24, 105, 8));
+    m_pSelected = t.Place(new QListWidget(this), kIdSelected, QRect(178, 34, 105, 134));
     m_pSelected->setSortingEnabled(true);
     m_pSelected->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pMessage = t.Label(kIdMessage, "", QRect(7, 172, 276, 24));
@@ -64,8 +64,14 @@ void CConfigureSCCIDBPage::UpdateControls() {
     m_pBranch->setVisible(branches);
     const CNBDialogUnits units(font());
     const int top = branches ? 24 : 7;
-    m_pTreeLabel->setGeometry(units.ToPixels(QRect(7, top, 130, 8)));
-    m_pTree->setGeometry(units.ToPixels(QRect(7, top + 10, 130, 158 - top)));
+    m_pTreeLabel->setGeometry(units.ToPixels(QRect(7, top, 115, 8)));
+    m_pTree->setGeometry(units.ToPixels(QRect(7, top + 10, 115, 158 - top)));
+    // The chosen paths stand level with the tree.
+    m_pSelectedLabel->setGeometry(units.ToPixels(QRect(178, top, 105, 8)));
+    m_pSelected->setGeometry(units.ToPixels(QRect(178, top + 10, 105, 158 - top)));
+    const int middle = top + 10 + (158 - top) / 2;
+    m_pAdd->setGeometry(units.ToPixels(QRect(127, middle - 18, 46, 14)));
+    m_pRemove->setGeometry(units.ToPixels(QRect(127, middle + 2, 46, 14)));
 }
 
 void CConfigureSCCIDBPage::OnItemExpanding(QTreeWidgetItem* item) {

@@ -68,6 +68,7 @@ private:
     QTreeWidget* m_pTree = nullptr;
     QPushButton* m_pAdd = nullptr;
     QPushButton* m_pRemove = nullptr;
+    QLabel* m_pSelectedLabel = nullptr;
     QListWidget* m_pSelected = nullptr;
     QLabel* m_pMessage = nullptr;
     bool m_bFilled = false;

@@ -74,9 +74,17 @@ NBShotWidget ConfigureSCCIShot(const char* state) {
             ShotActivate(sheet, local);
         } else if (page == "paths" && sheet.GetPathsPage() != nullptr) {
             ShotActivate(sheet, sheet.GetPathsPage());
+            // Down the working copy's folders to the module, which is added.
             QTreeWidget* tree = sheet.GetPathsPage()->GetTree();
-            if (tree->topLevelItemCount() > 0) {
-                tree->setCurrentItem(tree->topLevelItem(0));
+            QTreeWidgetItem* item = tree->topLevelItemCount() > 0 ? tree->topLevelItem(0) : nullptr;
+            while (item != nullptr && item->text(0) != QStringLiteral("proj") &&
+                   item->childCount() > 0) {
+                item->setExpanded(true);
+                item = item->child(0);
+            }
+            if (item != nullptr) {
+                item->setExpanded(true);
+                tree->setCurrentItem(item);
                 sheet.GetPathsPage()->OnAdd();
             }
         } else if (page == "options" && sheet.GetTemplatePage() != nullptr) {
