@@ -92,6 +92,22 @@ TEST(CNBPropertySheet, PagesAreBuiltWhenFirstShownAndWriteBackWhenLeft) {
                                                "Mail left"}));
 }
 
+TEST(CNBPropertySheet, ARemovedPageLosesItsTabAndTheNextOneShows) {
+    SheetFixture f;
+    f.sheet.RemovePage(&f.general);
+    EXPECT_EQ(f.sheet.GetPageCount(), 1);
+    EXPECT_EQ(f.sheet.GetTabControl()->GetItemCount(), 1);
+    EXPECT_EQ(f.sheet.GetActivePage(), &f.mail);
+    EXPECT_TRUE(f.mail.IsCreated());
+    EXPECT_EQ(f.general.GetSheet(), nullptr);
+    // A page the sheet does not hold changes nothing.
+    f.sheet.RemovePage(&f.general);
+    EXPECT_EQ(f.sheet.GetPageCount(), 1);
+    // Added back after the sheet was prepared: a tab at the end.
+    f.sheet.AddPage(&f.general);
+    EXPECT_EQ(f.sheet.GetPage(1), &f.general);
+}
+
 TEST(CNBPropertySheet, APageThatRefusesKeepsItsTabAndTheSheetOpen) {
     SheetFixture f;
     f.general.m_pEdit->setText("bad");
