@@ -29,6 +29,7 @@
 #include "client/scc/configure_scci_user_page.h"
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_entries.h"
+#include "client/widgets/controls/warn_static.h"
 #include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "messages/scc/scc_messages.h"
@@ -432,6 +433,35 @@ TEST_F(ConfigureSCCISheetTest, WithoutTheConfigureRightOnlyTheLoginIsSavedThroug
     EXPECT_STREQ(theirs->m_displaySettings.Get()->GetSccPassword().GetText(), "mine");
 }
 
+TEST_F(ConfigureSCCISheetTest, TheUserPageSaysWhichSourceControlRightsTheUserLacks) {
+    struct Case {
+        int32_t denied;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {kSCCIRightSeeTab, CConfigureSCCIUserPage::kNoSeeRightText},
+        {kSCCIRightPerformActions, CConfigureSCCIUserPage::kNoActionRightText},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NO_FATAL_FAILURE(LogOnClient());
+        const std::string login = Login() + "-r" + std::to_string(c.denied);
+        ASSERT_TRUE(
+            NBAddUserOfNewGroup(Doc(), login + "-g", {c.denied}, {}, login, "pass-" + login));
+        m_client = std::make_unique<CNBHeadlessClient>(m_prefs.Root());
+        ASSERT_TRUE(
+            m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), login, "pass-" + login))
+            << m_client->Failure();
+        RunSheet([&](Sheet& sheet) {
+            ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, "CVS"));
+            ASSERT_TRUE(Activate(sheet, sheet.GetUserPage()));
+            EXPECT_EQ(sheet.GetUserPage()->GetWarning()->text().toStdString(), c.warning);
+            sheet.reject();
+        });
+        m_client->CloseProject();
+        m_client = std::make_unique<CNBHeadlessClient>(m_prefs.Root());
+    }
+}
+
 TEST_F(ConfigureSCCISheetTest, CancelAfterNoRestoresTheDocumentsLoginAndHelpOpensItsTopic) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
     // A CVS controller in the document first, as after an earlier OK.
@@ -440,15 +470,24 @@ TEST_F(ConfigureSCCISheetTest, CancelAfterNoRestoresTheDocumentsLoginAndHelpOpen
         sheet.GetOkButton()->click();
     });
     ASSERT_NE(Doc().GetSCCController(), nullptr);
+    MessageBoxes().Clear();
+    MessageBoxes().QueueAnswer(kIdCancel);
     MessageBoxes().QueueAnswer(kIdNo);
     const std::vector<int32_t> sent = RunSheet([&](Sheet& sheet) {
         sheet.GetHelpButton()->click();
         ASSERT_TRUE(Activate(sheet, sheet.GetUserPage()));
         sheet.GetUserPage()->GetDatabaseEdit()->setText(QStringLiteral("/elsewhere"));
+        // Cancel in the question keeps the sheet; No leaves it.
+        sheet.reject();
+        EXPECT_TRUE(sheet.isVisible());
         sheet.reject();
     });
     EXPECT_EQ(sent, (std::vector<int32_t>{kMsgGetSCC, kMsgUnlock}));
-    EXPECT_EQ(MessageBoxes().Texts(), std::vector<std::string>{Sheet::kChangesText});
+    EXPECT_EQ(MessageBoxes().Texts(),
+              (std::vector<std::string>{Sheet::kChangesText, Sheet::kChangesText}));
+    ASSERT_FALSE(MessageBoxes().Boxes().empty());
+    EXPECT_EQ(MessageBoxes().Boxes().front().style,
+              static_cast<uint32_t>(kMbYesNoCancel | kMbIconExclamation | kMbDefButton3));
     ASSERT_NE(Doc().GetUserDisplaySettings(), nullptr);
     EXPECT_EQ(std::string(Doc().GetUserDisplaySettings()->GetSccDatabasePath().GetText()),
               m_repo.Root());
