@@ -38,6 +38,7 @@
 #include "model/users/display_settings.h"
 #include "tests/scc/scc_client_suite.h"
 #include "tests/support/cvs_repository.h"
+#include "tests/support/fake_scc_tool.h"
 #include "tests/support/group_user.h"
 
 namespace nb_configure_scci_sheet_test {
@@ -260,6 +261,54 @@ TEST_F(ConfigureSCCISheetTest, ValidateConnectionOfTheAutomationOnlyProviderSays
                       "The Microsoft Visual SourceSafe provider is not currently supported."});
         sheet.reject();
     });
+}
+
+TEST_F(ConfigureSCCISheetTest, SourceOffSiteListsTheServersDatabasesAndSavesTheChosenOne) {
+    CNBFakeSccToolHome home;
+    ASSERT_TRUE(home.Ok());
+    CNBFakeSccTool tool;
+    ASSERT_TRUE(tool.Install(home.ToolFolder(), "soscmd"));
+    CNBKeyStore machine = home.Machine();
+    ASSERT_TRUE(CNBFakeSccTool::RegisterSos(machine, home.ToolFolder()));
+    ASSERT_TRUE(machine.SetText(kSCCInstalledProvidersKeyPath, "SourceOffSite",
+                                "Software\\SourceOffSite\\SourceOffSite"));
+    CNBFakeSccTool::Reply databases;
+    databases.m_strMatch = "GetDatabases";
+    databases.m_strOutput = "Main\nTest\n";
+    tool.AddReply(databases);
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    RunSheet([&](Sheet& sheet) {
+        ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, "SourceOffSite"));
+        CConfigureSCCIUserPage* user = sheet.GetUserPage();
+        ASSERT_TRUE(Activate(sheet, user));
+        EXPECT_EQ(user->GetServerLabel()->text().toStdString(), "Server:");
+        EXPECT_TRUE(user->GetPortEdit()->isVisible());
+        EXPECT_TRUE(user->GetDatabaseList()->isVisible());
+        EXPECT_FALSE(user->GetDatabaseEdit()->isVisible());
+        user->GetServerEdit()->setText(QStringLiteral("sos.example.com"));
+        user->GetPortEdit()->setText(QStringLiteral("8890"));
+        // Shown again, the page asks the server of its fields.
+        ASSERT_TRUE(Activate(sheet, sheet.GetLocalPage()));
+        ASSERT_TRUE(Activate(sheet, user));
+        ASSERT_EQ(user->GetServerEdit()->text().toStdString(), "sos.example.com");
+        ASSERT_EQ(user->GetDatabaseList()->count(), 2);
+        EXPECT_EQ(user->GetDatabaseList()->itemText(1).toStdString(), "Test");
+        user->GetDatabaseList()->setCurrentIndex(1);
+        sheet.GetOkButton()->click();
+    });
+    bool asked = false;
+    for (const CNBFakeSccTool::Call& call : tool.ReadCalls()) {
+        std::string line;
+        for (const std::string& argument : call.m_argv) {
+            line += argument + " ";
+        }
+        asked = asked || (line.find("GetDatabases") != std::string::npos &&
+                          line.find("sos.example.com:8890") != std::string::npos);
+    }
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(StoredProjectName(), "sos.example.com:8890");
+    ASSERT_NE(Doc().GetUserDisplaySettings(), nullptr);
+    EXPECT_STREQ(Doc().GetUserDisplaySettings()->GetSccDatabasePath().GetText(), "Test");
 }
 
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
