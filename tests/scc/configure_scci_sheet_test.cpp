@@ -30,6 +30,7 @@
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_entries.h"
 #include "client/widgets/controls/warn_static.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/edits/spell_edit.h"
 #include "client/widgets/message_box.h"
 #include "messages/scc/scc_messages.h"
@@ -196,6 +197,17 @@ TEST_F(ConfigureSCCISheetTest, MakeCurrentCvsLaysOutTheUserPageAndWarnsOfADouble
         EXPECT_FALSE(user->GetUserEdit()->isVisible());
         EXPECT_TRUE(user->GetPasswordEdit()->isVisible());
         EXPECT_EQ(user->GetPasswordEdit()->echoMode(), QLineEdit::Password);
+
+        // Browse picks the working path with the folder dialog; cancelled,
+        // nothing changes.
+        CNBDesktopServicesRecorder desktop;
+        desktop.QueueFileName(QString::fromStdString(m_wc));
+        user->OnBrowse();
+        EXPECT_EQ(user->GetServerEdit()->text().toStdString(), m_wc);
+        EXPECT_STREQ(sheet.GetConfiguration()->GetProviderProjectName().GetText(), m_wc.c_str());
+        user->OnBrowse();
+        EXPECT_EQ(user->GetServerEdit()->text().toStdString(), m_wc);
+        EXPECT_EQ(desktop.m_fileDialogs.size(), 2u);
 
         struct Case {
             const char* root;
