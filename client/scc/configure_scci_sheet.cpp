@@ -17,7 +17,6 @@
 #include "client/widgets/message_box.h"
 #include "model/items/record_lock.h"
 #include "model/items/security.h"
-#include "model/items/tracked_item.h"
 #include "model/users/display_settings.h"
 
 CConfigureSCCISheet::CConfigureSCCISheet(CDBDoc* document, QWidget* parent)
@@ -250,21 +249,8 @@ bool CConfigureSCCISheet::SaveConfiguration() {
     }
     if (!HoldsEditLock()) {
         // Without the lock the project part is not ours to send: only the
-        // user's own login, with the user's display settings, which the
-        // server stores only under the user's own lock.
-        if (m_pDocument == nullptr) {
-            return m_pConfiguration->Save(false);
-        }
-        std::unique_ptr<CRecordLock> holder;
-        if (m_pDocument->GetDisplaySettings(m_pDocument->GetUserID(), &holder) == nullptr) {
-            return false;
-        }
-        if (holder != nullptr) {
-            // Someone else edits the user: the server's refusal names them.
-            return m_pConfiguration->Save(false);
-        }
-        CNBConfigSession user(*m_pDocument, kItemKindUser, m_pDocument->GetUserID());
-        return user.Save([&] { return m_pConfiguration->Save(false); }, true);
+        // user's own login, with the user's display settings.
+        return m_pConfiguration->Save(false);
     }
     // A refused save leaves the lock with us: the guard gives it back.
     return m_pSession->Save([&] { return m_pConfiguration->Save(true); }, true);
