@@ -1,5 +1,7 @@
 #include "client/scc/configure_scci_user_page.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -159,7 +161,6 @@ void CConfigureSCCIUserPage::OnSetActive() {
     CSCCIConfiguration* configuration = GetConfiguration();
     if (configuration != nullptr) {
         configuration->AttachUserSettings();
-        m_bFilling = true;
         m_pUser->setText(NBToQString(configuration->GetUserName()));
         m_pPassword->setText(NBToQString(configuration->GetPassword()));
         m_pServer->clear();
@@ -182,7 +183,6 @@ void CConfigureSCCIUserPage::OnSetActive() {
                 ShowDatabaseText();
                 break;
         }
-        m_bFilling = false;
     }
     UpdateControls();
     const CConfigureSCCISheet* sheet = GetSCCISheet();
@@ -257,8 +257,7 @@ void CConfigureSCCIUserPage::UpdateControls() {
     place(m_pDatabaseLabel, kUserLeft, y, kUserWidth, kUserLabelHeight);
     m_pDatabase->setVisible(!sourceOffSite);
     m_pDatabaseList->setVisible(sourceOffSite);
-    place(cvs ? static_cast<QWidget*>(m_pDatabase) : m_pDatabase, kUserLeft, y + 10,
-          cvs ? kUserWidth : fieldWidth, kUserEditHeight);
+    place(m_pDatabase, kUserLeft, y + 10, cvs ? kUserWidth : fieldWidth, kUserEditHeight);
     place(m_pDatabaseList, kUserLeft, y + 10, fieldWidth, kUserEditHeight);
     if (!cvs) {
         place(m_pBrowse, kUserLeft + fieldWidth + kUserGap, y + 9, kUserBrowseWidth, 14);

@@ -114,5 +114,4 @@ private:
     CNBString m_strServerLabel;
     CNBString m_strDatabaseLabel;
     bool m_bCvsWarned = false;
-    bool m_bFilling = false;
 };
