@@ -555,6 +555,27 @@ TEST_F(ConfigureSCCISheetTest, CancelAfterNoRestoresTheDocumentsLoginAndHelpOpen
     EXPECT_EQ(m_client->m_helpPages, std::vector<std::string>{"Configure_SCC_user.html"});
 }
 
+TEST_F(ConfigureSCCISheetTest, OkWithoutAChangeSendsOnlyTheUnlock) {
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    RunSheet([&](Sheet& sheet) {
+        ASSERT_NO_FATAL_FAILURE(PointAtCvs(sheet, m_repo.Root()));
+        sheet.GetOkButton()->click();
+    });
+    ASSERT_NE(Doc().GetSCCController(), nullptr);
+    MessageBoxes().Clear();
+    const std::vector<int32_t> sent = RunSheet([&](Sheet& sheet) {
+        // Every page shown and left writes back what it showed.
+        for (int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+            ASSERT_TRUE(sheet.SetActivePage(i)) << i;
+        }
+        EXPECT_FALSE(sheet.HasChanges(false));
+        sheet.GetOkButton()->click();
+    });
+    EXPECT_EQ(sent, (std::vector<int32_t>{kMsgGetSCC, kMsgUnlock}));
+    EXPECT_TRUE(MessageBoxes().Texts().empty()) << MessageBoxes().Texts().front();
+    ASSERT_NE(Doc().GetSCCController(), nullptr);
+}
+
 TEST_F(ConfigureSCCISheetTest, DisableSavesAtOnceAndGreysCancel) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
     RunSheet([&](Sheet& sheet) {
