@@ -231,10 +231,10 @@ void CConfigureSCCIDBPage::OnAdd() {
     const int32_t kind =
         configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
     if (kind == kSCCProviderBrasswick) {
-        auto* brasswick = dynamic_cast<CSCCIMasterController_HVSccApi*>(controller);
+        // The project-path list holds Brasswick paths with their branch.
         CNBString joined;
-        if (brasswick == nullptr || !brasswick->ConstructBranchRepositoryFormattedString(
-                                        NBFromQString(m_pBranch->currentText()), path, &joined)) {
+        if (!CSourceTreeController_HVSccApi::MakeProjectPath(
+                NBFromQString(m_pBranch->currentText()), path, &joined)) {
             return;
         }
         path = joined;

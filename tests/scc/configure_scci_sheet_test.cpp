@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <dlfcn.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -321,6 +323,71 @@ TEST_F(ConfigureSCCISheetTest, SourceOffSiteListsTheServersDatabasesAndSavesTheC
     EXPECT_EQ(StoredProjectName(), "sos.example.com:8890");
     ASSERT_NE(Doc().GetUserDisplaySettings(), nullptr);
     EXPECT_STREQ(Doc().GetUserDisplaySettings()->GetSccDatabasePath().GetText(), "Test");
+}
+
+// The scripted provider library's setters, through a handle of the test's
+// own that keeps its script loaded while the sheet's controller loads it.
+class ScriptedProvider {
+public:
+    ScriptedProvider() : m_handle(dlopen(NB_SHEET_TEST_PROVIDER, RTLD_NOW | RTLD_LOCAL)) {}
+    ~ScriptedProvider() {
+        if (m_handle != nullptr) {
+            dlclose(m_handle);
+        }
+    }
+    bool Ok() const { return m_handle != nullptr; }
+    template <typename Fn>
+    Fn Get(const char* name) const {
+        return reinterpret_cast<Fn>(dlsym(m_handle, name));
+    }
+
+private:
+    void* m_handle;
+};
+
+TEST_F(ConfigureSCCISheetTest, BrasswickPathsComeFromTheChosenBranchWithTheBranchInFront) {
+    ScriptedProvider provider;
+    ASSERT_TRUE(provider.Ok()) << dlerror();
+    provider.Get<void (*)()>("NBTestScc_Reset")();
+    provider.Get<void (*)()>("NBTestScc_ResetBrasswick")();
+    // Diff, history, query info, populate list.
+    provider.Get<void (*)(int32_t)>("NBTestScc_SetCapabilities")(0x4 | 0x8 | 0x80 | 0x2000000);
+    for (const char* name : {"main", "dev"}) {
+        provider.Get<void (*)(const char*, int32_t)>("NBTestScc_AddListName")(name, 1);
+    }
+    CNBKeyStore machine = MachineStore();
+    ASSERT_TRUE(machine.SetText(kSCCInstalledProvidersKeyPath, "Brasswick SCM SCCI",
+                                "Software\\Brasswick\\SCCI"));
+    ASSERT_TRUE(
+        machine.SetText("Software\\Brasswick\\SCCI", kSCCServerPathValue, NB_SHEET_TEST_PROVIDER));
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    RunSheet([&](Sheet& sheet) {
+        ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, "Brasswick SCM SCCI"));
+        sheet.GetConfiguration()->SetProjectName("scm.test:7300::main::/src");
+        CConfigureSCCIUserPage* user = sheet.GetUserPage();
+        ASSERT_TRUE(Activate(sheet, user));
+        EXPECT_TRUE(user->GetUserEdit()->isVisible());
+        EXPECT_TRUE(user->GetDatabaseEdit()->isReadOnly());
+        user->GetUserEdit()->setText(QStringLiteral("ann"));
+        user->GetPasswordEdit()->setText(QStringLiteral("s3cret"));
+
+        CConfigureSCCIDBPage* paths = sheet.GetPathsPage();
+        ASSERT_TRUE(Activate(sheet, paths));
+        EXPECT_TRUE(paths->GetBranchList()->isVisible());
+        ASSERT_EQ(paths->GetBranchList()->count(), 2) << paths->GetMessage()->text().toStdString();
+        paths->GetBranchList()->setCurrentIndex(1);
+        paths->OnBranchChanged();
+        ASSERT_GT(paths->GetTree()->topLevelItemCount(), 0);
+        QTreeWidgetItem* top = paths->GetTree()->topLevelItem(0);
+        paths->GetTree()->setCurrentItem(top);
+        const int before = paths->GetSelected()->count();
+        paths->OnAdd();
+        ASSERT_EQ(paths->GetSelected()->count(), before + 1);
+        EXPECT_FALSE(paths->GetSelected()
+                         ->findItems(QStringLiteral("dev::") + top->text(0), Qt::MatchExactly)
+                         .isEmpty());
+        sheet.reject();
+    });
 }
 
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
