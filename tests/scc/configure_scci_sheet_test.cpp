@@ -624,8 +624,12 @@ TEST_F(ConfigureSCCISheetTest, CancelAfterNoRestoresTheDocumentsLoginAndHelpOpen
 
 TEST_F(ConfigureSCCISheetTest, OkWithoutAChangeSendsOnlyTheUnlock) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    // Saved once as every page shows it (the suite's tests share a project).
     RunSheet([&](Sheet& sheet) {
         ASSERT_NO_FATAL_FAILURE(PointAtCvs(sheet, m_repo.Root()));
+        for (int32_t i = 0; i < sheet.GetPageCount(); ++i) {
+            ASSERT_TRUE(sheet.SetActivePage(i)) << i;
+        }
         sheet.GetOkButton()->click();
     });
     ASSERT_NE(Doc().GetSCCController(), nullptr);
