@@ -390,6 +390,37 @@ TEST_F(ConfigureSCCISheetTest, BrasswickPathsComeFromTheChosenBranchWithTheBranc
     });
 }
 
+TEST_F(ConfigureSCCISheetTest, PerforceBrowseNeedsTheProvidersCapability) {
+    ScriptedProvider provider;
+    ASSERT_TRUE(provider.Ok()) << dlerror();
+    CNBKeyStore machine = MachineStore();
+    ASSERT_TRUE(
+        machine.SetText(kSCCInstalledProvidersKeyPath, "Perforce SCM", "Software\\Perforce\\SCCI"));
+    ASSERT_TRUE(
+        machine.SetText("Software\\Perforce\\SCCI", kSCCServerPathValue, NB_SHEET_TEST_PROVIDER));
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    struct Case {
+        int32_t capabilities;
+        bool browse;
+    };
+    for (const Case c : {Case{0x10000000, true}, Case{0, false}}) {
+        provider.Get<void (*)()>("NBTestScc_Reset")();
+        provider.Get<void (*)(int32_t)>("NBTestScc_SetCapabilities")(c.capabilities);
+        RunSheet([&](Sheet& sheet) {
+            ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, "Perforce SCM"));
+            CConfigureSCCIUserPage* user = sheet.GetUserPage();
+            ASSERT_TRUE(Activate(sheet, user));
+            EXPECT_EQ(user->GetBrowseButton()->isEnabled(), c.browse) << c.capabilities;
+            EXPECT_TRUE(user->GetUserEdit()->isReadOnly());
+            EXPECT_FALSE(user->GetPasswordEdit()->isVisible());
+            EXPECT_TRUE(sheet.GetTemplatePage() != nullptr);
+            ASSERT_TRUE(Activate(sheet, sheet.GetTemplatePage()));
+            EXPECT_TRUE(sheet.GetTemplatePage()->GetRetrieveAll()->isVisible());
+            sheet.reject();
+        });
+    }
+}
+
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
     std::vector<std::string> listed;
