@@ -447,6 +447,12 @@ void CConfigureSCCIUserPage::BrowseProvider() {
     }
     CNBString user, project, local, auxiliary;
     CSCCIResult result;
+    // The provider's dialog needs the provider started; a start that fails
+    // says why instead of a Browse that does nothing.
+    if (!controller->IsInitialized() && !controller->InitializeProvider(&result)) {
+        CSCCIResult::Show(result, configuration, this);
+        return;
+    }
     if (!controller->PromptUserForProjectData(this, &user, nullptr, &project, &local, &auxiliary,
                                               &result)) {
         return;

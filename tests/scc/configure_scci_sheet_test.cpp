@@ -421,6 +421,52 @@ TEST_F(ConfigureSCCISheetTest, PerforceBrowseNeedsTheProvidersCapability) {
     }
 }
 
+TEST_F(ConfigureSCCISheetTest, TheProvidersBrowseAnswerGoesWhereTheKindKeepsIt) {
+    ScriptedProvider provider;
+    ASSERT_TRUE(provider.Ok()) << dlerror();
+    struct Case {
+        const char* provider;
+        const char* key;
+        const char* database;  // what the edit and the record hold afterwards
+        const char* user;      // the record's user name afterwards
+    };
+    const Case cases[] = {
+        {"StarTeam Source Code Control", "Software\\StarTeam\\SCCI", "aux-path", "bob"},
+        {"ClearCase", "Software\\ClearCase\\SCCI", "/views/local", "ann"},
+        {"ComponentSoftware RCS", "Software\\RCS\\SCCI", "aux-path", ""},
+    };
+    CNBKeyStore machine = MachineStore();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(machine.SetText(kSCCInstalledProvidersKeyPath, c.provider, c.key));
+        ASSERT_TRUE(machine.SetText(c.key, kSCCServerPathValue, NB_SHEET_TEST_PROVIDER));
+    }
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    for (const Case& c : cases) {
+        provider.Get<void (*)()>("NBTestScc_Reset")();
+        provider.Get<void (*)(const char*, const char*, const char*, const char*)>(
+            "NBTestScc_SetBrowseAnswer")("bob", "the-project", "/views/local", "aux-path");
+        RunSheet([&](Sheet& sheet) {
+            ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, c.provider));
+            CConfigureSCCIUserPage* user = sheet.GetUserPage();
+            ASSERT_TRUE(Activate(sheet, user));
+            user->GetUserEdit()->setText(QStringLiteral("ann"));
+            user->SaveToConfiguration();
+            MessageBoxes().Clear();
+            user->OnBrowse();
+            EXPECT_TRUE(MessageBoxes().Texts().empty()) << MessageBoxes().Texts().front();
+            EXPECT_TRUE(sheet.IsProjectDatabaseChanged()) << c.provider;
+            EXPECT_EQ(user->GetDatabaseEdit()->text().toStdString(), c.database) << c.provider;
+            // Leaving the page writes the record.
+            ASSERT_TRUE(Activate(sheet, sheet.GetLocalPage()));
+            const CSCCIConfiguration* record = sheet.GetConfiguration();
+            EXPECT_STREQ(record->GetProviderProjectName().GetText(), "the-project") << c.provider;
+            EXPECT_STREQ(record->GetDatabasePath().GetText(), c.database) << c.provider;
+            EXPECT_STREQ(record->GetUserName().GetText(), c.user) << c.provider;
+            sheet.reject();
+        });
+    }
+}
+
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
     std::vector<std::string> listed;
