@@ -23,14 +23,15 @@
 
 namespace nb_configure_scci_shots {
 
+// Made once for the gallery and removed when it ends.
 NBCvsRepository& ShotRepository() {
-    static NBCvsRepository* repository = new NBCvsRepository;
-    return *repository;
+    static NBCvsRepository repository;
+    return repository;
 }
 
 const std::string& ShotWorkingCopy() {
-    static const std::string* folder = new std::string(ShotRepository().CheckOut("wc"));
-    return *folder;
+    static const std::string folder = ShotRepository().CheckOut("wc");
+    return folder;
 }
 
 bool ShotActivate(CConfigureSCCISheet& sheet, QWidget* page) {
