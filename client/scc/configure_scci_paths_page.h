@@ -52,6 +52,8 @@ public:
     QLabel* GetMessage() const { return m_pMessage; }
     QComboBox* GetBranchList() const { return m_pBranch; }
     bool IsFilled() const { return m_bFilled; }
+    // The controller changed: the tree shown is the old provider's.
+    void ForgetFill() { m_bFilled = false; }
 
 protected:
     void CreateControls() override;

@@ -187,6 +187,9 @@ void CConfigureSCCISheet::OnProviderChanged(int32_t kind, bool disableCancel, bo
             KeepPage(m_pPathsPage, project);
             KeepPage(m_pCheckinPage, project);
         }
+        if (m_pPathsPage != nullptr) {
+            m_pPathsPage->ForgetFill();
+        }
         m_bProviderChanged = true;
         for (CConfigureSCCIPageBase* page : std::initializer_list<CConfigureSCCIPageBase*>{
                  m_pLocalPage.get(), m_pUserPage.get(), m_pTemplatePage.get(), m_pPathsPage.get(),

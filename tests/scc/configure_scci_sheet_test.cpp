@@ -362,6 +362,11 @@ TEST_F(ConfigureSCCISheetTest, BrasswickPathsComeFromTheChosenBranchWithTheBranc
         machine.SetText("Software\\Brasswick\\SCCI", kSCCServerPathValue, NB_SHEET_TEST_PROVIDER));
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
     RunSheet([&](Sheet& sheet) {
+        // CVS's tree first: another provider made current shows its own.
+        ASSERT_NO_FATAL_FAILURE(PointAtCvs(sheet, m_repo.Root()));
+        ASSERT_TRUE(Activate(sheet, sheet.GetPathsPage()));
+        ASSERT_GT(sheet.GetPathsPage()->GetTree()->topLevelItemCount(), 0);
+        const QString cvsTop = sheet.GetPathsPage()->GetTree()->topLevelItem(0)->text(0);
         ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, "Brasswick SCM SCCI"));
         sheet.GetConfiguration()->SetProjectName("scm.test:7300::main::/src");
         CConfigureSCCIUserPage* user = sheet.GetUserPage();
@@ -375,6 +380,9 @@ TEST_F(ConfigureSCCISheetTest, BrasswickPathsComeFromTheChosenBranchWithTheBranc
         ASSERT_TRUE(Activate(sheet, paths));
         EXPECT_TRUE(paths->GetBranchList()->isVisible());
         ASSERT_EQ(paths->GetBranchList()->count(), 2) << paths->GetMessage()->text().toStdString();
+        for (int i = 0; i < paths->GetTree()->topLevelItemCount(); ++i) {
+            EXPECT_NE(paths->GetTree()->topLevelItem(i)->text(0), cvsTop);
+        }
         paths->GetBranchList()->setCurrentIndex(1);
         paths->OnBranchChanged();
         ASSERT_GT(paths->GetTree()->topLevelItemCount(), 0);
