@@ -435,13 +435,19 @@ TEST_F(ConfigureSCCISheetTest, TheProvidersBrowseAnswerGoesWhereTheKindKeepsIt) 
     struct Case {
         const char* provider;
         const char* key;
-        const char* database;  // what the edit and the record hold afterwards
+        const char* shown;     // the database edit afterwards
+        const char* database;  // the record's database path afterwards
         const char* user;      // the record's user name afterwards
     };
+    // PVCS shows its location (the path's third "?" field, with backslashes)
+    // and the project.
     const Case cases[] = {
-        {"StarTeam Source Code Control", "Software\\StarTeam\\SCCI", "aux-path", "bob"},
-        {"ClearCase", "Software\\ClearCase\\SCCI", "/views/local", "ann"},
-        {"ComponentSoftware RCS", "Software\\RCS\\SCCI", "aux-path", ""},
+        {"StarTeam Source Code Control", "Software\\StarTeam\\SCCI", "aux?db?/x/y?", "aux?db?/x/y?",
+         "bob"},
+        {"ClearCase", "Software\\ClearCase\\SCCI", "/views/local", "/views/local", "ann"},
+        {"ComponentSoftware RCS", "Software\\RCS\\SCCI", "aux?db?/x/y?", "aux?db?/x/y?", ""},
+        {"PVCS Source Control", "Software\\PVCS\\SCCI", "\\x\\y\\the-project", "aux?db?/x/y?",
+         "ann"},
     };
     CNBKeyStore machine = MachineStore();
     for (const Case& c : cases) {
@@ -452,7 +458,7 @@ TEST_F(ConfigureSCCISheetTest, TheProvidersBrowseAnswerGoesWhereTheKindKeepsIt) 
     for (const Case& c : cases) {
         provider.Get<void (*)()>("NBTestScc_Reset")();
         provider.Get<void (*)(const char*, const char*, const char*, const char*)>(
-            "NBTestScc_SetBrowseAnswer")("bob", "the-project", "/views/local", "aux-path");
+            "NBTestScc_SetBrowseAnswer")("bob", "the-project", "/views/local", "aux?db?/x/y?");
         RunSheet([&](Sheet& sheet) {
             ASSERT_NO_FATAL_FAILURE(MakeCurrent(sheet, c.provider));
             CConfigureSCCIUserPage* user = sheet.GetUserPage();
@@ -463,7 +469,7 @@ TEST_F(ConfigureSCCISheetTest, TheProvidersBrowseAnswerGoesWhereTheKindKeepsIt) 
             user->OnBrowse();
             EXPECT_TRUE(MessageBoxes().Texts().empty()) << MessageBoxes().Texts().front();
             EXPECT_TRUE(sheet.IsProjectDatabaseChanged()) << c.provider;
-            EXPECT_EQ(user->GetDatabaseEdit()->text().toStdString(), c.database) << c.provider;
+            EXPECT_EQ(user->GetDatabaseEdit()->text().toStdString(), c.shown) << c.provider;
             // Leaving the page writes the record.
             ASSERT_TRUE(Activate(sheet, sheet.GetLocalPage()));
             const CSCCIConfiguration* record = sheet.GetConfiguration();
