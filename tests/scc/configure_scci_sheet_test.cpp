@@ -111,8 +111,11 @@ protected:
             }
         });
         Runner().Queue([step](QDialog& dialog) { step(AsSheet(dialog)); });
+        const int leftOpen = Runner().LeftOpen();
         NBGetDialogEntries().m_configureSCCISheet(Doc());
         EXPECT_TRUE(Runner().AllStepsTaken());
+        // Every step ends the sheet itself.
+        EXPECT_EQ(Runner().LeftOpen(), leftOpen);
         Doc().SetRequestWatcher({});
         return m_sent;
     }
@@ -273,7 +276,20 @@ TEST_F(ConfigureSCCISheetTest, ValidateConnectionOfTheAutomationOnlyProviderSays
         EXPECT_EQ(MessageBoxes().Texts(),
                   std::vector<std::string>{
                       "The Microsoft Visual SourceSafe provider is not currently supported."});
+
+        // Browse locates the database's ini file.
+        CNBDesktopServicesRecorder desktop;
+        desktop.QueueFileName(QStringLiteral("/srv/vss/srcsafe.ini"));
+        sheet.GetUserPage()->OnBrowse();
+        EXPECT_EQ(desktop.m_fileDialogs,
+                  std::vector<QString>{QStringLiteral(
+                      "Locate SourceSafe database | SourceSafe Database (*.ini);;All Files (*)")});
+        EXPECT_EQ(sheet.GetUserPage()->GetDatabaseEdit()->text().toStdString(),
+                  "/srv/vss/srcsafe.ini");
+        EXPECT_TRUE(sheet.IsProjectDatabaseChanged());
+        MessageBoxes().QueueAnswer(kIdNo);
         sheet.reject();
+        EXPECT_FALSE(sheet.isVisible());
     });
 }
 
