@@ -233,7 +233,10 @@ CNBString CNBPVCSApi::FindToolPath() {
         installations.resize(nb_pvcs_api::kMaxInstallations);
     }
     std::string folder;
-    const std::string key = std::string(nb_pvcs_api::kPvcsKey) + "\\" + installations.front();
+    // Appended in place: gcc 12 at -O2 takes a temporary's "+" for an overflow.
+    std::string key = nb_pvcs_api::kPvcsKey;
+    key += '\\';
+    key += installations.front();
     // A relative folder would name a program below whatever folder the run
     // starts in.
     if (!store.GetText(key, "PathString", folder) || folder.empty() || folder[0] != '/') {
