@@ -364,7 +364,12 @@ void CNBCvsApi::ParseHistory(const CNBString& text, CNBStringList* versions, CNB
     constexpr size_t npos = std::string_view::npos;
     size_t entry = view.find(kSeparator);
     while (entry != npos) {
-        size_t entryEnd = view.find(kSeparator, entry + 1);
+        // A later match can start inside this separator only when a dash
+        // follows it; otherwise the search starts past its own dashes, which
+        // would each be a false start.
+        const size_t after = entry + kSeparator.size();
+        size_t entryEnd =
+            after < view.size() && view[after] == '-' ? entry + 1 : view.find(kSeparator, after);
         bool last = false;
         if (entryEnd == npos) {
             entryEnd = view.find("\n=====", entry);

@@ -243,6 +243,22 @@ TEST(CvsLogParsing, HistoryGivesEqualListsWithEmptyMissingFields) {
                                                            "Initial revision", "start"}));
 }
 
+// A separator line with a dash too many holds a second separator one place
+// on: an empty entry comes first, as a plain search of the log finds it.
+TEST(CvsLogParsing, ASeparatorOverlappingTheNextGivesAnEmptyEntry) {
+    CNBStringList versions;
+    CNBStringList users;
+    CNBStringList dates;
+    CNBStringList comments;
+    CNBCvsApi::ParseHistory(
+        "-----------------------------\nrevision 1.1\ndate: d;  author: ann;  state: Exp;\nc\n",
+        &versions, &users, &dates, &comments);
+    EXPECT_EQ(Strings(versions), (std::vector<std::string>{"", "1.1"}));
+    EXPECT_EQ(Strings(users), (std::vector<std::string>{"", "ann"}));
+    EXPECT_EQ(Strings(dates), (std::vector<std::string>{"", "d"}));
+    EXPECT_EQ(Strings(comments), (std::vector<std::string>{"", "c"}));
+}
+
 // Real cvs over a repository of the test's own, the runner's argv recorded.
 class CvsLocalTest : public ::testing::Test {
 protected:
