@@ -1,5 +1,6 @@
 #include "client/scc/scc_source_file_list.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_set>
 
@@ -21,27 +22,37 @@ std::string_view WithoutTrailingSeparator(std::string_view text) {
 
 }  // namespace
 
-CSCCSourceFile::CSCCSourceFile(const char* path, const char* key)
-    : m_key(key != nullptr ? key : "") {
-    const std::string_view text(path != nullptr ? path : "");
+CSCCSourceFile::CSCCSourceFile(std::string_view text, const char* key) {
+    // An empty key keeps no block: most lists have no keys.
+    if (key != nullptr && *key != '\0') {
+        m_key = key;
+    }
+    constexpr size_t npos = std::string_view::npos;
     const size_t slash = text.find('/');
     const size_t backslash = text.find('\\');
+    // The last separator of either kind, npos for none.
+    size_t last = slash == npos ? npos : text.rfind('/');
+    if (backslash != npos) {
+        const size_t lastBackslash = text.rfind('\\');
+        last = last == npos ? lastBackslash : std::max(last, lastBackslash);
+    }
     // npos of a missing "\" counts as the far left, so a path with "/" only
     // takes "/".
-    if (slash != std::string_view::npos &&
-        (backslash == std::string_view::npos || slash > backslash)) {
+    if (slash != npos && (backslash == npos || slash > backslash)) {
         m_separator = '/';
     }
-    const size_t last = text.find_last_of("/\\");
-    if (last == std::string_view::npos) {
+    if (last == npos) {
         m_name.AssignBytes(text.data(), static_cast<int32_t>(text.size()));
         return;
     }
     m_folder.AssignBytes(text.data(), static_cast<int32_t>(last));
     m_name.AssignBytes(text.data() + last + 1, static_cast<int32_t>(text.size() - last - 1));
-    m_folder.ReplaceChar('/', '\\');
-    if (m_separator != '\\') {
-        m_folder.ReplaceChar('\\', m_separator);
+    // The folder uses the one separator throughout; only the other one needs
+    // a pass, and only when the folder holds it.
+    const char other = m_separator == '/' ? '\\' : '/';
+    const size_t firstOther = other == '/' ? slash : backslash;
+    if (firstOther != npos && firstOther < last) {
+        m_folder.ReplaceChar(other, m_separator);
     }
 }
 
@@ -50,7 +61,11 @@ CSCCSourceFileList::~CSCCSourceFileList() {
 }
 
 bool CSCCSourceFileList::AddFile(const char* path, const char* key) {
-    if (path == nullptr || *path == '\0') {
+    return path != nullptr && AddFile(std::string_view(path), key);
+}
+
+bool CSCCSourceFileList::AddFile(std::string_view path, const char* key) {
+    if (path.empty()) {
         return false;
     }
     auto* entry = new CSCCSourceFile(path, key);

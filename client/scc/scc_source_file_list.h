@@ -10,6 +10,7 @@
 //     files.GetFolders(folders);                  // "src/app"
 
 #include <cstdint>
+#include <string_view>
 
 #include "common/l_array.h"
 #include "common/nb_string.h"
@@ -20,7 +21,7 @@ class CSCCSourceFile {
 public:
     // The separator is "/" when the path's first "/" stands right of its
     // first "\" (or it has no "\"), else "\"; the folder uses it throughout.
-    CSCCSourceFile(const char* path, const char* key);
+    CSCCSourceFile(std::string_view path, const char* key);
 
     CNBString m_name;
     CNBString m_folder;
@@ -37,6 +38,7 @@ public:
 
     // False, nothing added, for a null or empty path or a locked list.
     bool AddFile(const char* path, const char* key = nullptr);
+    bool AddFile(std::string_view path, const char* key = nullptr);
     void DeleteAll();
     // The other list's entries, in order, to the end of this one; the other
     // ends empty.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/string_list.h"
@@ -44,12 +45,17 @@ TEST(SourceFileListTest, AddFileRefusesNothingToAddAndALockedList) {
     CSCCSourceFileList files;
     EXPECT_FALSE(files.AddFile(nullptr));
     EXPECT_FALSE(files.AddFile(""));
+    EXPECT_FALSE(files.AddFile(std::string_view()));
     EXPECT_TRUE(files.AddFile("a/b.c", "k"));
+    // A path given by length ends there, not at a NUL.
+    EXPECT_TRUE(files.AddFile(std::string_view("x/y.c/z", 5)));
     files.Lock();
     EXPECT_FALSE(files.AddFile("a/c.c"));
     files.Unlock();
-    ASSERT_EQ(files.GetCount(), 1U);
+    ASSERT_EQ(files.GetCount(), 2U);
     EXPECT_EQ(std::string(files.GetAt(1)->m_key.GetText()), "k");
+    EXPECT_EQ(std::string(files.GetAt(2)->m_folder.GetText()), "x");
+    EXPECT_EQ(std::string(files.GetAt(2)->m_name.GetText()), "y.c");
 }
 
 TEST(SourceFileListTest, FoldersComeOnceInTheOrderTheyFirstAppearAndCaseMatters) {

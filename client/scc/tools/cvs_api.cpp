@@ -131,6 +131,9 @@ bool CvsStaysBelowFolder(std::string_view name) {
     if (name.empty() || name.front() == '/') {
         return false;
     }
+    if (name.find("..") == std::string_view::npos) {
+        return true;
+    }
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
@@ -315,22 +318,17 @@ void CNBCvsApi::ParseFileList(const CNBString& text, const CNBString& folder,
         path += '/';
     }
     const size_t folderLength = path.size();
-    size_t position = 0;
-    for (;;) {
-        const size_t found = view.find(kWorkingFile, position);
-        if (found == std::string_view::npos) {
-            break;
-        }
+    size_t found = view.find(kWorkingFile);
+    while (found != std::string_view::npos) {
         const size_t nameStart = found + kWorkingFile.size();
         const size_t head = view.find("head:", nameStart);
         if (head == std::string_view::npos) {
             break;
         }
         const std::string_view name = CvsTrimmed(view.substr(nameStart, head - nameStart));
-        size_t entryEnd = view.find(kWorkingFile, head);
-        if (entryEnd == std::string_view::npos) {
-            entryEnd = view.size();
-        }
+        // The next entry starts where this one ends.
+        const size_t next = view.find(kWorkingFile, head);
+        const size_t entryEnd = next == std::string_view::npos ? view.size() : next;
         const std::string_view entry = view.substr(nameStart, entryEnd - nameStart);
         bool dead = false;
         // cvs writes the state after the author ("author: ann;  state: Exp;"):
@@ -351,10 +349,9 @@ void CNBCvsApi::ParseFileList(const CNBString& text, const CNBString& folder,
         if (!dead && CvsStaysBelowFolder(name)) {
             path.resize(folderLength);
             path.append(name);
-            files->AddFile(path.c_str(), "");
+            files->AddFile(std::string_view(path), "");
         }
-        // The next entry starts where this one ends.
-        position = entryEnd;
+        found = next;
     }
 }
 
