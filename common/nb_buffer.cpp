@@ -74,7 +74,10 @@ bool CNBBuffer::Allocate(int32_t n) {
     if (n == m_nSize) {
         return m_pData != nullptr;
     }
-    Free();
+    // A new string has no block: no call to free one.
+    if (m_pData != nullptr) {
+        Free();
+    }
     if (n <= 0) {
         return false;
     }
