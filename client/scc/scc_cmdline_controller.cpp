@@ -113,6 +113,8 @@ bool CSourceTreeController_CmdLineApi::PopulateSourceFileList(bool reload, CSCCI
         delete m_pProjectTree;
         // cvs names local folders, which use "/".
         m_pProjectTree = new CSCCProjectTree('/');
+        // Absolute working folders read back whole from the items.
+        m_pProjectTree->SetKeepTopSeparator(Kind() == kSCCProviderCVS);
         for (ArrayIndexT index = 1; index <= paths.GetCount(); ++index) {
             m_pProjectTree->AddPathWithAncestors(*paths.GetAt(index));
         }

@@ -208,10 +208,18 @@ TEST_F(CmdLineControllerTest, AttachListsTheProjectFoldersAndTheirFiles) {
     QTreeWidget tree;
     controller->PopulateSourceDirectoryTreeForAttach(true, &tree, &result);
     EXPECT_EQ(result.GetCode(), kSCCResultOk);
-    EXPECT_EQ(tree.topLevelItemCount(), 1);
+    ASSERT_EQ(tree.topLevelItemCount(), 1);
+    // The configured folder's item reads back as that folder, in the form
+    // the sheet stores.
+    QTreeWidgetItem* top = tree.topLevelItem(0);
+    EXPECT_EQ(top->text(0).toStdString(), m_wc + "/sub");
+    CSourceTreeControllerBase* browser = controller->GetTreeController();
+    EXPECT_EQ(std::string(browser->BuildFullPath(&tree, top).GetText()), m_wc + "/sub");
+    EXPECT_EQ(browser->GetCompletePathBranch(&tree, top), m_paths.GetAt(1)->GetProjectPath());
 
     QListWidget list;
-    EXPECT_TRUE(controller->PopulateSourceFilesForAttach(&list, Wc("sub"), &result));
+    EXPECT_TRUE(controller->PopulateSourceFilesForAttach(
+        &list, Text(browser->BuildFullPath(&tree, top).GetText()), &result));
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(list.item(0)->text().toStdString(), "b.c");
 

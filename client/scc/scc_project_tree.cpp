@@ -52,29 +52,34 @@ CNBString ProjectTreeItemText(const QTreeWidgetItem* item) {
     return NBFromQString(item->text(0));
 }
 
-// The item's text with each parent's before it, the separator between
-// unless a parent's text already ends with it.
-CNBString ProjectTreeJoinItemTexts(const QTreeWidgetItem* item, char separator,
-                                   bool behindDoubleColon) {
-    const auto piece = [behindDoubleColon](const QTreeWidgetItem* of) {
+}  // namespace
+
+CNBString NBJoinTreeItemTexts(const QTreeWidgetItem* item, char separator, uint32_t flags) {
+    if (item == nullptr) {
+        return {};
+    }
+    const auto piece = [flags](const QTreeWidgetItem* of) {
         CNBString text = ProjectTreeItemText(of);
-        return behindDoubleColon
+        return (flags & kNBTreeJoinBehindDoubleColon) != 0
                    ? ProjectTreeString(ProjectTreeBehindDoubleColon(ProjectTreeView(text)))
                    : text;
+    };
+    const auto ended = [flags, separator](std::string_view text) {
+        return ProjectTreeEndsWith(text, separator) ||
+               ((flags & kNBTreeJoinAnyEnding) != 0 &&
+                (ProjectTreeEndsWith(text, '/') || ProjectTreeEndsWith(text, '\\')));
     };
     std::string path(ProjectTreeView(piece(item)));
     for (const QTreeWidgetItem* parent = item->parent(); parent != nullptr;
          parent = parent->parent()) {
         std::string above(ProjectTreeView(piece(parent)));
-        if (!ProjectTreeEndsWith(above, separator)) {
+        if (!ended(above)) {
             above += separator;
         }
         path.insert(0, above);
     }
     return ProjectTreeString(path);
 }
-
-}  // namespace
 
 // ---- CSCCProjectTreeNodeList
 
@@ -159,7 +164,7 @@ CNBString CSCCProjectTreeNode::BuildItemPath(const QTreeWidget* control,
     if (item == nullptr || (control != nullptr && item == control->invisibleRootItem())) {
         return {};
     }
-    return ProjectTreeJoinItemTexts(item, m_separator, false);
+    return NBJoinTreeItemTexts(item, m_separator);
 }
 
 CNBString CSCCProjectTreeNode::GetChildPath(int32_t index) const {
@@ -348,13 +353,15 @@ CSCCProjectTreeNode* CSCCProjectTreeNode::FindNode(const CNBString& path) {
     return nullptr;
 }
 
-bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetItem* parent) {
+bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetItem* parent,
+                                             bool keepTopSeparator) {
     if (control == nullptr) {
         return false;
     }
     std::string_view text = GetPathView();
     bool result = false;
-    if (parent != nullptr && parent != control->invisibleRootItem()) {
+    const bool top = parent == nullptr || parent == control->invisibleRootItem();
+    if (!top) {
         const CNBString above = BuildItemPath(control, parent);
         const size_t at = text.find(ProjectTreeView(above));
         if (at != std::string_view::npos) {
@@ -364,7 +371,8 @@ bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetIt
     const char sepsep[] = {m_separator, m_separator};
     const std::string_view doubled(sepsep, 2);
     if (!text.empty()) {
-        if (text.front() == m_separator && text.substr(0, 2) != doubled) {
+        if (text.front() == m_separator && text.substr(0, 2) != doubled &&
+            !(top && keepTopSeparator)) {
             text.remove_prefix(1);
         }
         if (text != doubled && ProjectTreeEndsWith(text, m_separator)) {
@@ -379,7 +387,7 @@ bool CSCCProjectTreeNode::InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetIt
         result = true;
     }
     for (int32_t index = 1; index <= m_children.GetCount(); ++index) {
-        result = m_children.GetAt(index)->InsertIntoTreeCtrl(control, below);
+        result = m_children.GetAt(index)->InsertIntoTreeCtrl(control, below, keepTopSeparator);
     }
     return result;
 }
@@ -461,7 +469,7 @@ bool CSCCProjectTree::FillTreeCtrl(QTreeWidget* control, QTreeWidgetItem* parent
     if (m_pRoot == nullptr || control == nullptr) {
         return false;
     }
-    return m_pRoot->InsertIntoTreeCtrl(control, parent);
+    return m_pRoot->InsertIntoTreeCtrl(control, parent, m_bKeepTopSeparator);
 }
 
 bool CSCCProjectTree::FillTreeCtrlBelowPath(QTreeWidget* control, const CNBString& path,
@@ -470,7 +478,7 @@ bool CSCCProjectTree::FillTreeCtrlBelowPath(QTreeWidget* control, const CNBStrin
         return false;
     }
     CSCCProjectTreeNode* node = m_pRoot->FindNode(path);
-    return node != nullptr && node->InsertIntoTreeCtrl(control, parent);
+    return node != nullptr && node->InsertIntoTreeCtrl(control, parent, m_bKeepTopSeparator);
 }
 
 CSCCProjectTreeNode* CSCCProjectTree::CreateNode(char separator, const CNBString& path,
@@ -491,7 +499,7 @@ CNBString CSCCProjectTree::GetSelectedPath(const QTreeWidget* control) {
     if (item == nullptr) {
         return {};
     }
-    return ProjectTreeJoinItemTexts(item, '/', false);
+    return NBJoinTreeItemTexts(item, '/');
 }
 
 void CSCCProjectTree::SelectPath(QTreeWidget* control, const CNBString& path) {
@@ -501,8 +509,11 @@ void CSCCProjectTree::SelectPath(QTreeWidget* control, const CNBString& path) {
     QTreeWidgetItem* current = control->invisibleRootItem();
     QTreeWidgetItem* deepest = nullptr;
     std::string_view rest = ProjectTreeView(path);
+    // An absolute folder's top item keeps its "/" ("/tmp").
+    size_t from = rest.size() > 1 && rest[0] == '/' && rest[1] != '/' ? 1 : 0;
     while (true) {
-        const size_t slash = rest.find('/');
+        const size_t slash = rest.find('/', from);
+        from = 0;
         const std::string_view part = rest.substr(0, slash);
         QTreeWidgetItem* match = nullptr;
         for (int index = 0; index < current->childCount(); ++index) {
@@ -537,7 +548,7 @@ CNBString CSCCBrasswickProjectTreeNode::BuildItemPath(const QTreeWidget* control
     if (item == nullptr || (control != nullptr && item == control->invisibleRootItem())) {
         return {};
     }
-    return ProjectTreeJoinItemTexts(item, GetSeparator(), true);
+    return NBJoinTreeItemTexts(item, GetSeparator(), kNBTreeJoinBehindDoubleColon);
 }
 
 bool CSCCBrasswickProjectTree::AddPath(const CNBString& path, bool createAncestors) {

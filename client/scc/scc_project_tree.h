@@ -25,6 +25,20 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class CSCCProjectTreeNode;
 
+// How NBJoinTreeItemTexts treats the texts it joins.
+enum NBTreeJoinFlags : uint32_t {
+    kNBTreeJoinPlain = 0,
+    // A parent ending in either "/" or "\" gets no separator after it.
+    kNBTreeJoinAnyEnding = 1,
+    // Each text counts from behind its first "::" past the start.
+    kNBTreeJoinBehindDoubleColon = 2,
+};
+
+// The item's text with each parent's before it, nearest first, and the
+// separator between unless the parent's text already ends with it.
+CNBString NBJoinTreeItemTexts(const QTreeWidgetItem* item, char separator,
+                              uint32_t flags = kNBTreeJoinPlain);
+
 // Owns its nodes; 1-based indexes.
 class CSCCProjectTreeNodeList {
 public:
@@ -103,8 +117,11 @@ public:
     bool IsMoreThanOneLevelBelow(const CNBString& path) const;
     CSCCProjectTreeNode* FindNode(const CNBString& path);
     // This node and its subtree as items below the parent (the invisible
-    // root for the top level); the last child's answer.
-    bool InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetItem* parent);
+    // root for the top level); the last child's answer. keepTopSeparator:
+    // an item at the top level keeps its path's leading separator, so an
+    // absolute folder reads back whole.
+    bool InsertIntoTreeCtrl(QTreeWidget* control, QTreeWidgetItem* parent,
+                            bool keepTopSeparator = false);
 
 private:
     // The child that takes a node filed below this one, or null.
@@ -153,6 +170,9 @@ public:
 
     CSCCProjectTreeNode* GetRoot() const { return m_pRoot; }
     int16_t GetSkipLevels() const { return m_skipLevels; }
+    // For absolute folders ("/tmp/wc"): the top items keep their leading
+    // separator ("/tmp"), so the items' joined texts are the folders.
+    void SetKeepTopSeparator(bool keep) { m_bKeepTopSeparator = keep; }
 
 protected:
     virtual CSCCProjectTreeNode* CreateNode(char separator, const CNBString& path,
@@ -166,6 +186,7 @@ protected:
     CSCCProjectTreeNode* m_pRoot = nullptr;
     char m_separator;
     int16_t m_skipLevels = 0;
+    bool m_bKeepTopSeparator = false;
 };
 
 // A node of the maker's provider: item texts "name::more" count only

@@ -235,4 +235,30 @@ TEST(ProjectTreeTest, SelectPathMatchesAsDeeplyAsItCanAndGetSelectedPathReadsItB
     EXPECT_TRUE(CSCCProjectTree::GetSelectedPath(&empty).IsEmpty());
 }
 
+// Absolute local folders: without the keeping the top item loses its "/";
+// with it the items' joined texts are the folders again, whole or below a
+// configured path, and SelectPath finds them.
+TEST(ProjectTreeTest, AbsoluteFoldersKeepTheirLeadingSeparatorAtTheTopWhenAsked) {
+    CSCCProjectTree tree('/');
+    tree.AddPathWithAncestors("/tmp/wc/proj");
+    tree.AddPathWithAncestors("/tmp/wc/proj/sub");
+    EXPECT_EQ(Filled(tree), "tmp(wc(proj(sub)))");
+    tree.SetKeepTopSeparator(true);
+    EXPECT_EQ(Filled(tree), "/tmp(wc(proj(sub)))");
+
+    QTreeWidget control;
+    ASSERT_TRUE(tree.FillTreeCtrlBelowPath(&control, "/tmp/wc/proj", control.invisibleRootItem()));
+    EXPECT_EQ(ItemsOf(control.invisibleRootItem()), "/tmp/wc/proj(sub)");
+    QTreeWidgetItem* sub = control.topLevelItem(0)->child(0);
+    control.setCurrentItem(sub);
+    EXPECT_EQ(CSCCProjectTree::GetSelectedPath(&control), CNBString("/tmp/wc/proj/sub"));
+
+    QTreeWidget whole;
+    tree.FillTreeCtrl(&whole, whole.invisibleRootItem());
+    for (const char* path : {"/tmp/wc/proj", "/tmp/wc/proj/sub", "/tmp"}) {
+        CSCCProjectTree::SelectPath(&whole, path);
+        EXPECT_EQ(CSCCProjectTree::GetSelectedPath(&whole), CNBString(path));
+    }
+}
+
 }  // namespace scc_project_tree_test

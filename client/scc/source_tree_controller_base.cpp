@@ -3,25 +3,29 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 
-namespace {
+#include "client/scc/scc_configuration.h"
+#include "client/scc/scc_project_tree.h"
 
-bool EndsInSeparator(const CNBString& text) {
-    if (text.IsEmpty()) {
-        return false;
-    }
-    const char last = text.GetAt(text.GetLength() - 1);
-    return last == '/' || last == '\\';
-}
-
-CNBString ItemText(const QTreeWidgetItem* item) {
-    return CNBString(item->text(0).toUtf8().constData());
-}
+namespace source_tree_controller_base {
 
 bool IsRoot(QTreeWidget* tree, const QTreeWidgetItem* item) {
     return item == tree->invisibleRootItem();
 }
 
-}  // namespace
+// The kinds whose provider paths use "/"; CVS names local folders, which
+// use "/" too.
+bool FullPathUsesSlash(int32_t kind) {
+    return kind == kSCCProviderPerforce || kind == kSCCProviderPVCS ||
+           kind == kSCCProviderBrasswick || kind == kSCCProviderCVS;
+}
+
+bool BranchPathUsesSlash(int32_t kind) {
+    return FullPathUsesSlash(kind) || kind == kSCCProviderSourceOffSite;
+}
+
+}  // namespace source_tree_controller_base
+
+using namespace source_tree_controller_base;
 
 CSourceTreeControllerBase::CSourceTreeControllerBase(int32_t providerKind)
     : m_nProviderKind(providerKind) {}
@@ -32,18 +36,8 @@ CNBString CSourceTreeControllerBase::BuildFullPath(QTreeWidget* tree, QTreeWidge
     if (tree == nullptr || item == nullptr || IsRoot(tree, item)) {
         return CNBString();
     }
-    const char separator =
-        (m_nProviderKind == 2 || m_nProviderKind == 3 || m_nProviderKind == 7) ? '/' : '\\';
-    CNBString path = ItemText(item);
-    for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
-        CNBString joined = ItemText(parent);
-        if (!EndsInSeparator(joined)) {
-            joined.AppendChar(separator);
-        }
-        joined.AppendString(path);
-        path.TakeString(joined);
-    }
-    return path;
+    return NBJoinTreeItemTexts(item, FullPathUsesSlash(m_nProviderKind) ? '/' : '\\',
+                               kNBTreeJoinAnyEnding);
 }
 
 CNBString CSourceTreeControllerBase::GetCompletePathBranch(QTreeWidget* tree,
@@ -51,23 +45,11 @@ CNBString CSourceTreeControllerBase::GetCompletePathBranch(QTreeWidget* tree,
     if (tree == nullptr || item == nullptr || IsRoot(tree, item)) {
         return CNBString();
     }
-    const char separator = (m_nProviderKind == 1 || m_nProviderKind == 2 || m_nProviderKind == 3 ||
-                            m_nProviderKind == 7)
-                               ? '/'
-                               : '\\';
-    auto endsInOwn = [separator](const CNBString& text) {
-        return !text.IsEmpty() && text.GetAt(text.GetLength() - 1) == separator;
-    };
-    CNBString path = ItemText(item);
-    for (QTreeWidgetItem* parent = item->parent(); parent != nullptr; parent = parent->parent()) {
-        CNBString joined = ItemText(parent);
-        if (!endsInOwn(joined)) {
-            joined.AppendChar(separator);
-        }
-        joined.AppendString(path);
-        path.TakeString(joined);
-    }
-    if (!path.IsEmpty() && !endsInOwn(path) && m_nProviderKind != 6 && m_nProviderKind != 7) {
+    const char separator = BranchPathUsesSlash(m_nProviderKind) ? '/' : '\\';
+    CNBString path = NBJoinTreeItemTexts(item, separator);
+    const bool folderForm =
+        m_nProviderKind != kSCCProviderStarTeam && m_nProviderKind != kSCCProviderBrasswick;
+    if (!path.IsEmpty() && path.GetAt(path.GetLength() - 1) != separator && folderForm) {
         path.AppendChar(separator);
     }
     return path;

@@ -67,7 +67,8 @@ TEST(SourceTreeControllerBaseTest, PathsOfItemsUseTheKindsSeparator) {
         {2, sub, "$/Proj/Sub", "$/Proj/Sub/"},
         {7, leaf, "$/Proj/Sub/Leaf", "$/Proj/Sub/Leaf"},
         {1, leaf, "$/Proj\\Sub\\Leaf", "$/Proj/Sub/Leaf/"},
-        {5, sub, "$/Proj\\Sub", "$/Proj\\Sub\\"},
+        // CVS names local folders with "/".
+        {5, sub, "$/Proj/Sub", "$/Proj/Sub/"},
         {6, sub, "$/Proj\\Sub", "$/Proj\\Sub"},
         {7, top, "$/Proj", "$/Proj"},
         // A parent ending in either separator gets no second one in the

@@ -18,6 +18,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,7 +31,10 @@
 #include "client/scc/configure_scci_sheet.h"
 #include "client/scc/configure_scci_user_page.h"
 #include "client/scc/scc_configuration.h"
+#include "client/scc/scc_controller_base.h"
 #include "client/scc/scc_entries.h"
+#include "client/scc/scc_result.h"
+#include "client/scc/source_tree_controller_base.h"
 #include "client/widgets/controls/warn_static.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/edits/spell_edit.h"
@@ -572,6 +576,62 @@ TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) 
         FetchSCCConfiguration(*other, true);
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ(locked->m_recordLock.Get(), nullptr);
+}
+
+// The item of an absolute folder, found through the browser's own paths.
+QTreeWidgetItem* ItemOfFolder(CSourceTreeControllerBase& browser, QTreeWidget& tree,
+                              QTreeWidgetItem* below, const std::string& folder) {
+    for (int i = 0; i < below->childCount(); ++i) {
+        QTreeWidgetItem* child = below->child(i);
+        if (browser.BuildFullPath(&tree, child).GetText() == folder) {
+            return child;
+        }
+        if (QTreeWidgetItem* found = ItemOfFolder(browser, tree, child, folder)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+TEST_F(ConfigureSCCISheetTest, TheCvsPathAddedIsTheOneTheAttachTreeFinds) {
+    ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    std::string added;
+    RunSheet([&](Sheet& sheet) {
+        ASSERT_NO_FATAL_FAILURE(PointAtCvs(sheet, m_repo.Root()));
+        CConfigureSCCIDBPage* paths = sheet.GetPathsPage();
+        ASSERT_TRUE(Activate(sheet, paths));
+        ASSERT_NE(sheet.GetController(), nullptr);
+        CSourceTreeControllerBase* browser = sheet.GetController()->GetTreeController();
+        ASSERT_NE(browser, nullptr);
+        QTreeWidget* tree = paths->GetTree();
+        QTreeWidgetItem* wc = ItemOfFolder(*browser, *tree, tree->invisibleRootItem(), m_wc);
+        ASSERT_NE(wc, nullptr) << m_wc;
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        EXPECT_EQ(tree->topLevelItem(0)->text(0).left(1), QStringLiteral("/"));
+        tree->setCurrentItem(wc);
+        paths->OnAdd();
+        ASSERT_GT(paths->GetSelected()->count(), 0);
+        const QList<QListWidgetItem*> found =
+            paths->GetSelected()->findItems(QString::fromStdString(m_wc + "/"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        added = found.front()->text().toStdString();
+        sheet.GetOkButton()->click();
+    });
+    ASSERT_EQ(added, m_wc + "/");
+    // The document's controller of what was saved shows that folder for attach.
+    CSCCIControllerBase* controller = Doc().GetSCCController();
+    ASSERT_NE(controller, nullptr);
+    CSCCIResult result;
+    ASSERT_TRUE(controller->OpenProject(nullptr, &result)) << result.GetMessage().GetText();
+    QTreeWidget attach;
+    controller->PopulateSourceDirectoryTreeForAttach(true, &attach, &result);
+    EXPECT_EQ(result.GetCode(), kSCCResultOk);
+    // Other tests' paths in the shared project may show beside it.
+    std::vector<std::string> tops;
+    for (int i = 0; i < attach.topLevelItemCount(); ++i) {
+        tops.push_back(attach.topLevelItem(i)->text(0).toStdString());
+    }
+    EXPECT_NE(std::find(tops.begin(), tops.end(), m_wc), tops.end()) << m_wc;
 }
 
 TEST_F(ConfigureSCCISheetTest, AddRefusesAPathOverTheLimit) {
