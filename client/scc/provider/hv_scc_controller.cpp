@@ -3,10 +3,7 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QListWidget>
-#include <QLoggingCategory>
 #include <QTreeWidget>
-#include <algorithm>
-#include <cstring>
 #include <initializer_list>
 #include <utility>
 
@@ -25,9 +22,6 @@
 namespace hv_scc {
 namespace {
 
-// Off unless asked for (QT_LOGGING_RULES="nimbra.scc.brasswick.debug=true").
-Q_LOGGING_CATEGORY(lcHVProvider, "nimbra.scc.brasswick", QtWarningMsg)
-
 constexpr char kCallerName[] = "Halvorn NimbraPro5";
 constexpr char kInitializeContext[] = "SCCIController::InitializeProvider";
 constexpr char kOpenContext[] = "SCCIController::OpenProject";
@@ -36,33 +30,11 @@ constexpr char kBrowseContext[] = "SCCIController::PromptUserForProjectData";
 constexpr char kListContext[] = "SCCIControllerSCC::PopulateList";
 constexpr char kTreeContext[] = "SCCIController::PopulateSourceDirectoryTreeForAttach";
 constexpr char kFilesContext[] = "SCCIController::PopulateSourceFilesForAttach";
-constexpr int32_t kBufferSlack = 64;
 constexpr int32_t kListOptionFiles = 8;
 constexpr int32_t kListOptionBranches = 4;
 constexpr int32_t kListOptionRepositories = 3;
 
 }  // namespace
-
-GuardedBuffer::GuardedBuffer(int32_t size) : m_nSize(size), m_bytes(size + kBufferSlack, '\0') {}
-
-CNBString GuardedBuffer::Text() {
-    m_bytes[m_nSize - 1] = '\0';
-    return CNBString(m_bytes.data(), static_cast<int32_t>(strnlen(m_bytes.data(), m_nSize)));
-}
-
-bool GuardedBuffer::Assign(const CNBString& text) {
-    if (text.GetLength() >= m_nSize) {
-        return false;
-    }
-    memcpy(m_bytes.data(), text.GetText(), text.GetLength());
-    m_bytes[text.GetLength()] = '\0';
-    return true;
-}
-
-CNBString& LastMessage() {
-    static CNBString message;
-    return message;
-}
 
 ListTargets& Targets() {
     static ListTargets targets;
@@ -74,7 +46,7 @@ void ClearTargets() {
 }
 
 void Report(CSCCIResult* result, int32_t code, const char* context) {
-    const CNBString& message = LastMessage();
+    const CNBString& message = LastProviderMessage();
     ReportSccResult(result, code, context, message.IsEmpty() ? nullptr : message.GetText());
 }
 
@@ -85,14 +57,6 @@ void SetKind(CSCCIResult* result, int32_t kind, const char* context, const char*
 }
 
 }  // namespace hv_scc
-
-extern "C" int32_t HVProviderTextOut(const char* text, int32_t /*messageType*/) {
-    hv_scc::LastMessage() = text != nullptr ? text : "";
-    const CNBString& message = hv_scc::LastMessage();
-    CNBString cut(message.GetText(), std::min(message.GetLength(), kSccProviderLogTextLimit));
-    qCDebug(hv_scc::lcHVProvider, "%s", cut.GetText());
-    return 0;
-}
 
 extern "C" int32_t HVPopulateAddBranch(void*, int32_t, int32_t, const char* name) {
     if (hv_scc::Targets().branches != nullptr && name != nullptr) {
@@ -131,12 +95,8 @@ CSCCIMasterController_HVSccApi::~CSCCIMasterController_HVSccApi() {
     UninitializeProvider(nullptr);
 }
 
-const CNBString& CSCCIMasterController_HVSccApi::GetLastHVProviderMessage() {
-    return hv_scc::LastMessage();
-}
-
 void CSCCIMasterController_HVSccApi::ResetLastHVProviderMessage() {
-    hv_scc::LastMessage().Empty();
+    NBResetProviderMessages();
     hv_scc::ClearTargets();
 }
 
@@ -180,7 +140,7 @@ bool CSCCIMasterController_HVSccApi::InitializeProvider(CSCCIResult* result) {
     const bool ready = ReloadConfiguration();
     if (m_bInitialized || !ready) {
         ReportSccResult(result, kSccCodeNotInitialized, hv_scc::kInitializeContext, nullptr);
-        hv_scc::LastMessage().Empty();
+        LastProviderMessage().Empty();
         return m_bInitialized;
     }
     const int32_t code = NBSccLoadAndInitialize(*m_providerModule, *m_providerApi,
@@ -191,7 +151,7 @@ bool CSCCIMasterController_HVSccApi::InitializeProvider(CSCCIResult* result) {
         m_providerApi->ForgetContext();
         m_providerModule->Unload();
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return m_bInitialized;
 }
 
@@ -201,7 +161,7 @@ bool CSCCIMasterController_HVSccApi::UninitializeProvider(CSCCIResult* result) {
         m_bInitialized = false;
         DeleteTreeController();
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return !m_bInitialized;
 }
 
@@ -229,7 +189,7 @@ bool CSCCIMasterController_HVSccApi::OpenProject(QWidget*, CSCCIResult* result) 
                 const int32_t code =
                     open(Context(), nullptr, m_providerApi->GetUserBuffer(),
                          m_providerApi->GetProjectNameBuffer(), m_providerApi->GetLocalPathBuffer(),
-                         m_providerApi->GetAuxPathBuffer(), nullptr, HVProviderTextOut,
+                         m_providerApi->GetAuxPathBuffer(), nullptr, ProviderTextOut,
                          kSccOpenFlagsSilent);
                 m_providerApi->TerminateBuffers();
                 hv_scc::Report(result, code, hv_scc::kOpenContext);
@@ -241,7 +201,7 @@ bool CSCCIMasterController_HVSccApi::OpenProject(QWidget*, CSCCIResult* result) 
     } else if (!m_bInitialized && (result == nullptr || result->GetCode() == 0)) {
         ReportSccResult(result, kSccCodeNotInitialized, hv_scc::kOpenContext, nullptr);
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return m_bProjectOpen;
 }
 
@@ -252,7 +212,7 @@ bool CSCCIMasterController_HVSccApi::CloseProject(CSCCIResult* result) {
         hv_scc::Report(result, code, hv_scc::kCloseContext);
         m_bProjectOpen = false;
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return !m_bProjectOpen;
 }
 
@@ -268,12 +228,12 @@ bool CSCCIMasterController_HVSccApi::PromptUserForProjectData(
         CNBString login;
         const bool built = ConstructUsernamePasswordFormattedString(
             m_pConfiguration->GetUserName(), m_pConfiguration->GetPassword(), &login);
-        hv_scc::GuardedBuffer user(hv_scc::kBrowseBufferSize);
-        hv_scc::GuardedBuffer project(hv_scc::kBrowseBufferSize);
-        hv_scc::GuardedBuffer local(hv_scc::kBrowseBufferSize);
-        hv_scc::GuardedBuffer aux(hv_scc::kBrowseBufferSize);
+        CSccGuardedBuffer user(hv_scc::kBrowseBufferSize);
+        CSccGuardedBuffer project(hv_scc::kBrowseBufferSize);
+        CSccGuardedBuffer local(hv_scc::kBrowseBufferSize);
+        CSccGuardedBuffer aux(hv_scc::kBrowseBufferSize);
         // Without a login of its own the provider's dialog asks for one.
-        if (built && !user.Assign(login)) {
+        if (built && !user.Assign(login.GetText())) {
             hv_scc::SetKind(result, kSCCResultInvalidParameter, hv_scc::kBrowseContext, nullptr);
         } else {
             const int32_t code =
@@ -293,7 +253,7 @@ bool CSCCIMasterController_HVSccApi::PromptUserForProjectData(
             }
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -301,7 +261,7 @@ bool CSCCIMasterController_HVSccApi::SupportsCommandOptions(int32_t command) {
     auto options = Find<SccGetCommandOptionsFn>(kSccGetCommandOptionsName);
     const bool supported =
         m_bProjectOpen && options != nullptr && options(Context(), nullptr, command, nullptr) == 1;
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return supported;
 }
 
@@ -310,7 +270,7 @@ bool CSCCIMasterController_HVSccApi::ShowCommandOptions(QWidget*, int32_t comman
     const bool shown =
         m_bProjectOpen && options != nullptr &&
         options(Context(), nullptr, command, m_providerApi->GetOrCreateOptionsHolder()) == kSccOk;
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return shown;
 }
 
@@ -323,7 +283,7 @@ bool CSCCIMasterController_HVSccApi::ConstructUsernamePasswordFormattedString(
                       kHVLoginPasswordStrength)) {
         return false;
     }
-    hv_scc::GuardedBuffer login(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer login(hv_scc::kTextBufferSize);
     if (construct(user.GetText(), encoded.GetText(), login.Data()) == 0) {
         return false;
     }
@@ -337,8 +297,8 @@ bool CSCCIMasterController_HVSccApi::DestructUsernamePasswordFormattedString(con
                                                                              CNBString* user,
                                                                              CNBString* password) {
     auto destruct = Find<HVDestructUsernamePasswordFn>(kHVDestructUsernamePasswordName);
-    hv_scc::GuardedBuffer userBuffer(hv_scc::kTextBufferSize);
-    hv_scc::GuardedBuffer passwordBuffer(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer userBuffer(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer passwordBuffer(hv_scc::kTextBufferSize);
     if (destruct == nullptr ||
         destruct(userBuffer.Data(), passwordBuffer.Data(), text.GetText()) == 0) {
         return false;
@@ -359,7 +319,7 @@ bool CSCCIMasterController_HVSccApi::DestructUsernamePasswordFormattedString(con
 bool CSCCIMasterController_HVSccApi::ConstructBranchRepositoryFormattedString(
     const CNBString& branch, const CNBString& repository, CNBString* text) {
     auto construct = Find<HVConstructBranchRepositoryFn>(kHVConstructBranchRepositoryName);
-    hv_scc::GuardedBuffer project(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer project(hv_scc::kTextBufferSize);
     if (construct == nullptr ||
         construct(branch.GetText(), repository.GetText(), project.Data()) == 0) {
         return false;
@@ -382,8 +342,8 @@ bool CSCCIMasterController_HVSccApi::DestructBranchRepositoryFormattedString(
         module = &ownModule;
     }
     auto destruct = module->Find<HVDestructBranchRepositoryFn>(kHVDestructBranchRepositoryName);
-    hv_scc::GuardedBuffer branchBuffer(hv_scc::kTextBufferSize);
-    hv_scc::GuardedBuffer repositoryBuffer(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer branchBuffer(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer repositoryBuffer(hv_scc::kTextBufferSize);
     if (destruct == nullptr ||
         destruct(branchBuffer.Data(), repositoryBuffer.Data(), text.GetText()) == 0) {
         return false;
@@ -475,7 +435,7 @@ int32_t CSCCIMasterController_HVSccApi::PopulateFiles(int32_t command, const CNB
 bool CSCCIMasterController_HVSccApi::ListBranches(CSCCIResult* result) {
     m_repositoryList.DeleteAll();
     const bool ok = PopulateList(0, &m_branchList, true, result) == kSccOk;
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -486,7 +446,7 @@ bool CSCCIMasterController_HVSccApi::ListRepositories(const CNBString& branch,
     m_repository = repository;
     m_repositoryList.DeleteAll();
     PopulateList(0, &m_repositoryList, false, result);
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return m_repositoryList.GetCount() > 0;
 }
 
@@ -494,7 +454,7 @@ bool CSCCIMasterController_HVSccApi::PopulateFolderFiles(const CNBString& branch
                                                          const CNBString& folder,
                                                          CSCCIResult* result) {
     const bool ok = ListFolderFiles(branch, folder, result);
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -542,7 +502,7 @@ void CSCCIMasterController_HVSccApi::PopulateSourceDirectoryTreeForAttach(bool c
             hv_scc::SetKind(result, kSCCResultOk, hv_scc::kTreeContext, nullptr);
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
 }
 
 bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* list,
@@ -553,7 +513,7 @@ bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* l
         hv_scc::SetKind(result, kSCCResultInvalidParameter, "", nullptr);
     } else if (!m_bProjectOpen) {
         ReportSccResult(result, kSccCodeProjectNotOpen, hv_scc::kFilesContext, nullptr);
-        hv_scc::LastMessage().Empty();
+        LastProviderMessage().Empty();
         return false;
     } else if (CSourceTreeController_HVSccApi* browser = GetBrasswickTree(); browser == nullptr) {
         hv_scc::SetKind(result, kSCCResultInvalidObject, "", nullptr);
@@ -574,9 +534,9 @@ bool CSCCIMasterController_HVSccApi::PopulateSourceFilesForAttach(QListWidget* l
     }
     // The detail comes after the kind, so the message keeps its first form.
     if (result != nullptr) {
-        result->SetFile(hv_scc::LastMessage().GetText());
+        result->SetFile(LastProviderMessage().GetText());
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 

@@ -115,8 +115,7 @@ public:
     CSCCSourceFileList& GetFileList() { return *m_fileList; }
     const CSCCProviderModule* GetProviderModule() const { return m_providerModule.get(); }
 
-    // The provider's last text-output message, shared by every instance.
-    static const CNBString& GetLastHVProviderMessage();
+    // Empties the process-wide provider messages and the listing targets.
     static void ResetLastHVProviderMessage();
 
 private:

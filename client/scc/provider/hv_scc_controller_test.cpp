@@ -437,7 +437,7 @@ TEST_F(HVControllerTest, AFoldersFilesAreListedOnceAndByTheirAddFlag) {
     EXPECT_STREQ(result.GetMessage().GetText(),
                  "Unable to retrieve files from the SCC provider. Make sure that the provider is "
                  "working properly, and that you have configured it properly in Nimbra.");
-    EXPECT_TRUE(CSCCIMasterController_HVSccApi::GetLastHVProviderMessage().IsEmpty());
+    EXPECT_TRUE(LastProviderMessage().IsEmpty());
 }
 
 TEST_F(HVControllerTest, GetKeepsTheLocalCopyReadOnlyUnlessAskedOrFailed) {

@@ -84,12 +84,12 @@ void CSCCIMasterController_HVSccApi::GetLocalPathFromProviderPath(const CNBStrin
     auto workingDir = Find<HVGetWorkingDir1Fn>(kHVGetWorkingDir1Name);
     if (m_bProjectOpen && workingDir != nullptr && repositoryPath != nullptr &&
         localPath != nullptr) {
-        hv_scc::GuardedBuffer folder(hv_scc::kTextBufferSize);
+        CSccGuardedBuffer folder(hv_scc::kTextBufferSize);
         if (workingDir(Context(), repositoryPath->GetText(), folder.Data()) != 0) {
             *localPath = folder.Text();
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
 }
 
 void CSCCIMasterController_HVSccApi::GetLocalCheckoutPath(const CNBString* fileText,
@@ -100,7 +100,7 @@ void CSCCIMasterController_HVSccApi::GetLocalCheckoutPath(const CNBString* fileT
     CNBString branch, folder, name;
     if (SplitBranchFolderAndName(*fileText, &branch, &folder, &name)) {
         auto workingDir = Find<HVGetWorkingDir2Fn>(kHVGetWorkingDir2Name);
-        hv_scc::GuardedBuffer buffer(hv_scc::kTextBufferSize);
+        CSccGuardedBuffer buffer(hv_scc::kTextBufferSize);
         if (m_bProjectOpen && workingDir != nullptr &&
             workingDir(Context(), branch.GetText(), folder.GetText(), buffer.Data()) != 0) {
             *localFolder = buffer.Text();
@@ -108,7 +108,7 @@ void CSCCIMasterController_HVSccApi::GetLocalCheckoutPath(const CNBString* fileT
     } else {
         CSourceTreeControllerBase::SplitFilename3(fileText, localFolder, &name);
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
 }
 
 bool CSCCIMasterController_HVSccApi::GetFile(QWidget*, const CNBString* fileText,
@@ -146,7 +146,7 @@ bool CSCCIMasterController_HVSccApi::GetFile(QWidget*, const CNBString* fileText
             NBSetLocalFileReadOnly(localFile, false);
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -181,7 +181,7 @@ bool CSCCIMasterController_HVSccApi::CheckoutFile(QWidget*, const CNBString* fil
         if (!NBJoinCheckedLocalPath(workingFolder, name, &localPath)) {
             hv_scc::SetKind(result, kSCCResultInvalidFilePath, kCheckoutContext,
                             fileText->GetText());
-            hv_scc::LastMessage().Empty();
+            LastProviderMessage().Empty();
             return false;
         }
         const char* folderText = localFolder != nullptr ? localFolder->GetText() : "";
@@ -198,7 +198,7 @@ bool CSCCIMasterController_HVSccApi::CheckoutFile(QWidget*, const CNBString* fil
             MakeLocalFileReadOnly(fileText->GetText(), folderText, false);
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -249,7 +249,7 @@ bool CSCCIMasterController_HVSccApi::CheckinFile(QWidget*, const CNBString* file
             RecordNewVersion(*fileText, revisions, times);
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -273,7 +273,7 @@ void CSCCIMasterController_HVSccApi::RecordNewVersion(const CNBString& fileText,
     if (fileText.IsEmpty()) {
         return;
     }
-    CNBString& message = hv_scc::LastMessage();
+    CNBString& message = LastProviderMessage();
     CNBString revision;
     int32_t position = 0;
     if (message.Find(hv_scc_files::kNewVersionMarker, position, false)) {
@@ -297,7 +297,7 @@ CNBString CSCCIMasterController_HVSccApi::UndoLocalCopy(const CNBString& fileTex
     if (!SplitBranchFolderAndName(fileText, &branch, &folder, &name)) {
         return fileText;
     }
-    hv_scc::GuardedBuffer workingFolder(hv_scc::kTextBufferSize);
+    CSccGuardedBuffer workingFolder(hv_scc::kTextBufferSize);
     auto workingDir = Find<HVGetWorkingDir2Fn>(kHVGetWorkingDir2Name);
     // Without a working folder there is no local copy to protect.
     if (workingDir != nullptr &&
@@ -332,7 +332,7 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFile(QWidget*, const CNBString* f
             code == kSccOk || code == kUncheckoutDone || !IsFileCheckedOutByMe(fileText, nullptr);
         RestoreLocalCopies(localPaths, option, done);
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return done;
 }
 
@@ -362,7 +362,7 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFiles(QWidget*, const CNBStringLi
         done = code == kSccOk || code == kUncheckoutListNotCheckedOut;
         RestoreLocalCopies(localPaths, option, done);
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return done;
 }
 
@@ -427,7 +427,7 @@ bool CSCCIMasterController_HVSccApi::DisplaySingleFileHistory(QWidget*, const CN
     } else if (CNBString::IsEmpty(fileText)) {
         hv_scc::SetKind(result, kSCCResultInvalidParameter, "", nullptr);
         if (result != nullptr) {
-            result->SetFile(hv_scc::LastMessage().GetText());
+            result->SetFile(LastProviderMessage().GetText());
         }
     } else if (!m_bProjectOpen) {
         ReportSccResult(result, kSccCodeProjectNotOpen, kHistoryContext, nullptr);
@@ -442,7 +442,7 @@ bool CSCCIMasterController_HVSccApi::DisplaySingleFileHistory(QWidget*, const CN
         }
         ok = code == kSccOk || code == kSccHistoryChangedFiles;
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 
@@ -467,13 +467,13 @@ bool CSCCIMasterController_HVSccApi::IsFileDifferent(const CNBString* fileText, 
             ReportSccResult(result, kSccOk, kDifferentContext, nullptr);
         } else if (code == kSccOk) {
             hv_scc::SetKind(result, kSCCResultFileNotModified, kDifferentContext,
-                            hv_scc::LastMessage().GetText());
+                            LastProviderMessage().GetText());
             different = false;
         } else {
             hv_scc::Report(result, code, kDifferentContext);
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return different;
 }
 
@@ -517,15 +517,23 @@ namespace {
 
 // The status test of one question, or false when it cannot be answered.
 bool StatusAnswer(CSCCIMasterController_HVSccApi* controller, const CNBString* fileText,
-                  CSCCIResult* result, const char* context, uint32_t bits) {
+                  CSCCIResult* result, const char* context, bool (*test)(uint32_t status)) {
     if (!controller->IsProjectOpen() || fileText == nullptr) {
         return false;
     }
     int32_t status = 0;
     const int32_t code = controller->GetFileStatus(*fileText, &status, nullptr);
     hv_scc::Report(result, code, context);
-    hv_scc::LastMessage().Empty();
-    return code == kSccOk && (static_cast<uint32_t>(status) & bits) != 0;
+    LastProviderMessage().Empty();
+    return code == kSccOk && test(static_cast<uint32_t>(status));
+}
+
+bool IsControlledStatus(uint32_t status) {
+    return (status & kSCCStatusControlled) != 0;
+}
+
+bool IsOutExclusiveStatus(uint32_t status) {
+    return (status & kSCCStatusOutExclusive) != 0;
 }
 
 }  // namespace
@@ -534,28 +542,26 @@ bool StatusAnswer(CSCCIMasterController_HVSccApi* controller, const CNBString* f
 bool CSCCIMasterController_HVSccApi::IsFileControlled(const CNBString* fileText,
                                                       CSCCIResult* result) {
     return hv_scc_files::StatusAnswer(this, fileText, result, "SCCIController::IsFileControlled",
-                                      kSCCStatusControlled);
+                                      hv_scc_files::IsControlledStatus);
 }
 
 bool CSCCIMasterController_HVSccApi::IsFileCheckedOut(const CNBString* fileText,
                                                       CSCCIResult* result) {
-    return hv_scc_files::StatusAnswer(
-        this, fileText, result, "SCCIController::IsFileCheckedOut",
-        kSCCStatusCheckedOut | kSCCStatusOutOther | kSCCStatusOutByUser);
+    return hv_scc_files::StatusAnswer(this, fileText, result, "SCCIController::IsFileCheckedOut",
+                                      IsCheckedOutStatus);
 }
 
 bool CSCCIMasterController_HVSccApi::IsFileCheckedOutByMe(const CNBString* fileText,
                                                           CSCCIResult* result) {
-    return hv_scc_files::StatusAnswer(this, fileText, result,
-                                      "SCCIController::IsFileCheckedOutByMe",
-                                      kSCCStatusOutByUser | kSCCStatusCheckedOut);
+    return hv_scc_files::StatusAnswer(
+        this, fileText, result, "SCCIController::IsFileCheckedOutByMe", IsCheckedOutByMeStatus);
 }
 
 bool CSCCIMasterController_HVSccApi::IsFileCheckedOutExclusively(const CNBString* fileText,
                                                                  CSCCIResult* result) {
     return hv_scc_files::StatusAnswer(this, fileText, result,
                                       "SCCIController::IsFileCheckedOutExclusively",
-                                      kSCCStatusOutExclusive);
+                                      hv_scc_files::IsOutExclusiveStatus);
 }
 
 bool CSCCIMasterController_HVSccApi::IsFileBinary(const CNBString*, CSCCIResult*) {
@@ -586,23 +592,23 @@ void CSCCIMasterController_HVSccApi::CacheFileStatusAndUsers(const CNBStringList
     const int32_t count = static_cast<int32_t>(names.GetCount());
     std::vector<int32_t> statuses(count, 0);
     if (count == 0 || QueryFileStatus(names, statuses.data(), nullptr) != kSccOk) {
-        hv_scc::LastMessage().Empty();
+        LastProviderMessage().Empty();
         return;
     }
     if (!withUsers) {
         for (int32_t i = 0; i < count; ++i) {
             CacheFileStatus(*names.GetAt(i + 1), CNBString(), static_cast<uint32_t>(statuses[i]));
         }
-        hv_scc::LastMessage().Empty();
+        LastProviderMessage().Empty();
         return;
     }
     auto users = Find<HVGetFileCheckoutUsernameInBunchFn>(kHVGetFileCheckoutUsernameInBunchName);
     if (users != nullptr) {
         std::vector<const char*> list = hv_scc_files::Names(names);
-        std::vector<std::unique_ptr<hv_scc::GuardedBuffer>> buffers;
+        std::vector<std::unique_ptr<CSccGuardedBuffer>> buffers;
         std::vector<char*> pointers;
         for (int32_t i = 0; i < count; ++i) {
-            buffers.push_back(std::make_unique<hv_scc::GuardedBuffer>(hv_scc::kUserNameBufferSize));
+            buffers.push_back(std::make_unique<CSccGuardedBuffer>(hv_scc::kUserNameBufferSize));
             pointers.push_back(buffers.back()->Data());
         }
         if (users(Context(), list.data(), count, pointers.data()) != 0) {
@@ -612,7 +618,7 @@ void CSCCIMasterController_HVSccApi::CacheFileStatusAndUsers(const CNBStringList
             }
         }
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
 }
 
 bool CSCCIMasterController_HVSccApi::GetFileCheckoutUsername(const CNBString* fileText,
@@ -629,12 +635,12 @@ bool CSCCIMasterController_HVSccApi::GetFileCheckoutUsername(const CNBString* fi
     }
     bool ok = false;
     auto lookUp = Find<HVGetFileCheckoutUsernameFn>(kHVGetFileCheckoutUsernameName);
-    hv_scc::GuardedBuffer buffer(hv_scc::kUserNameBufferSize);
+    CSccGuardedBuffer buffer(hv_scc::kUserNameBufferSize);
     if (lookUp != nullptr && lookUp(Context(), fileText->GetText(), buffer.Data()) != 0) {
         *user = buffer.Text();
         ok = true;
     }
-    hv_scc::LastMessage().Empty();
+    LastProviderMessage().Empty();
     return ok;
 }
 

@@ -19,10 +19,6 @@ namespace {
 // Off unless asked for (QT_LOGGING_RULES="nimbra.scc.provider.debug=true").
 Q_LOGGING_CATEGORY(lcSccProviderTexts, "nimbra.scc.provider", QtWarningMsg)
 
-// Slack behind each buffer, so a provider that writes a few bytes too many
-// does not reach the heap next to it.
-constexpr int32_t kEntryBufferGuard = 64;
-
 constexpr const char kEntryInitializeContext[] = "SCCIController::InitializeProvider";
 constexpr const char kEntryUninitializeContext[] = "SCCIController::UninitializeProvider";
 
@@ -37,6 +33,39 @@ void EntryLogProviderText(const char* text) {
 }
 
 }  // namespace
+
+char* CSccGuardedBuffer::Ensure(int32_t size) {
+    if (!m_bytes || m_nSize != size) {
+        m_bytes = std::make_unique<char[]>(static_cast<size_t>(size + kSccBufferGuard));
+        m_nSize = size;
+    }
+    return m_bytes.get();
+}
+
+bool CSccGuardedBuffer::Assign(const char* text) {
+    const char* source = text ? text : "";
+    const size_t length = strlen(source);
+    if (!m_bytes || length >= static_cast<size_t>(m_nSize)) {
+        return false;
+    }
+    memcpy(m_bytes.get(), source, length + 1);
+    return true;
+}
+
+void CSccGuardedBuffer::Terminate() {
+    if (m_bytes) {
+        m_bytes[static_cast<size_t>(m_nSize - 1)] = '\0';
+        memset(m_bytes.get() + m_nSize, 0, kSccBufferGuard);
+    }
+}
+
+CNBString CSccGuardedBuffer::Text() {
+    if (!m_bytes) {
+        return {};
+    }
+    Terminate();
+    return CNBString(m_bytes.get(), static_cast<int32_t>(strnlen(m_bytes.get(), m_nSize)));
+}
 
 CProviderAPIDetail::CProviderAPIDetail() = default;
 
@@ -60,32 +89,24 @@ void** CProviderAPIDetail::GetContextAddress() {
     return &m_pContext;
 }
 
-char* CProviderAPIDetail::Ensure(Buffer& buffer, int32_t size) {
-    if (!buffer.bytes || buffer.size != size) {
-        buffer.bytes = std::make_unique<char[]>(static_cast<size_t>(size + kEntryBufferGuard));
-        buffer.size = size;
-    }
-    return buffer.bytes.get();
-}
-
 char* CProviderAPIDetail::GetProviderNameBuffer() {
-    return Ensure(m_providerName, kSccPathBufferSize);
+    return m_providerName.Ensure(kSccPathBufferSize);
 }
 
 char* CProviderAPIDetail::GetUserBuffer() {
-    return Ensure(m_userName, GetUserBufferSize());
+    return m_userName.Ensure(GetUserBufferSize());
 }
 
 char* CProviderAPIDetail::GetProjectNameBuffer() {
-    return Ensure(m_projectName, kSccPathBufferSize);
+    return m_projectName.Ensure(kSccPathBufferSize);
 }
 
 char* CProviderAPIDetail::GetLocalPathBuffer() {
-    return Ensure(m_localPath, kSccPathBufferSize);
+    return m_localPath.Ensure(kSccPathBufferSize);
 }
 
 char* CProviderAPIDetail::GetAuxPathBuffer() {
-    return Ensure(m_auxPath, kSccPathBufferSize);
+    return m_auxPath.Ensure(kSccPathBufferSize);
 }
 
 void** CProviderAPIDetail::GetOrCreateOptionsHolder() {
@@ -131,41 +152,34 @@ int32_t CProviderAPIDetail::GetCommentLength() const {
     return m_nCommentLength;
 }
 
-bool CProviderAPIDetail::CopyInto(Buffer& buffer, int32_t size, const char* text,
-                                  CProviderAPIDetail* self) {
-    const char* source = text ? text : "";
-    const size_t length = strlen(source);
-    if (length >= static_cast<size_t>(size)) {
+bool CProviderAPIDetail::CopyInto(CSccGuardedBuffer& buffer, int32_t size, const char* text) {
+    if (strlen(text ? text : "") >= static_cast<size_t>(size)) {
         return false;
     }
-    char* bytes = self->Ensure(buffer, size);
-    memcpy(bytes, source, length + 1);
-    return true;
+    buffer.Ensure(size);
+    return buffer.Assign(text);
 }
 
 bool CProviderAPIDetail::SetUserText(const char* text) {
-    return CopyInto(m_userName, GetUserBufferSize(), text, this);
+    return CopyInto(m_userName, GetUserBufferSize(), text);
 }
 
 bool CProviderAPIDetail::SetProjectNameText(const char* text) {
-    return CopyInto(m_projectName, kSccPathBufferSize, text, this);
+    return CopyInto(m_projectName, kSccPathBufferSize, text);
 }
 
 bool CProviderAPIDetail::SetLocalPathText(const char* text) {
-    return CopyInto(m_localPath, kSccPathBufferSize, text, this);
+    return CopyInto(m_localPath, kSccPathBufferSize, text);
 }
 
 bool CProviderAPIDetail::SetAuxPathText(const char* text) {
-    return CopyInto(m_auxPath, kSccPathBufferSize, text, this);
+    return CopyInto(m_auxPath, kSccPathBufferSize, text);
 }
 
 void CProviderAPIDetail::TerminateBuffers() {
-    for (Buffer* buffer :
+    for (CSccGuardedBuffer* buffer :
          {&m_providerName, &m_userName, &m_projectName, &m_localPath, &m_auxPath}) {
-        if (buffer->bytes) {
-            buffer->bytes[static_cast<size_t>(buffer->size - 1)] = '\0';
-            memset(buffer->bytes.get() + buffer->size, 0, kEntryBufferGuard);
-        }
+        buffer->Terminate();
     }
 }
 

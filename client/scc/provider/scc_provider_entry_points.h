@@ -29,6 +29,34 @@ inline constexpr int32_t kHVUserBufferSize = 512;
 // Provider texts reach the debug log cut to this many bytes.
 inline constexpr int32_t kSccProviderLogTextLimit = 512;
 
+// Slack behind each buffer handed to a provider, so one that writes a few
+// bytes too many does not reach the heap next to it.
+inline constexpr int32_t kSccBufferGuard = 64;
+
+// A zeroed buffer of the size a provider writes into, with the slack behind.
+class CSccGuardedBuffer {
+public:
+    CSccGuardedBuffer() = default;
+    explicit CSccGuardedBuffer(int32_t size) { Ensure(size); }
+
+    // Zeroed anew when the size changes.
+    char* Ensure(int32_t size);
+    // Null before it has a size.
+    char* Data() { return m_bytes.get(); }
+    // False, leaving the buffer as it was, when the text does not fit with
+    // its NUL.
+    bool Assign(const char* text);
+    // A NUL at the last byte of the size and the slack zeroed, whatever the
+    // provider wrote.
+    void Terminate();
+    // What the provider wrote, cut at the size.
+    CNBString Text();
+
+private:
+    std::unique_ptr<char[]> m_bytes;
+    int32_t m_nSize = 0;
+};
+
 class CProviderAPIDetail {
 public:
     CProviderAPIDetail();
@@ -76,19 +104,14 @@ public:
     void ForgetContext() { m_pContext = nullptr; }
 
 private:
-    struct Buffer {
-        std::unique_ptr<char[]> bytes;
-        int32_t size = 0;
-    };
-    char* Ensure(Buffer& buffer, int32_t size);
-    static bool CopyInto(Buffer& buffer, int32_t size, const char* text, CProviderAPIDetail* self);
+    static bool CopyInto(CSccGuardedBuffer& buffer, int32_t size, const char* text);
 
     void* m_pContext = nullptr;
-    Buffer m_providerName;
-    Buffer m_userName;
-    Buffer m_projectName;
-    Buffer m_localPath;
-    Buffer m_auxPath;
+    CSccGuardedBuffer m_providerName;
+    CSccGuardedBuffer m_userName;
+    CSccGuardedBuffer m_projectName;
+    CSccGuardedBuffer m_localPath;
+    CSccGuardedBuffer m_auxPath;
     int32_t m_nCapabilities = 0;
     int32_t m_nCheckoutCommentLength = 0;
     int32_t m_nCommentLength = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -134,6 +135,18 @@ TEST(ProviderDetailTest, TextsThatDoNotFitAreRefusedAndProviderTextsEndInTheirBu
     ASSERT_EQ(NBSccLoadAndInitialize(module, detail, NB_TEST_SCC_PROVIDER, "", nullptr), 0);
     EXPECT_EQ(strlen(detail.GetProviderNameBuffer()), static_cast<size_t>(260));
     NBSccUninitialize(module, detail, nullptr);
+}
+
+TEST(ProviderDetailTest, AGuardedBufferCutsAnUnendedTextAndKeepsItsTextWhenANewOneDoesNotFit) {
+    CSccGuardedBuffer buffer(8);
+    EXPECT_STREQ(buffer.Data(), "");
+    EXPECT_TRUE(buffer.Assign("seven77"));
+    EXPECT_FALSE(buffer.Assign("eight888"));
+    EXPECT_STREQ(buffer.Text().GetText(), "seven77");
+    // A provider that fills the buffer and its slack without an end.
+    memset(buffer.Data(), 'x', 8 + kSccBufferGuard);
+    EXPECT_STREQ(buffer.Text().GetText(), "xxxxxxx");
+    EXPECT_TRUE(CSccGuardedBuffer().Text().IsEmpty());
 }
 
 TEST(ProviderDetailTest, TheOptionsCellIsMadeOnFirstUseAndKept) {
