@@ -163,11 +163,14 @@ CNBChildProcess::Result CNBChildProcess::Run(const Options& options) {
     };
     if (pipe2(errorPipe, O_CLOEXEC) != 0 || (captureOutput && pipe2(outputPipe, O_CLOEXEC) != 0) ||
         (feedInput && pipe2(inputPipe, O_CLOEXEC) != 0) || pipe2(execPipe, O_CLOEXEC) != 0) {
+        // Taken before the clean-up can change errno.
+        result.m_nStartError = errno;
         closePipes();
         return result;
     }
     const pid_t pid = fork();
     if (pid < 0) {
+        result.m_nStartError = errno;
         closePipes();
         return result;
     }

@@ -67,7 +67,8 @@ public:
         int m_nExitCode = -1;
         int m_nSignal = 0;
         // The errno of a failed chdir or execve (the outcome then is Exited
-        // with 127); 0 when the program started.
+        // with 127) or of the pipe or fork that failed (SpawnFailed); 0 when
+        // the program started.
         int m_nStartError = 0;
         std::string m_strOutput;
         std::string m_strError;

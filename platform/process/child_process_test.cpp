@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -300,6 +301,24 @@ TEST(ChildProcessTest, TellsWhyTheProgramDidNotStart) {
         EXPECT_EQ(result.m_nStartError, c.error) << c.program << " in " << c.directory;
         EXPECT_EQ(result.m_nExitCode, c.error == 0 ? 0 : 127) << c.program;
     }
+}
+
+TEST(ChildProcessTest, APipeThatCannotBeMadeGivesItsErrno) {
+    // With every descriptor below the limit taken, the first pipe fails.
+    const int lowest = dup(0);
+    ASSERT_GE(lowest, 0);
+    close(lowest);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit tight = previous;
+    tight.rlim_cur = static_cast<rlim_t>(lowest);
+    ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+    CNBChildProcess::Options options;
+    options.m_arguments = {"/bin/true"};
+    const CNBChildProcess::Result result = CNBChildProcess::Run(options);
+    setrlimit(RLIMIT_NOFILE, &previous);
+    EXPECT_EQ(result.m_outcome, CNBChildProcess::Outcome::SpawnFailed);
+    EXPECT_EQ(result.m_nStartError, EMFILE);
 }
 
 TEST(ChildProcessTest, RunsInASessionOfItsOwnAndMergesErrorOutputOnRequest) {
