@@ -226,8 +226,10 @@ public:
     bool Ok() const { return m_folder.Ok(); }
     std::string Path(const std::string& name) const { return m_folder.Path(name); }
     std::string ToolFolder() const { return m_folder.Path("tools"); }
-    // Where the runner writes the tools' output.
-    std::string RunFolder() const { return m_folder.Path("home") + "/run/scc"; }
+    // Where the runner writes this process's tool output.
+    std::string RunFolder() const {
+        return m_folder.Path("home") + "/run/scc/" + std::to_string(getpid());
+    }
     CNBKeyStore Machine() const {
         return CNBKeyStore(NBRegHive::kMachine, m_folder.Path("machine"));
     }

@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <mutex>
+#include <set>
 
 #include "client/scc/scc_source_file_list.h"
 #include "client/widgets/message_box.h"
@@ -84,6 +86,39 @@ std::string QuoteForShow(const std::string& arg) {
         out += c;
     }
     return out + "\"";
+}
+
+// A folder of the user's own, closed to everyone else and not reached
+// through a symlink: the output files hold what the tools print of the
+// user's projects, and cvspass the user's login.
+bool IsPrivateFolder(const std::string& folder) {
+    struct stat info {};
+    return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
+// The per-process folders this process made, removed when it ends.
+struct ProcessFolders {
+    std::mutex mutex;
+    std::set<std::string> folders;
+
+    ~ProcessFolders() {
+        // A forked child knows its parent's folders too, and leaves them.
+        const std::string own = "/" + std::to_string(getpid());
+        for (const std::string& folder : folders) {
+            if (folder.size() > own.size() &&
+                folder.compare(folder.size() - own.size(), own.size(), own) == 0 &&
+                IsPrivateFolder(folder)) {
+                std::error_code ignored;
+                std::filesystem::remove_all(folder, ignored);
+            }
+        }
+    }
+};
+
+ProcessFolders& Folders() {
+    static ProcessFolders folders;
+    return folders;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -250,7 +285,7 @@ CNBString CSCCProviderDataParser::RunProviderCommand(const CNBString* workingFol
 
         const CNBChildProcess::Result run = CNBChildProcess::Run(options);
         if (run.m_outcome == CNBChildProcess::Outcome::SpawnFailed) {
-            failure = errno != 0 ? errno : EAGAIN;
+            failure = run.m_nStartError != 0 ? run.m_nStartError : EAGAIN;
         } else if (run.m_nStartError != 0) {
             failure = run.m_nStartError;
         } else {
@@ -261,12 +296,25 @@ CNBString CSCCProviderDataParser::RunProviderCommand(const CNBString* workingFol
             }
             const std::string outputFile = runFolder + "/" + kSCCOutputFileName;
             const std::string errorFile = runFolder + "/" + kSCCErrorFileName;
-            // The files' own failures show when they are read back.
-            nb_scc_runner::WritePrivateFile(outputFile, run.m_strOutput);
-            output = outputFile.c_str();
-            if (apart) {
-                nb_scc_runner::WritePrivateFile(errorFile, run.m_strError);
-                error = errorFile.c_str();
+            std::string failedFile = outputFile;
+            int writeError = nb_scc_runner::WritePrivateFile(outputFile, run.m_strOutput);
+            if (writeError == 0 && apart) {
+                writeError = nb_scc_runner::WritePrivateFile(errorFile, run.m_strError);
+                failedFile = errorFile;
+            }
+            if (writeError != 0) {
+                // A cut-off file, or an older run's, must not be read back as
+                // this run's output: the call fails instead.
+                unlink(outputFile.c_str());
+                if (apart) {
+                    unlink(errorFile.c_str());
+                }
+                ReportOutputFileError(CNBString(failedFile.c_str()), writeError);
+            } else {
+                output = outputFile.c_str();
+                if (apart) {
+                    error = errorFile.c_str();
+                }
             }
         }
     }
@@ -484,15 +532,37 @@ CNBString NBSCCRunFolder() {
     if (base.empty()) {
         return CNBString();
     }
-    const std::string folder = base + "/scc";
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    const std::string shared = base + "/scc";
+    if (mkdir(shared.c_str(), 0700) != 0 && errno != EEXIST) {
         return CNBString();
     }
+    if (!nb_scc_runner::IsPrivateFolder(shared)) {
+        return CNBString();
+    }
+    // Each process its own folder, so two clients of one user never read
+    // each other's output or log each other out.
+    const std::string folder = shared + "/" + std::to_string(getpid());
+    nb_scc_runner::ProcessFolders& mine = nb_scc_runner::Folders();
+    std::lock_guard<std::mutex> lock(mine.mutex);
     struct stat info {};
-    // Not through a symlink, the user's own and closed to everyone else: the
-    // output files can hold what the tools print of the user's projects.
-    if (lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0) {
+    if (lstat(folder.c_str(), &info) != 0) {
+        if (errno != ENOENT || mkdir(folder.c_str(), 0700) != 0) {
+            return CNBString();
+        }
+    } else if (mine.folders.count(folder) == 0) {
+        // Left by a process of the same id that ended without its clean-up:
+        // nothing of its output or login is taken over.
+        if (!nb_scc_runner::IsPrivateFolder(folder)) {
+            return CNBString();
+        }
+        std::error_code removed;
+        std::filesystem::remove_all(folder, removed);
+        if (removed || mkdir(folder.c_str(), 0700) != 0) {
+            return CNBString();
+        }
+    }
+    mine.folders.insert(folder);
+    if (!nb_scc_runner::IsPrivateFolder(folder)) {
         return CNBString();
     }
     return CNBString(folder.c_str());
@@ -512,7 +582,9 @@ std::vector<std::string> NBSCCToolEnvironment() {
     if (!runFolder.IsEmpty()) {
         environment.push_back(std::string("CVS_PASSFILE=") + runFolder.GetText() + "/cvspass");
     }
-    for (const char* name : {"CVS_RSH", "SSH_AUTH_SOCK"}) {
+    // p4 finds its server, user and client only through these.
+    for (const char* name :
+         {"CVS_RSH", "SSH_AUTH_SOCK", "P4PORT", "P4USER", "P4CLIENT", "P4CONFIG", "P4TICKETS"}) {
         if (const char* value = std::getenv(name)) {
             environment.push_back(std::string(name) + "=" + value);
         }

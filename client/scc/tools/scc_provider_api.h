@@ -187,12 +187,15 @@ private:
     int32_t m_nLastExitCode = -1;
 };
 
-// The user's private folder for the tools' output files: $NIMBRA_HOME/run/scc,
-// made 0700 when missing; empty when it is missing and cannot be made, or is
-// a symlink, not a folder, another user's, or open to group or others.
+// This process's private folder for the tools' output files and cvspass:
+// $NIMBRA_HOME/run/scc/<process id>, both levels made 0700 when missing; one
+// left by an ended process of the same id is emptied first, and the folder is
+// removed when the process ends. Empty when a level cannot be made, or is a
+// symlink, not a folder, another user's, or open to group or others.
 CNBString NBSCCRunFolder();
 // The environment a tool gets: PATH, HOME, USER, LOGNAME, LC_ALL=C,
-// CVS_PASSFILE=<run folder>/cvspass, and CVS_RSH and SSH_AUTH_SOCK when set.
+// CVS_PASSFILE=<run folder>/cvspass, and CVS_RSH, SSH_AUTH_SOCK, P4PORT,
+// P4USER, P4CLIENT, P4CONFIG and P4TICKETS when set.
 std::vector<std::string> NBSCCToolEnvironment();
 // The first absolute folder of PATH holding an executable name; empty when
 // none does.

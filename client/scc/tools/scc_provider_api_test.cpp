@@ -1,7 +1,9 @@
 #include "client/scc/tools/scc_provider_api.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -77,6 +79,10 @@ TEST_F(RunnerTest, RunsTheToolWithItsArgvFolderEnvironmentAndNoInput) {
     const CNBString folder(m_home.Path("").c_str());
     CNBString output;
     CNBString error;
+    // p4's connection settings pass; what else the client has does not.
+    NBScopedEnv port("P4PORT", "ssl:p4.example:1666");
+    NBScopedEnv client("P4CLIENT", "anna-ws");
+    NBScopedEnv other("NIMBRA_SECRET_SETTING", "x");
     // What a shell would have split or expanded stays one argument each.
     parser.RunToolCommandWithPrefix(&folder, {"say", "it's \"50%\" & more", "$HOME;x", ""}, &output,
                                     &error);
@@ -106,7 +112,8 @@ TEST_F(RunnerTest, RunsTheToolWithItsArgvFolderEnvironmentAndNoInput) {
 
     Strings expected{"PATH=" + std::string(std::getenv("PATH")), "LC_ALL=C",
                      "CVS_PASSFILE=" + runFolder + "/cvspass"};
-    for (const char* name : {"HOME", "USER", "LOGNAME", "CVS_RSH", "SSH_AUTH_SOCK"}) {
+    for (const char* name : {"HOME", "USER", "LOGNAME", "CVS_RSH", "SSH_AUTH_SOCK", "P4PORT",
+                             "P4USER", "P4CLIENT", "P4CONFIG", "P4TICKETS"}) {
         if (const char* value = std::getenv(name)) {
             expected.push_back(std::string(name) + "=" + value);
         }
@@ -253,6 +260,79 @@ TEST_F(RunnerTest, AnUnsafeRunFolderIsNotUsed) {
     EXPECT_TRUE(m_tool.ReadCalls().empty());
     EXPECT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_TRUE(fs::is_empty(m_home.Path("elsewhere")));
+}
+
+TEST_F(RunnerTest, AnOutputFileThatCannotBeWrittenWholeFailsTheCallAndIsRemoved) {
+    CNBFakeSccTool::Reply small;
+    small.m_strMatch = "first";
+    small.m_strOutput = "old run\n";
+    m_tool.AddReply(small);
+    CNBFakeSccTool::Reply big;
+    big.m_strMatch = "second";
+    big.m_strOutput = std::string(5000, 'x');
+    m_tool.AddReply(big);
+    CSCCProviderDataParser parser(Program(), {}, nullptr);
+    CNBString output;
+    CNBString error;
+    parser.RunToolCommand({"first"}, &output, &error);
+    const std::string file = m_home.RunFolder() + "/nbproscc.txt";
+    ASSERT_EQ(ReadWholeFile(file), "old run\n");
+
+    // The client may write no more than 1000 bytes: the second output is cut.
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    rlimit tight = previous;
+    tight.rlim_cur = 1000;
+    const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+    parser.RunToolCommand({"second"}, &output, &error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(output.IsEmpty());
+    EXPECT_FALSE(PathExists(file));
+    EXPECT_EQ(m_boxes.Texts(),
+              Strings{"An error occurred while trying to retrieve SCC provider data; a failure "
+                      "occurred while trying to read from file " +
+                      file + "."});
+}
+
+TEST_F(RunnerTest, EachProcessHasItsOwnRunFolderGoneWhenItEnds) {
+    // A folder left by an ended process of this id: nothing of it is kept.
+    const std::string mine = m_home.RunFolder();
+    fs::create_directories(mine);
+    chmod(fs::path(mine).parent_path().c_str(), 0700);
+    chmod(mine.c_str(), 0700);
+    WriteWholeFile(mine + "/nbproscc.txt", "someone else's output\n");
+    WriteWholeFile(mine + "/cvspass", "/1 :pserver:anna@host:/cvs Aabc\n");
+    ASSERT_EQ(std::string(NBSCCRunFolder().GetText()), mine);
+    EXPECT_TRUE(fs::is_empty(mine));
+    EXPECT_EQ(PermissionBits(mine), 0700u);
+
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(pipeFds[0]);
+        const std::string folder = NBSCCRunFolder().GetText();
+        const ssize_t ignored = write(pipeFds[1], folder.data(), folder.size());
+        (void)ignored;
+        close(pipeFds[1]);
+        std::exit(0);
+    }
+    close(pipeFds[1]);
+    std::string theirs;
+    char chunk[512];
+    for (ssize_t n = 0; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;) {
+        theirs.append(chunk, static_cast<size_t>(n));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(theirs, m_home.Path("home") + "/run/scc/" + std::to_string(child));
+    EXPECT_FALSE(PathExists(theirs));
+    EXPECT_TRUE(fs::is_directory(mine));
 }
 
 TEST_F(RunnerTest, OutputFilesReadWholeToTheirFirstNulOrReportWhy) {
