@@ -1,14 +1,20 @@
 #include "client/scc/provider/scc_provider_entry_points.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
 
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_result.h"
@@ -187,12 +193,49 @@ CSCCProviderModule::~CSCCProviderModule() {
     Unload();
 }
 
-bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBString* reason) {
-    auto refuse = [reason](const char* why) {
+namespace nb_provider_loading {
+
+// The loader's own form of a complaint about a file.
+CNBString SystemText(const std::string& path, int error) {
+    CNBString text(path.c_str());
+    text += ": ";
+    text += strerror(error);
+    return text;
+}
+
+const char* FileProblem(const struct stat& info) {
+    if (!S_ISREG(info.st_mode)) {
+        return "The provider library path does not name a regular file.";
+    }
+    if (info.st_uid != 0 && info.st_uid != geteuid()) {
+        return "The provider library is owned by another user.";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "The provider library is writable by other users.";
+    }
+    return nullptr;
+}
+
+// Whoever may write the folder may put another library in the file's place.
+const char* FolderProblem(const struct stat& info) {
+    if (info.st_uid != 0 && info.st_uid != geteuid()) {
+        return "The provider library's folder is owned by another user.";
+    }
+    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "The provider library's folder is writable by other users.";
+    }
+    return nullptr;
+}
+
+// The checked library opened, its descriptor's own status checked; -1 with
+// the reason otherwise.
+int OpenChecked(const CNBString& path, std::string* resolved, struct stat* info,
+                CNBString* reason) {
+    const auto refuse = [reason](const CNBString& why) {
         if (reason) {
             *reason = why;
         }
-        return false;
+        return -1;
     };
     if (path.IsEmpty()) {
         return refuse("No provider library is registered for this provider.");
@@ -202,43 +245,102 @@ bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBS
     }
     char real[PATH_MAX];
     if (realpath(path.GetText(), real) == nullptr) {
-        // The loader's own form of the complaint.
-        CNBString text = path;
-        text += ": ";
-        text += strerror(errno);
-        if (reason) {
-            *reason = text;
-        }
+        return refuse(SystemText(path.GetText(), errno));
+    }
+    const std::string file = real;
+    const std::string folder = file.substr(0, std::max<size_t>(file.rfind('/'), 1));
+    struct stat folderInfo {};
+    if (stat(folder.c_str(), &folderInfo) != 0) {
+        return refuse(SystemText(folder, errno));
+    }
+    if (const char* problem = FolderProblem(folderInfo)) {
+        return refuse(problem);
+    }
+    const int fd = open(real, O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return refuse(SystemText(file, errno));
+    }
+    if (fstat(fd, info) != 0) {
+        const int error = errno;
+        close(fd);
+        return refuse(SystemText(file, error));
+    }
+    if (const char* problem = FileProblem(*info)) {
+        close(fd);
+        return refuse(problem);
+    }
+    *resolved = file;
+    return fd;
+}
+
+// One open descriptor per library file loaded through /proc/self/fd, kept
+// for the process: the loader knows the library by that name, which must never
+// come to name another file.
+std::mutex& NamesMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::map<std::pair<dev_t, ino_t>, int>& Names() {
+    static std::map<std::pair<dev_t, ino_t>, int> names;
+    return names;
+}
+
+}  // namespace nb_provider_loading
+
+bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBString* reason) {
+    std::string file;
+    struct stat info {};
+    const int fd = nb_provider_loading::OpenChecked(path, &file, &info, reason);
+    if (fd < 0) {
         return false;
     }
-    struct stat info {};
-    if (stat(real, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return refuse("The provider library path does not name a regular file.");
-    }
-    if (info.st_uid != 0 && info.st_uid != geteuid()) {
-        return refuse("The provider library is owned by another user.");
-    }
-    if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        return refuse("The provider library is writable by other users.");
-    }
+    close(fd);
     if (resolved) {
-        *resolved = real;
+        *resolved = file.c_str();
     }
     return true;
 }
 
 bool CSCCProviderModule::Load(const CNBString& path, CNBString* error) {
     Unload();
-    CNBString resolved;
-    if (!NBCheckProviderLibraryPath(path, &resolved, error)) {
+    std::string resolved;
+    struct stat info {};
+    const int fd = nb_provider_loading::OpenChecked(path, &resolved, &info, error);
+    if (fd < 0) {
         return false;
     }
+    // The loader reads the very file that was checked, not whatever the path
+    // names a moment later.
+    const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
+    std::lock_guard<std::mutex> lock(nb_provider_loading::NamesMutex());
+    auto& names = nb_provider_loading::Names();
+    const auto known = names.find(key);
+    const bool fresh = known == names.end();
+    int named = fd;
+    if (fresh) {
+        names.emplace(key, fd);
+    } else {
+        named = known->second;
+        close(fd);
+    }
+    const std::string name = "/proc/self/fd/" + std::to_string(named);
     dlerror();
-    m_pHandle = dlopen(resolved.GetText(), RTLD_NOW | RTLD_LOCAL);
+    m_pHandle = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (m_pHandle == nullptr) {
         const char* text = dlerror();
+        // The loader's whole text, naming the file instead of its descriptor.
+        std::string detail = text ? text : "";
+        for (size_t at = detail.find(name); at != std::string::npos;
+             at = detail.find(name, at + resolved.size())) {
+            detail.replace(at, name.size(), resolved);
+        }
         if (error) {
-            *error = text ? text : "";
+            *error = detail.c_str();
+        }
+        if (fresh) {
+            names.erase(key);
+            close(fd);
         }
         return false;
     }

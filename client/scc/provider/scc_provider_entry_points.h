@@ -153,8 +153,9 @@ private:
 };
 
 // A provider library is loaded only from an absolute path naming a regular
-// file owned by this user or root and writable by no one else. The resolved
-// path (symbolic links followed) is what gets loaded.
+// file owned by this user or root and writable by no one else, in a folder
+// owned by this user or root that no one else may write. The resolved path
+// (symbolic links followed) is opened once; the loader reads that descriptor.
 bool NBCheckProviderLibraryPath(const CNBString& path, CNBString* resolved, CNBString* reason);
 
 // The library path the machine hive names for the provider kind ("SCCServerPath"

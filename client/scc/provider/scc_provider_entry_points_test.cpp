@@ -67,6 +67,13 @@ TEST_F(ProviderLoadingTest, RefusedOrBrokenLibrariesReportTheReasonAndStayUnload
     const std::string groupWritable = CopyWithMode("group.so", std::filesystem::perms(0775));
     const std::string otherWritable = CopyWithMode("other.so", std::filesystem::perms(0757));
     std::filesystem::create_directory(m_folder.Path("dir.so"));
+    // A safe file in a folder others may write: it could be swapped.
+    std::filesystem::create_directory(m_folder.Path("shared"));
+    std::filesystem::permissions(m_folder.Path("shared"), std::filesystem::perms(0775));
+    const std::string inShared = CopyWithMode("shared/lib.so", std::filesystem::perms(0755));
+    std::filesystem::create_directory(m_folder.Path("open"));
+    std::filesystem::permissions(m_folder.Path("open"), std::filesystem::perms(01777));
+    const std::string inOpen = CopyWithMode("open/lib.so", std::filesystem::perms(0755));
 
     struct Case {
         std::string path;
@@ -78,6 +85,8 @@ TEST_F(ProviderLoadingTest, RefusedOrBrokenLibrariesReportTheReasonAndStayUnload
         {groupWritable, "writable by other users"},
         {otherWritable, "writable by other users"},
         {m_folder.Path("dir.so"), "not name a regular file"},
+        {inShared, "folder is writable by other users"},
+        {inOpen, "folder is writable by other users"},
         // The loader's own text, whole.
         {garbage, garbage.c_str()},
     };
