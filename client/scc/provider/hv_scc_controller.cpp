@@ -139,7 +139,10 @@ CSourceTreeController_HVSccApi* CSCCIMasterController_HVSccApi::GetBrasswickTree
 bool CSCCIMasterController_HVSccApi::InitializeProvider(CSCCIResult* result) {
     const bool ready = ReloadConfiguration();
     if (m_bInitialized || !ready) {
-        ReportSccResult(result, kSccCodeNotInitialized, hv_scc::kInitializeContext, nullptr);
+        // A started session is no failure: only an incomplete configuration is.
+        if (!m_bInitialized) {
+            ReportSccResult(result, kSccCodeNotInitialized, hv_scc::kInitializeContext, nullptr);
+        }
         LastProviderMessage().Empty();
         return m_bInitialized;
     }

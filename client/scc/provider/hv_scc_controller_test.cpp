@@ -181,9 +181,10 @@ TEST_F(HVControllerTest, InitializeNamesTheCallerAndKeepsTheProvidersMasks) {
     EXPECT_EQ(controller->GetCheckoutCommentLength(), 0x3F);
     EXPECT_EQ(controller->GetCheckinCommentLength(), 0x1C0);
 
-    // A second start is refused and changes nothing.
-    EXPECT_TRUE(controller->InitializeProvider(&result));
-    EXPECT_EQ(result.GetCode(), kSCCResultNotInitialized);
+    // A second start changes nothing and reports no failure beside its true.
+    CSCCIResult again;
+    EXPECT_TRUE(controller->InitializeProvider(&again));
+    EXPECT_EQ(again.GetCode(), kSCCResultOk);
     EXPECT_EQ(m_provider.Count("SccInitialize"), 1);
 
     EXPECT_TRUE(controller->UninitializeProvider(&result));

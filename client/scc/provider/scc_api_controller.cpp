@@ -198,9 +198,13 @@ bool CSCCIMasterController_SCCAPI::InitializeProvider(CSCCIResult* result) {
     if (m_pConfiguration != nullptr) {
         CreateToolWrapper();
     }
-    if (m_bInitialized || !ready) {
+    if (m_bInitialized) {
+        // A started session is no failure: nothing contradicts the answer.
+        return true;
+    }
+    if (!ready) {
         ReportSccResult(result, kSccCodeNotInitialized, kApiInitializeContext, nullptr);
-        return m_bInitialized;
+        return false;
     }
     // The library comes from the machine hive, never from the user's own copy.
     const CNBString library = NBProviderLibraryPath(GetProviderKind());

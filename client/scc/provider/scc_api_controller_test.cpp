@@ -315,9 +315,10 @@ TEST_F(SccApiControllerTest, InitialisingNeedsACompleteConfigurationAndAnswersOn
 
     m_controller->GetConfigurationController()->SetUserSettings(&m_settings);
     EXPECT_TRUE(m_controller->InitializeProvider(&result));
+    // A second start answers true and reports no failure beside it.
     CSCCIResult again;
     EXPECT_TRUE(m_controller->InitializeProvider(&again));
-    EXPECT_EQ(again.GetCode(), kSCCResultNotInitialized);
+    EXPECT_EQ(again.GetCode(), kSCCResultOk);
     EXPECT_EQ(m_provider->CallCount("SccInitialize"), 1);
     EXPECT_TRUE(m_controller->UninitializeProvider(nullptr));
     EXPECT_FALSE(m_controller->IsInitialized());
