@@ -104,7 +104,8 @@ bool CSCCIMasterController_COMAPI::PromptUserForProjectData(
     }
     nb_comapi_controller::Report(result, kSCCResultNotSupported,
                                  "SCCIController::PromptUserForProjectData");
-    return true;
+    // Nothing was chosen: a true would have the caller keep the empty texts.
+    return false;
 }
 
 bool CSCCIMasterController_COMAPI::PopulateSCCArchiveData(bool, CSCCIResult* result) {
@@ -183,11 +184,9 @@ bool CSCCIMasterController_COMAPI::InitializeProvider(CSCCIResult* result) {
     if (IsInitialized()) {
         return true;
     }
-    if (!ReloadConfiguration()) {
-        return false;
-    }
     // The database object is a Windows automation server; there is nothing
-    // to create it from here.
+    // to create it from here, whether or not the configuration is complete.
+    ReloadConfiguration();
     m_bInitialized = false;
     nb_comapi_controller::Report(result, kSCCResultProviderNotSupported,
                                  "SCCIController::InitializeProvider");

@@ -69,11 +69,11 @@ TEST_F(ComApiController, InitializingReportsTheProviderNotSupported) {
     EXPECT_FALSE(m_controller.InitializeProvider(&direct));
     EXPECT_EQ(direct.GetCode(), kSCCResultProviderNotSupported);
 
-    // A configuration that does not reload fails without a report.
+    // An incomplete configuration still says why nothing can start.
     m_controller.GetConfigurationController()->SetProjectPaths(nullptr);
     CSCCIResult unreloaded;
     EXPECT_FALSE(m_controller.InitializeProvider(&unreloaded));
-    EXPECT_EQ(unreloaded.GetCode(), 0);
+    EXPECT_EQ(unreloaded.GetCode(), kSCCResultProviderNotSupported);
 }
 
 TEST_F(ComApiController, FixedAnswersAndTheCloseAndRelease) {
@@ -84,8 +84,8 @@ TEST_F(ComApiController, FixedAnswersAndTheCloseAndRelease) {
     m_controller.GetConfigurationController()->SetProjectName("$/Proj");
     CNBString user("u"), password("p"), project("j"), local("l"), auxiliary("a");
     CSCCIResult prompt;
-    EXPECT_TRUE(m_controller.PromptUserForProjectData(nullptr, &user, &password, &project, &local,
-                                                      &auxiliary, &prompt));
+    EXPECT_FALSE(m_controller.PromptUserForProjectData(nullptr, &user, &password, &project, &local,
+                                                       &auxiliary, &prompt));
     for (const CNBString* text : {&user, &password, &project, &local, &auxiliary}) {
         EXPECT_TRUE(text->IsEmpty());
     }
