@@ -478,7 +478,7 @@ bool CNBSosApi::RunAndRead(const CSCCToolArgs& args, CNBString* text) {
     return m_pParser->ReadOutputFile(&output, text);
 }
 
-bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
+bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* given) {
     const std::string output = text.GetText();
     if (output.empty()) {
         return true;
@@ -504,9 +504,9 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
     if (!error) {
         return true;
     }
-    if (result == nullptr) {
-        return false;
-    }
+    // The answer needs the status even when the caller wants no result.
+    CSCCIResult own;
+    CSCCIResult* result = given ? given : &own;
     constexpr char kServerResponse[] = "Error:  Server response = ";
     if (nb_sos_api::Contains(output, kServerResponse) &&
         !nb_sos_api::Contains(output, "Could not change to working directory")) {
@@ -580,7 +580,9 @@ bool CNBSosApi::CheckOutput(const CNBString& text, CSCCIResult* result) {
         const size_t key = output.find(".key", 1);
         result->SetMessage((key == std::string::npos ? output : output.substr(0, key + 4)).c_str());
     }
-    return false;
+    // A server status that means success is no error, whatever the line
+    // around it says.
+    return result->GetCode() == kSCCResultOk;
 }
 
 void CNBSosApi::MapStatusCode(int32_t status, const CNBString& message, CSCCIResult* result) {

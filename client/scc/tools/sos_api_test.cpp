@@ -304,7 +304,10 @@ TEST(SosParserTest, OutputsAreJudgedByTheirMarkers) {
         {"Error:  Server response = 200  Busy server  \nExiting...\n", false, kSCCResultSosError,
          "Busy server"},
         {"Error:  Server response = 420 x\n", false, kSCCResultLoginFailed, nullptr},
-        {"Error:  Server response = 304 fine\n", false, kSCCResultOk, nullptr},
+        // The success statuses: the operation went through.
+        {"Error:  Server response = 304 fine\n", true, kSCCResultOk, nullptr},
+        {"Error:  Server response = 201 created\n", true, kSCCResultOk, nullptr},
+        {"Error:  Server response = 305 odd\n", false, kSCCResultSosError, "odd"},
         {"Login Failed.\n", false, kSCCResultInvalidPassword, nullptr},
         {"Unexpected server message: User \"bob\" unknown", false, kSCCResultInvalidUserName,
          nullptr},
@@ -337,6 +340,8 @@ TEST(SosParserTest, OutputsAreJudgedByTheirMarkers) {
         CSCCIResult result;
         EXPECT_EQ(sos.CheckOutput(c.output, &result), c.ok) << c.output;
         EXPECT_EQ(result.GetCode(), c.code) << c.output;
+        // The answer does not hang on whether a result was asked for.
+        EXPECT_EQ(sos.CheckOutput(c.output, nullptr), c.ok) << c.output;
         if (c.message) {
             EXPECT_EQ(Text(result.GetMessage()), c.message) << c.output;
         }
