@@ -106,8 +106,17 @@ bool CSCCIControllerBase::FindLocalCopy(const CNBString& providerPath, const CNB
         // A name that would leave the folder has no local copy.
         return NBJoinCheckedLocalPath(localFolder, providerPath, localPath);
     }
-    GetLocalPathFromProviderPath(&providerPath, localPath);
-    return !localPath->IsEmpty();
+    CNBString local;
+    GetLocalPathFromProviderPath(&providerPath, &local);
+    // The provider's own answer gets the same checks as a joined name: an
+    // absolute path whose last part is a safe file name.
+    int32_t slash = -1;
+    if (!NBIsAbsoluteLocalPath(local) || !local.ReverseFindChar('/', slash) ||
+        !NBIsSafeLocalFilePart(CNBString(local.GetText() + slash + 1))) {
+        return false;
+    }
+    localPath->TakeString(local);
+    return true;
 }
 
 bool CSCCIControllerBase::IsLocalFileReadOnly(const char* providerPath, const char* localFolder) {

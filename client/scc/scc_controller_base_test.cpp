@@ -267,6 +267,24 @@ TEST_F(SccControllerLocalFilesTest, NamesThatLeaveTheFolderTouchNothing) {
     EXPECT_TRUE(Exists(wc));
 }
 
+TEST_F(SccControllerLocalFilesTest, RelativePathsTouchNothing) {
+    // From inside the temporary folder, "wc/a.c" would name a real file.
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(m_folder.Root().c_str()), 0);
+    m_controller.m_localPaths["$/P/rel.c"] = "wc/a.c";
+    const CNBString relative("$/P/rel.c");
+    const CNBString a("$/P/a.c");
+    const CNBString relativeFolder("wc");
+    m_controller.DeleteLocalFile(&relative, nullptr);
+    m_controller.DeleteLocalFile(&a, &relativeFolder);
+    EXPECT_FALSE(m_controller.MakeLocalFileReadOnly("$/P/a.c", "wc", true));
+    EXPECT_FALSE(m_controller.MakeLocalFileReadOnly("$/P/rel.c", "", true));
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_TRUE(Exists(m_folder.Path("wc/a.c")));
+    EXPECT_NE(ModeOf(m_folder.Path("wc/a.c")) & S_IWUSR, 0u);
+}
+
 TEST_F(SccControllerLocalFilesTest, DeletingLocalCopies) {
     const CNBString folder(m_folder.Path("wc/").c_str());
     const CNBString readOnly("$/P/ro.c");

@@ -1,6 +1,9 @@
 #include "client/scc/scc_paths.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -48,8 +51,18 @@ bool NBIsSafeLocalFilePart(const CNBString& part) {
     return true;
 }
 
+bool NBIsAbsoluteLocalPath(const CNBString& path) {
+    // "//depot/x" is a Perforce depot path, never a local folder.
+    return !path.IsEmpty() && path.GetAt(0) == '/' &&
+           (path.GetLength() == 1 || path.GetAt(1) != '/');
+}
+
 bool NBJoinCheckedLocalPath(const CNBString& folder, const CNBString& providerFileName,
                             CNBString* out) {
+    // A relative folder would resolve against the client's current folder.
+    if (!NBIsAbsoluteLocalPath(folder)) {
+        return false;
+    }
     const CNBString part = LastPart(providerFileName);
     if (!NBIsSafeLocalFilePart(part)) {
         return false;
@@ -107,4 +120,26 @@ CNBString NBUndoBackupPath(const CNBString& localPath, int32_t position, bool ke
     backup.Append(".nbpro_");
     backup.AppendInt(position);
     return backup;
+}
+
+bool NBMoveLocalFileAside(const CNBString& from, const CNBString& to) {
+    if (from.IsEmpty() || to.IsEmpty()) {
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, from.GetText(), AT_FDCWD, to.GetText(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        return false;
+    }
+    // A file system without the no-replace rename: link fails on an existing
+    // name, so nothing is replaced either.
+    if (::link(from.GetText(), to.GetText()) != 0) {
+        return false;
+    }
+    if (::unlink(from.GetText()) != 0) {
+        ::unlink(to.GetText());
+        return false;
+    }
+    return true;
 }

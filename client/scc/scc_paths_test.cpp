@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -66,6 +67,35 @@ TEST(SccPathsTest, CheckedJoinTakesTheLastPartAndRefusesUnsafeOnes) {
             EXPECT_STREQ(out.GetText(), "untouched") << c.providerName;
         }
     }
+}
+
+TEST(SccPathsTest, CheckedJoinRefusesAFolderThatIsNotAbsolute) {
+    for (const char* folder : {"", "wc", "$/Proj\\", "./wc", "C:\\wc", "//depot/x"}) {
+        CNBString out("untouched");
+        EXPECT_FALSE(NBJoinCheckedLocalPath(folder, "a.c", &out)) << folder;
+        EXPECT_STREQ(out.GetText(), "untouched") << folder;
+    }
+}
+
+TEST(SccPathsTest, MoveAsideNeverReplacesAndReportsFailure) {
+    NBTempFolder folder;
+    ASSERT_TRUE(folder.Ok());
+    const std::string a = folder.Path("a.c");
+    const std::string kept = folder.Path("a.nbpro_1");
+    WriteWholeFile(a, "mine\n");
+    WriteWholeFile(kept, "older\n");
+    EXPECT_FALSE(NBMoveLocalFileAside(a.c_str(), kept.c_str()));
+    EXPECT_EQ(ReadWholeFile(a), "mine\n");
+    EXPECT_EQ(ReadWholeFile(kept), "older\n");
+
+    EXPECT_FALSE(
+        NBMoveLocalFileAside(folder.Path("missing.c").c_str(), folder.Path("m.nbpro_1").c_str()));
+    EXPECT_FALSE(NBMoveLocalFileAside("", kept.c_str()));
+
+    const std::string fresh = folder.Path("a.nbpro_2");
+    ASSERT_TRUE(NBMoveLocalFileAside(a.c_str(), fresh.c_str()));
+    EXPECT_EQ(::access(a.c_str(), F_OK), -1);
+    EXPECT_EQ(ReadWholeFile(fresh), "mine\n");
 }
 
 TEST(SccPathsTest, ReadOnlyIsTheOwnersWriteBit) {
