@@ -1,5 +1,7 @@
 #include "client/scc/scc_cmdline_controller.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,6 +25,7 @@ namespace nb_cmdline_controller {
 constexpr char kContextOpenProject[] = "SCCIController::OpenProject";
 constexpr char kContextTree[] = "SCCIController::PopulateSourceDirectoryTreeForAttach";
 constexpr char kContextFiles[] = "SCCIController::PopulateSourceFilesForAttach";
+constexpr char kContextUncheckout[] = "SCCIController::UnCheckoutFile";
 
 void SetCmdLineResult(CSCCIResult* result, int32_t code, const char* context,
                       const char* file = "") {
@@ -438,6 +441,11 @@ void CSCCIMasterController_CmdLineApi::GetLocalCheckoutPath(const CNBString* pro
         folder.AppendChar('\\');
     }
     GetLocalPathFromProviderPath(&folder, localFolder);
+    // Without a known working folder the answer is the provider's path,
+    // which must never be taken as a local one.
+    if (!NBIsAbsoluteLocalPath(*localFolder)) {
+        localFolder->Empty();
+    }
 }
 
 CNBString CSCCIMasterController_CmdLineApi::TargetFolder(const CNBString* path,
@@ -592,12 +600,14 @@ bool CSCCIMasterController_CmdLineApi::UnCheckoutFile(QWidget* parent, const CNB
         return true;
     }
     if (!m_bProjectOpen || m_pWrapper == nullptr) {
-        ReportCmdLineClosed(result, "SCCIController::UnCheckoutFile");
+        ReportCmdLineClosed(result, kContextUncheckout);
         return false;
     }
     CNBStringList files;
     files.AddText(path->GetText());
-    HandlePreUnCheckoutOptions(parent, &files, option);
+    if (!HandlePreUnCheckoutOptions(parent, &files, option, result)) {
+        return false;
+    }
     const bool ok = m_pWrapper->UndoCheckOut(path, result);
     HandleUnCheckoutOptions(parent, &files, option, ok);
     return ok;
@@ -612,13 +622,14 @@ bool CSCCIMasterController_CmdLineApi::UnCheckoutFiles(QWidget* parent, const CN
     return ok;
 }
 
-void CSCCIMasterController_CmdLineApi::HandlePreUnCheckoutOptions(QWidget*,
+bool CSCCIMasterController_CmdLineApi::HandlePreUnCheckoutOptions(QWidget*,
                                                                   const CNBStringList* files,
-                                                                  int32_t option) {
+                                                                  int32_t option,
+                                                                  CSCCIResult* result) {
     m_undoBackupNames.DeleteAll();
     m_undoLocalPaths.DeleteAll();
     if (files == nullptr) {
-        return;
+        return true;
     }
     for (ArrayIndexT index = 1; index <= files->GetCount(); ++index) {
         CNBString folder;
@@ -626,19 +637,31 @@ void CSCCIMasterController_CmdLineApi::HandlePreUnCheckoutOptions(QWidget*,
         m_undoLocalPaths.AddText(folder.GetText());
     }
     if (option != 1) {
-        return;
+        return true;
     }
     const ArrayIndexT count = std::min(files->GetCount(), m_undoLocalPaths.GetCount());
     for (ArrayIndexT index = 1; index <= count; ++index) {
+        const CNBString& file = *files->GetAt(index);
         CNBString local;
+        if (!NBJoinCheckedLocalPath(*m_undoLocalPaths.GetAt(index), file, &local)) {
+            nb_cmdline_controller::SetCmdLineResult(result, kSCCResultInvalidFilePath,
+                                                    kContextUncheckout, file.GetText());
+            return false;
+        }
         CNBString backup;
-        // A name that would leave its folder is not moved (nor put back).
-        if (NBJoinCheckedLocalPath(*m_undoLocalPaths.GetAt(index), *files->GetAt(index), &local)) {
+        // A copy that is not there has nothing to keep; any other copy is
+        // set aside or the undo does not start.
+        if (::access(local.GetText(), F_OK) == 0) {
             backup = NBUndoBackupPath(local, static_cast<int32_t>(index), false);
-            std::rename(local.GetText(), backup.GetText());
+            if (!NBMoveLocalFileAside(local, backup)) {
+                nb_cmdline_controller::SetCmdLineResult(result, kSCCResultWriteFailed,
+                                                        kContextUncheckout, local.GetText());
+                return false;
+            }
         }
         m_undoBackupNames.AddText(backup.GetText());
     }
+    return true;
 }
 
 void CSCCIMasterController_CmdLineApi::HandleUnCheckoutOptions(QWidget* parent,
@@ -661,6 +684,8 @@ void CSCCIMasterController_CmdLineApi::HandleUnCheckoutOptions(QWidget* parent,
             CNBString local;
             if (!backup.IsEmpty() && NBJoinCheckedLocalPath(*m_undoLocalPaths.GetAt(index),
                                                             *files->GetAt(index), &local)) {
+                // Only this run's own backup comes back, over whatever the
+                // provider left in its place.
                 std::rename(backup.GetText(), local.GetText());
             }
         }

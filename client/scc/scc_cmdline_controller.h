@@ -141,8 +141,10 @@ public:
     void HandleUnCheckoutOptions(QWidget* parent, const CNBStringList* files, int32_t option,
                                  bool succeeded) override;
     // Before the undo: the local folders, and with option 1 each local copy
-    // moved aside ("a.c" to "a.nbpro_1").
-    void HandlePreUnCheckoutOptions(QWidget* parent, const CNBStringList* files, int32_t option);
+    // moved aside ("a.c" to "a.nbpro_1"). False, with the file reported,
+    // when a copy cannot be set aside: the undo must not start then.
+    bool HandlePreUnCheckoutOptions(QWidget* parent, const CNBStringList* files, int32_t option,
+                                    CSCCIResult* result);
 
     // The wrapper of the configured kind (none for another kind or without
     // a configuration), handed to the tree browser.

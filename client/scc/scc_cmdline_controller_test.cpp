@@ -1,9 +1,11 @@
 #include "client/scc/scc_cmdline_controller.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QListWidget>
 #include <QTreeWidget>
+#include <algorithm>
 #include <list>
 #include <memory>
 #include <string>
@@ -268,6 +270,15 @@ TEST_F(CmdLineControllerTest, UndoLeavingTheCopyPutsItBack) {
     EXPECT_FALSE(PathExists(m_wc + "/none.c"));
     EXPECT_FALSE(PathExists(m_wc + "/none.nbpro_1"));
     EXPECT_TRUE(PathExists(m_wc + "/a.c"));
+
+    // A backup left by an earlier run is neither replaced nor put back: the
+    // undo does not start and names the file.
+    WriteWholeFile(m_wc + "/a.nbpro_1", "older\n");
+    EXPECT_FALSE(controller->UnCheckoutFile(nullptr, Wc("a.c"), 1, &result));
+    EXPECT_EQ(result.GetCode(), kSCCResultWriteFailed);
+    EXPECT_EQ(std::string(result.GetFile().GetText()), m_wc + "/a.c");
+    EXPECT_EQ(ReadWholeFile(m_wc + "/a.c"), "mine\n");
+    EXPECT_EQ(ReadWholeFile(m_wc + "/a.nbpro_1"), "older\n");
 }
 
 // The person's login over the loopback pserver.
@@ -342,6 +353,29 @@ TEST(CmdLineSosController, OpensOnTheProjectListAndListsTheRootAsDollarSlash) {
         }
     }
     EXPECT_TRUE(askedForRoot);
+
+    // Without a working folder the project path is no local folder: from a
+    // folder holding "$/Proj\a.c", the undo neither moves nor deletes it.
+    NBTempFolder cwd;
+    ASSERT_TRUE(cwd.Ok());
+    ::mkdir(cwd.Path("$").c_str(), 0700);
+    WriteWholeFile(cwd.Path("$/Proj\\a.c"), "mine\n");
+    char before[4096];
+    ASSERT_NE(::getcwd(before, sizeof before), nullptr);
+    ASSERT_EQ(::chdir(cwd.Root().c_str()), 0);
+    const CNBString file("$/Proj/a.c");
+    CNBString folder("untouched");
+    controller.GetLocalCheckoutPath(&file, &folder);
+    EXPECT_TRUE(folder.IsEmpty());
+    EXPECT_FALSE(controller.UnCheckoutFile(nullptr, &file, 1, &result));
+    EXPECT_EQ(result.GetCode(), kSCCResultInvalidFilePath);
+    for (const CNBFakeSccTool::Call& call : tool.ReadCalls()) {
+        EXPECT_EQ(std::find(call.m_argv.begin(), call.m_argv.end(), "UndoCheckout"),
+                  call.m_argv.end());
+    }
+    controller.UnCheckoutFile(nullptr, &file, 2, &result);
+    ASSERT_EQ(::chdir(before), 0);
+    EXPECT_EQ(ReadWholeFile(cwd.Path("$/Proj\\a.c")), "mine\n");
 
     // Without a database the project stays closed and soscmd is not asked.
     const size_t calls = tool.ReadCalls().size();
