@@ -740,7 +740,9 @@ bool CSCCIMasterController_SCCAPI::UnCheckoutFile(QWidget* parent, const CNBStri
     }
     CNBStringList files;
     files.AddText(path->GetText());
-    HandlePreUnCheckoutOptions(parent, &files, option);
+    if (!HandlePreUnCheckoutOptions(parent, &files, option, result, kApiUncheckoutContext)) {
+        return false;
+    }
     int32_t code = 0;
     UncheckoutList(parent, {*path}, result, kApiUncheckoutContext, &code);
     bool success = code == 2;
@@ -763,7 +765,9 @@ bool CSCCIMasterController_SCCAPI::UnCheckoutFiles(QWidget* parent, const CNBStr
         ReportSccResult(result, kSccCodeProjectNotOpen, kApiUncheckoutListContext, nullptr);
         return false;
     }
-    HandlePreUnCheckoutOptions(parent, files, option);
+    if (!HandlePreUnCheckoutOptions(parent, files, option, result, kApiUncheckoutListContext)) {
+        return false;
+    }
     int32_t code = 0;
     UncheckoutList(parent, texts, result, kApiUncheckoutListContext, &code);
     const bool success = code == 0 || code == -4;
@@ -771,27 +775,54 @@ bool CSCCIMasterController_SCCAPI::UnCheckoutFiles(QWidget* parent, const CNBStr
     return success;
 }
 
-void CSCCIMasterController_SCCAPI::HandlePreUnCheckoutOptions(QWidget* /*parent*/,
+bool CSCCIMasterController_SCCAPI::HandlePreUnCheckoutOptions(QWidget* /*parent*/,
                                                               const CNBStringList* files,
-                                                              int32_t option) {
+                                                              int32_t option, CSCCIResult* result,
+                                                              const char* context) {
     m_backups.DeleteAll();
     if (option < 0 || option > 2) {
-        return;
+        return true;
     }
     int32_t position = 0;
     for (const CNBString& file : ApiListTexts(files)) {
         ++position;
         CNBString local;
+        int32_t code = kSCCResultOk;
+        CNBString named(file);
         CNBString backup;
-        if (LocalPathOf(file, &local)) {
+        if (!LocalPathOf(file, &local)) {
+            code = kSCCResultInvalidFilePath;
+        } else if (access(local.GetText(), F_OK) == 0) {
+            // A copy that is not there has nothing to keep; any other is set
+            // aside, or the provider is not called for the list.
             backup = NBUndoBackupPath(local, position, true);
+            if (!NBMoveLocalFileAside(local, backup)) {
+                code = kSCCResultWriteFailed;
+                named = local;
+            }
         }
-        if (backup.IsEmpty() || rename(local.GetText(), backup.GetText()) != 0) {
-            m_backups.AddText("");
-            return;
+        if (code != kSCCResultOk) {
+            PutBackMovedCopies(files);
+            if (result != nullptr) {
+                result->Set(code, 0, context, named.GetText());
+            }
+            return false;
         }
         m_backups.AddText(backup.GetText());
     }
+    return true;
+}
+
+void CSCCIMasterController_SCCAPI::PutBackMovedCopies(const CNBStringList* files) {
+    const std::vector<CNBString> texts = ApiListTexts(files);
+    for (size_t i = 0; i < texts.size() && i < static_cast<size_t>(m_backups.GetCount()); ++i) {
+        const CNBString* backup = m_backups.GetAt(static_cast<ArrayIndexT>(i + 1));
+        CNBString local;
+        if (backup != nullptr && !backup->IsEmpty() && LocalPathOf(texts[i], &local)) {
+            NBMoveLocalFileAside(*backup, local);
+        }
+    }
+    m_backups.DeleteAll();
 }
 
 void CSCCIMasterController_SCCAPI::HandleUnCheckoutOptions(QWidget* /*parent*/,
@@ -801,41 +832,37 @@ void CSCCIMasterController_SCCAPI::HandleUnCheckoutOptions(QWidget* /*parent*/,
         return;
     }
     const std::vector<CNBString> texts = ApiListTexts(files);
+    // Only positions this run set aside are touched; the rest were never
+    // the user's copies to delete or put back.
     std::vector<CNBString> locals;
-    for (const CNBString& file : texts) {
+    std::vector<CNBString> backups;
+    for (size_t i = 0; i < texts.size() && i < static_cast<size_t>(m_backups.GetCount()); ++i) {
+        const CNBString* backup = m_backups.GetAt(static_cast<ArrayIndexT>(i + 1));
         CNBString local;
-        LocalPathOf(file, &local);
-        locals.push_back(local);
+        if (backup != nullptr && !backup->IsEmpty() && LocalPathOf(texts[i], &local)) {
+            locals.push_back(local);
+            backups.push_back(*backup);
+        }
     }
     if (succeeded && option != 1) {
-        for (ArrayIndexT i = 1; i <= m_backups.GetCount(); ++i) {
-            const CNBString* backup = m_backups.GetAt(i);
-            if (backup == nullptr || backup->IsEmpty() || !ApiRemoveFile(*backup)) {
+        for (const CNBString& backup : backups) {
+            if (!ApiRemoveFile(backup)) {
                 return;
             }
         }
         if (option == 2) {
             for (const CNBString& local : locals) {
-                if (local.IsEmpty() || !ApiRemoveFile(local)) {
+                if (!ApiRemoveFile(local)) {
                     return;
                 }
             }
         }
         return;
     }
-    // Leave (or any failure): the copy moved aside takes its name back.
-    if (succeeded) {
-        for (const CNBString& local : locals) {
-            if (local.IsEmpty() || !ApiRemoveFile(local)) {
-                return;
-            }
-        }
-    }
-    const size_t count = std::min<size_t>(locals.size(), m_backups.GetCount());
-    for (size_t i = 0; i < count; ++i) {
-        const CNBString* backup = m_backups.GetAt(static_cast<ArrayIndexT>(i + 1));
-        if (backup == nullptr || backup->IsEmpty() || locals[i].IsEmpty() ||
-            rename(backup->GetText(), locals[i].GetText()) != 0) {
+    // Leave (or any failure): the copy moved aside takes its name back, over
+    // whatever the provider wrote there.
+    for (size_t i = 0; i < locals.size(); ++i) {
+        if (rename(backups[i].GetText(), locals[i].GetText()) != 0) {
             return;
         }
     }

@@ -105,7 +105,11 @@ public:
     bool CollectViewFiles(const CNBString* folder, CSCCSourceFileList* files, CSCCIResult* result);
     void QueryAndCacheStatus(const std::vector<CNBString>& names, bool withUserText);
     // Moves each local copy aside as "<name>.nbpro_<n>" for options 0, 1, 2.
-    void HandlePreUnCheckoutOptions(QWidget* parent, const CNBStringList* files, int32_t option);
+    // False, with the file reported and every copy back in place, when one
+    // cannot be set aside: the provider must not be called then.
+    bool HandlePreUnCheckoutOptions(QWidget* parent, const CNBStringList* files, int32_t option,
+                                    CSCCIResult* result, const char* context);
+    void PutBackMovedCopies(const CNBStringList* files);
 
     int32_t GetProviderKind() const;
     CSCCSourceFileList* GetFileList() const { return m_pFileList.get(); }

@@ -603,12 +603,12 @@ TEST_F(SccApiControllerTest, UndoOfAListMovesEachCopyAsideByItsPosition) {
     files.AddText(a.c_str());
     files.AddText(b.c_str());
     files.AddText(m_folder.Path("wc/missing.c").c_str());
-    m_controller->HandlePreUnCheckoutOptions(nullptr, &files, 1);
+    EXPECT_TRUE(m_controller->HandlePreUnCheckoutOptions(nullptr, &files, 1, nullptr, ""));
     const CNBStringList& backups = m_controller->GetBackups();
     ASSERT_EQ(backups.GetCount(), 3u);
     EXPECT_EQ(*backups.GetAt(1), (a + ".nbpro_1").c_str());
     EXPECT_EQ(*backups.GetAt(2), (b + ".nbpro_2").c_str());
-    // The copy that cannot be moved ends the step.
+    // A copy that is not there has no backup.
     EXPECT_EQ(*backups.GetAt(3), "");
     EXPECT_EQ(ReadAll(a + ".nbpro_1"), "mine a");
     EXPECT_FALSE(std::filesystem::exists(a));
@@ -619,13 +619,67 @@ TEST_F(SccApiControllerTest, UndoOfAListMovesEachCopyAsideByItsPosition) {
     files.DeleteAll();
     files.AddText(a.c_str());
     files.AddText(b.c_str());
-    WriteAll(a, "mine a");
+    std::filesystem::rename(a + ".nbpro_1", a);
     std::filesystem::rename(b + ".nbpro_2", b);
     CSCCIResult result;
     EXPECT_TRUE(m_controller->UnCheckoutFiles(nullptr, &files, 1, &result));
     EXPECT_EQ(m_provider->CallCount("SccUncheckout"), 1);
     EXPECT_EQ(ReadAll(a), "mine a");
     EXPECT_EQ(ReadAll(b), "mine b");
+}
+
+TEST_F(SccApiControllerTest, UndoOfAListNeverLosesACopyItDidNotSetAside) {
+    struct Case {
+        const char* name;
+        bool earlierBackup;  // "a.c.nbpro_2" left by another run
+        int32_t calls;
+        bool succeeded;
+        int32_t code;
+    } cases[] = {
+        {"missing first, leave after a rewrite", false, 1, true, kSCCResultOk},
+        {"earlier backup", true, 0, false, kSCCResultWriteFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_provider->Reset();
+        m_provider->SetAnswer("SccUncheckout", 0);
+        m_provider->SetFileContent("SccUncheckout", "repository");
+        Make(kSCCProviderStarTeam);
+        ASSERT_TRUE(Open());
+        const std::string a = WorkFile("a.c", "mine a");
+        const std::string b = WorkFile("b.c", "mine b");
+        std::filesystem::remove(a + ".nbpro_2");
+        if (c.earlierBackup) {
+            WriteAll(a + ".nbpro_2", "older");
+        }
+        CNBStringList files;
+        files.AddText(m_folder.Path("wc/missing.c").c_str());
+        files.AddText(a.c_str());
+        files.AddText(b.c_str());
+        CSCCIResult result;
+        EXPECT_EQ(m_controller->UnCheckoutFiles(nullptr, &files, 1, &result), c.succeeded);
+        EXPECT_EQ(m_provider->CallCount("SccUncheckout"), c.calls);
+        EXPECT_EQ(ReadAll(a), "mine a");
+        EXPECT_EQ(ReadAll(b), "mine b");
+        EXPECT_FALSE(std::filesystem::exists(b + ".nbpro_3"));
+        if (c.earlierBackup) {
+            EXPECT_EQ(ReadAll(a + ".nbpro_2"), "older");
+            EXPECT_EQ(result.GetCode(), c.code);
+            EXPECT_EQ(std::string(result.GetFile().GetText()), a);
+        }
+        m_controller.reset();
+    }
+
+    // A folder that is not absolute is refused before the provider is asked.
+    m_provider->Reset();
+    Make(kSCCProviderStarTeam);
+    ASSERT_TRUE(Open());
+    CNBStringList relative;
+    relative.AddText("wc/a.c");
+    CSCCIResult result;
+    EXPECT_FALSE(m_controller->UnCheckoutFiles(nullptr, &relative, 1, &result));
+    EXPECT_EQ(result.GetCode(), kSCCResultInvalidFilePath);
+    EXPECT_EQ(m_provider->CallCount("SccUncheckout"), 0);
 }
 
 TEST_F(SccApiControllerTest, ProviderTextsDecideSomeOutcomes) {
