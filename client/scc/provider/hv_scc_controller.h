@@ -102,8 +102,12 @@ public:
     bool JoinBranchAndPath(const CNBString& path, CNBString* text);
     void CacheFileStatusAndUsers(const CNBStringList& names, bool withUsers);
     // Moves (option 1) or copies (0, 2) each local copy to "<base>.nbpro_<n>".
-    void BackUpLocalCopies(const CNBStringList& localPaths, int32_t option);
-    void RestoreLocalCopies(const CNBStringList& localPaths, int32_t option, bool done);
+    // False, with the file reported and nothing left aside, when a copy
+    // cannot be kept: the provider must not be called then.
+    bool BackUpLocalCopies(const CNBStringList& localPaths, int32_t option, CSCCIResult* result,
+                           const char* context);
+    // False when a kept copy could not be put back or cleared.
+    bool RestoreLocalCopies(const CNBStringList& localPaths, int32_t option, bool done);
     int32_t QueryFileStatus(const CNBStringList& names, int32_t* statuses, CSCCIResult* result);
     int32_t GetFileStatus(const CNBString& fileText, int32_t* status, CSCCIResult* result);
     void RecordNewVersion(const CNBString& fileText, CNBStringList* revisions,

@@ -518,22 +518,32 @@ TEST_F(HVControllerTest, UndoBacksUpTheLocalCopyAndRestoresOrDropsIt) {
         int32_t option;
         int32_t answer;
         const char* providerWrites;  // null: the provider leaves the path alone
+        const char* backupBefore;    // null: no file of the backup's name
+        bool done;
+        int32_t calls;
         const char* localAfter;
         const char* backupAfter;
     };
     const Case cases[] = {
         // Leave: moved aside and back.
-        {1, 0, nullptr, "mine", "<missing>"},
-        // The provider's copy stands: the backup is not moved onto it.
-        {1, 0, "theirs", "theirs", "mine"},
+        {1, 0, nullptr, nullptr, true, 1, "mine", "<missing>"},
+        // Leave after the provider rewrote the copy: the edits come back.
+        {1, 0, "theirs", nullptr, true, 1, "mine", "<missing>"},
         // Replace, done: the backup goes.
-        {0, 0, "theirs", "theirs", "<missing>"},
+        {0, 0, "theirs", nullptr, true, 1, "theirs", "<missing>"},
         // Delete, done: the local copy goes too.
-        {2, 0, nullptr, "<missing>", "<missing>"},
-        // Replace, not done: the copy still stands, so the backup stays.
-        {0, -4, nullptr, "mine", "mine"},
+        {2, 0, nullptr, nullptr, true, 1, "<missing>", "<missing>"},
+        // Replace, not done: the copy stands as it was, the backup goes back.
+        {0, -4, nullptr, nullptr, false, 1, "mine", "<missing>"},
+        // An earlier run's "a.nbpro_1": neither replaced, deleted nor put
+        // back, and the undo does not start.
+        {1, 0, "theirs", "older", false, 0, "mine", "older"},
+        {2, 0, nullptr, "older", false, 0, "mine", "older"},
+        {0, 0, "theirs", "older", false, 0, "mine", "older"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.option << " " << c.answer << " "
+                                        << (c.backupBefore ? c.backupBefore : "-"));
         m_provider.Reset();
         m_provider.Capabilities(kAllCapabilities);
         m_provider.Status(local.c_str(), 0x1000);
@@ -543,14 +553,34 @@ TEST_F(HVControllerTest, UndoBacksUpTheLocalCopyAndRestoresOrDropsIt) {
         m_provider.Answer("SccUncheckout", c.answer);
         auto controller = Open();
         unlink(backup.c_str());
+        if (c.backupBefore != nullptr) {
+            Write(backup, c.backupBefore);
+        }
         Write(local, "mine");
-        const bool done = controller->UnCheckoutFile(nullptr, &file, c.option, nullptr);
-        EXPECT_EQ(done, c.answer == 0) << c.option << " " << c.answer;
-        EXPECT_EQ(Read(local), c.localAfter) << c.option << " " << c.answer;
-        EXPECT_EQ(Read(backup), c.backupAfter) << c.option << " " << c.answer;
+        CSCCIResult result;
+        const bool done = controller->UnCheckoutFile(nullptr, &file, c.option, &result);
+        EXPECT_EQ(done, c.done);
+        EXPECT_EQ(m_provider.Count("SccUncheckout"), c.calls);
+        EXPECT_EQ(Read(local), c.localAfter);
+        EXPECT_EQ(Read(backup), c.backupAfter);
+        if (c.calls == 0) {
+            EXPECT_EQ(result.GetCode(), kSCCResultWriteFailed);
+            EXPECT_EQ(std::string(result.GetFile().GetText()), local);
+            continue;
+        }
         EXPECT_NE(m_provider.Last("SccUncheckout").find(c.option != 0 ? "flags=1" : "flags=0"),
                   std::string::npos);
     }
+
+    // A file text that is its own local copy but not an absolute path.
+    m_provider.Reset();
+    m_provider.Capabilities(kAllCapabilities);
+    auto controller = Open();
+    const CNBString relative("a.c");
+    CSCCIResult result;
+    EXPECT_FALSE(controller->UnCheckoutFile(nullptr, &relative, 1, &result));
+    EXPECT_EQ(result.GetCode(), kSCCResultInvalidFilePath);
+    EXPECT_EQ(m_provider.Count("SccUncheckout"), 0);
 }
 
 TEST_F(HVControllerTest, UndoFindsTheLocalCopyThroughTheWorkingFolder) {

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -40,18 +41,12 @@ constexpr char kNoDirectoryMessage[] =
 constexpr int32_t kUncheckoutDone = 2;
 constexpr int32_t kUncheckoutListNotCheckedOut = -4;
 
-// A rename that, like the backups expect, fails where a file already stands.
-bool MoveWithoutReplacing(const CNBString& from, const CNBString& to) {
-    if (from.IsEmpty() || to.IsEmpty()) {
-        return false;
+// The undo happened but a copy kept aside could not be put back or
+// cleared: a failure, never a success.
+void ReportLostRestore(CSCCIResult* result, const CNBString& file, const char* context) {
+    if (result != nullptr) {
+        result->Set(kSCCResultWriteFailed, 0, context, file.GetText());
     }
-    if (renameat2(AT_FDCWD, from.GetText(), AT_FDCWD, to.GetText(), RENAME_NOREPLACE) == 0) {
-        return true;
-    }
-    if (errno != EINVAL && errno != ENOSYS) {
-        return false;
-    }
-    return link(from.GetText(), to.GetText()) == 0 && unlink(from.GetText()) == 0;
 }
 
 bool LocalFileExists(const CNBString& path) {
@@ -323,14 +318,18 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFile(QWidget*, const CNBString* f
     } else {
         CNBStringList localPaths;
         localPaths.AddText(UndoLocalCopy(*fileText));
-        BackUpLocalCopies(localPaths, option);
-        const char* names[] = {fileText->GetText()};
-        const int32_t code =
-            uncheckout(Context(), nullptr, 1, names, option != 0 ? 1 : 0, OptionsValue());
-        hv_scc::Report(result, code, kUncheckoutContext);
-        done =
-            code == kSccOk || code == kUncheckoutDone || !IsFileCheckedOutByMe(fileText, nullptr);
-        RestoreLocalCopies(localPaths, option, done);
+        if (BackUpLocalCopies(localPaths, option, result, kUncheckoutContext)) {
+            const char* names[] = {fileText->GetText()};
+            const int32_t code =
+                uncheckout(Context(), nullptr, 1, names, option != 0 ? 1 : 0, OptionsValue());
+            hv_scc::Report(result, code, kUncheckoutContext);
+            done = code == kSccOk || code == kUncheckoutDone ||
+                   !IsFileCheckedOutByMe(fileText, nullptr);
+            if (!RestoreLocalCopies(localPaths, option, done) && done) {
+                done = false;
+                ReportLostRestore(result, *localPaths.GetAt(1), kUncheckoutContext);
+            }
+        }
     }
     LastProviderMessage().Empty();
     return done;
@@ -355,66 +354,91 @@ bool CSCCIMasterController_HVSccApi::UnCheckoutFiles(QWidget*, const CNBStringLi
         for (ArrayIndexT i = 1; i <= files->GetCount(); ++i) {
             localPaths.AddText(UndoLocalCopy(*files->GetAt(i)));
         }
-        BackUpLocalCopies(localPaths, option);
-        const int32_t code = uncheckout(Context(), nullptr, static_cast<int32_t>(names.size()),
-                                        names.data(), 0, OptionsValue());
-        hv_scc::Report(result, code, kUncheckoutListContext);
-        done = code == kSccOk || code == kUncheckoutListNotCheckedOut;
-        RestoreLocalCopies(localPaths, option, done);
+        if (BackUpLocalCopies(localPaths, option, result, kUncheckoutListContext)) {
+            const int32_t code = uncheckout(Context(), nullptr, static_cast<int32_t>(names.size()),
+                                            names.data(), 0, OptionsValue());
+            hv_scc::Report(result, code, kUncheckoutListContext);
+            done = code == kSccOk || code == kUncheckoutListNotCheckedOut;
+            if (!RestoreLocalCopies(localPaths, option, done) && done) {
+                done = false;
+                ReportLostRestore(result, CNBString(), kUncheckoutListContext);
+            }
+        }
     }
     LastProviderMessage().Empty();
     return done;
 }
 
-void CSCCIMasterController_HVSccApi::BackUpLocalCopies(const CNBStringList& localPaths,
-                                                       int32_t option) {
+bool CSCCIMasterController_HVSccApi::BackUpLocalCopies(const CNBStringList& localPaths,
+                                                       int32_t option, CSCCIResult* result,
+                                                       const char* context) {
     m_undoBackups.DeleteAll();
     if (option < 0 || option > 2) {
-        return;
+        return true;
     }
     for (ArrayIndexT i = 1; i <= localPaths.GetCount(); ++i) {
         const CNBString& path = *localPaths.GetAt(i);
-        const CNBString backup = NBUndoBackupPath(path, static_cast<int32_t>(i), false);
-        m_undoBackups.AddText(backup);
-        if (option == 1) {
-            if (!hv_scc_files::MoveWithoutReplacing(path, backup)) {
-                m_undoBackups.GetAt(m_undoBackups.GetCount())->Empty();
-                return;
+        CNBString backup;
+        if (!path.IsEmpty() && !NBIsAbsoluteLocalPath(path)) {
+            // It would be found from the client's current folder.
+            RestoreLocalCopies(localPaths, option, false);
+            m_undoBackups.DeleteAll();
+            if (result != nullptr) {
+                result->Set(kSCCResultInvalidFilePath, 0, context, path.GetText());
             }
-        } else if (!path.IsEmpty()) {
-            // QFile::copy never replaces a file of that name.
-            QFile::copy(QString::fromUtf8(path.GetText()), QString::fromUtf8(backup.GetText()));
+            return false;
         }
+        // No local copy (or none there) has nothing to keep.
+        if (!path.IsEmpty() && access(path.GetText(), F_OK) == 0) {
+            backup = NBUndoBackupPath(path, static_cast<int32_t>(i), false);
+            // QFile::copy, like the move, never replaces a file of that name.
+            const bool kept = option == 1 ? NBMoveLocalFileAside(path, backup)
+                                          : QFile::copy(QString::fromUtf8(path.GetText()),
+                                                        QString::fromUtf8(backup.GetText()));
+            if (!kept) {
+                RestoreLocalCopies(localPaths, option, false);
+                m_undoBackups.DeleteAll();
+                if (result != nullptr) {
+                    result->Set(kSCCResultWriteFailed, 0, context, path.GetText());
+                }
+                return false;
+            }
+        }
+        m_undoBackups.AddText(backup);
     }
+    return true;
 }
 
-void CSCCIMasterController_HVSccApi::RestoreLocalCopies(const CNBStringList& localPaths,
+bool CSCCIMasterController_HVSccApi::RestoreLocalCopies(const CNBStringList& localPaths,
                                                         int32_t option, bool done) {
     if (option < 0 || option > 2) {
-        return;
+        return true;
     }
+    // Only positions with this run's own backup are touched.
+    const ArrayIndexT count = std::min(localPaths.GetCount(), m_undoBackups.GetCount());
     if (option == 1 || !done) {
-        const ArrayIndexT count = std::min(localPaths.GetCount(), m_undoBackups.GetCount());
         for (ArrayIndexT i = 1; i <= count; ++i) {
             const CNBString& path = *localPaths.GetAt(i);
             const CNBString& backup = *m_undoBackups.GetAt(i);
+            // Over whatever the provider wrote in its place.
             if (!path.IsEmpty() && !backup.IsEmpty() &&
-                !hv_scc_files::MoveWithoutReplacing(backup, path)) {
-                return;
+                std::rename(backup.GetText(), path.GetText()) != 0) {
+                return false;
             }
         }
-        return;
+        return true;
     }
-    for (ArrayIndexT i = 1; i <= m_undoBackups.GetCount(); ++i) {
-        if (unlink(m_undoBackups.GetAt(i)->GetText()) != 0) {
-            return;
+    for (ArrayIndexT i = 1; i <= count; ++i) {
+        const CNBString& backup = *m_undoBackups.GetAt(i);
+        if (backup.IsEmpty()) {
+            continue;
+        }
+        if (unlink(backup.GetText()) != 0 ||
+            (option == 2 && unlink(localPaths.GetAt(i)->GetText()) != 0)) {
+            return false;
         }
     }
-    for (ArrayIndexT i = 1; option == 2 && i <= localPaths.GetCount(); ++i) {
-        if (unlink(localPaths.GetAt(i)->GetText()) != 0) {
-            return;
-        }
-    }
+    return true;
 }
 
 bool CSCCIMasterController_HVSccApi::DisplaySingleFileHistory(QWidget*, const CNBString* fileText,
