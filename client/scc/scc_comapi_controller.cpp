@@ -1,6 +1,7 @@
 #include "client/scc/scc_comapi_controller.h"
 
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QTreeWidget>
 #include <QTreeWidgetItem>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "model/items/scc_file_record.h"
 
 namespace nb_comapi_controller {
+
+Q_LOGGING_CATEGORY(lcComApiController, "nimbra.scc.comapi", QtWarningMsg)
 
 void Report(CSCCIResult* result, int32_t code, const char* module) {
     if (result != nullptr) {
@@ -32,11 +35,10 @@ CNBString EntryOf(const CNBStringList& list, ArrayIndexT index) {
     return entry != nullptr ? *entry : CNBString();
 }
 
-// A rename of the undo's local-copy handling; a failure only reaches the
-// debugger output.
+// A failed move of the undo's local copies goes to the debug log.
 bool MoveFile(const CNBString& from, const CNBString& to, const char* step) {
-    if (from.IsEmpty() || to.IsEmpty() || std::rename(from.GetText(), to.GetText()) != 0) {
-        std::fprintf(stderr, "CSCCIMasterController_COMAPI::%s failed\n", step);
+    if (!NBMoveLocalFileAside(from, to)) {
+        qCDebug(lcComApiController) << step << "failed for" << from.GetText();
         return false;
     }
     return true;
@@ -380,11 +382,10 @@ void CSCCIMasterController_COMAPI::HandleUnCheckoutOptions(QWidget* parent,
                     continue;
                 }
                 const CNBString path = nb_comapi_controller::EntryOf(*files, i);
-                if (succeeded) {
-                    DeleteLocalFile(&path, m_checkoutFolders.GetAt(i));
-                }
                 const CNBString localPath = LocalCopyInFolder(path, *m_checkoutFolders.GetAt(i));
-                if (!nb_comapi_controller::MoveFile(backup, localPath, "HandleUnCheckoutOptions")) {
+                // This run's own backup replaces whatever the provider wrote.
+                if (localPath.IsEmpty() ||
+                    std::rename(backup.GetText(), localPath.GetText()) != 0) {
                     return;
                 }
             }

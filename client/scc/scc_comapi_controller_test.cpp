@@ -285,6 +285,16 @@ TEST(ComApiUndoLocalCopies, AnOccupiedBackupNameKeepsTheCopyInPlace) {
     EXPECT_EQ(ReadWholeFile(main), "edited");
     controller.HandleUnCheckoutOptions(nullptr, &files, 1, true);
     EXPECT_EQ(ReadWholeFile(main), "edited");
+
+    // An earlier run's file of that name is neither replaced nor put back.
+    std::filesystem::remove_all(root.Path("main.nbpro_1"));
+    WriteWholeFile(root.Path("main.nbpro_1"), "older");
+    controller.HandlePreUnCheckoutOptions(nullptr, &files, 1);
+    EXPECT_EQ(ReadWholeFile(main), "edited");
+    EXPECT_EQ(ReadWholeFile(root.Path("main.nbpro_1")), "older");
+    controller.HandleUnCheckoutOptions(nullptr, &files, 1, true);
+    EXPECT_EQ(ReadWholeFile(main), "edited");
+    EXPECT_EQ(ReadWholeFile(root.Path("main.nbpro_1")), "older");
 }
 
 }  // namespace nb_comapi_controller_test
