@@ -801,6 +801,19 @@ bool CNBSosApi::UndoCheckOut(const CNBString* file, CSCCIResult* result) {
     return GetFile(file, &folder, judged);
 }
 
+void CNBSosApi::RunFileInfo(const CNBString& file, CNBString* text) {
+    std::string project;
+    std::string name;
+    nb_sos_api::SplitRepositoryPath(file.GetText(), &project, &name);
+    CSCCToolArgs args{"GetFileInfo"};
+    AppendCommonOptions(args);
+    args.emplace_back("-project");
+    args.emplace_back(project.c_str());
+    args.emplace_back("-file");
+    args.emplace_back(name.c_str());
+    RunAndRead(args, text);
+}
+
 bool CNBSosApi::GetFileRevision(const CNBString* file, CNBString* revision) {
     if (CNBString::IsEmpty(file)) {
         return false;
@@ -809,17 +822,8 @@ bool CNBSosApi::GetFileRevision(const CNBString* file, CNBString* revision) {
     if (ReportMissingTool(&own)) {
         return false;
     }
-    std::string project;
-    std::string name;
-    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
-    CSCCToolArgs args{"GetFileInfo"};
-    AppendCommonOptions(args);
-    args.emplace_back("-project");
-    args.emplace_back(project.c_str());
-    args.emplace_back("-file");
-    args.emplace_back(name.c_str());
     CNBString text;
-    RunAndRead(args, &text);
+    RunFileInfo(*file, &text);
     if (!CheckOutput(text, &own)) {
         return false;
     }
@@ -835,17 +839,8 @@ bool CNBSosApi::GetCheckOutUser(const CNBString* file, CNBString* user, CSCCIRes
     if (CNBString::IsEmpty(file) || m_pParser->GetProgram().IsEmpty()) {
         return false;
     }
-    std::string project;
-    std::string name;
-    nb_sos_api::SplitRepositoryPath(file->GetText(), &project, &name);
-    CSCCToolArgs args{"GetFileInfo"};
-    AppendCommonOptions(args);
-    args.emplace_back("-project");
-    args.emplace_back(project.c_str());
-    args.emplace_back("-file");
-    args.emplace_back(name.c_str());
     CNBString text;
-    RunAndRead(args, &text);
+    RunFileInfo(*file, &text);
     CNBString holder;
     const bool answer = m_pParser->ParseFileInfo(text, nullptr, &holder);
     if (answer && user) {

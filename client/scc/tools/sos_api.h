@@ -112,6 +112,8 @@ private:
                              CSCCToolArgs& args) const;
     // Runs args and reads the output; false when there is none to read.
     bool RunAndRead(const CSCCToolArgs& args, CNBString* text);
+    // "GetFileInfo" of one repository file.
+    void RunFileInfo(const CNBString& file, CNBString* text);
     bool RunFileCommand(const char* command, const CNBString* file, const CNBString* localFolder,
                         const CNBString* comment, CSCCIResult* result);
     void LearnWorkingFolders(const CNBStringList& projects);
