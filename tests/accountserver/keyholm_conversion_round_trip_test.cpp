@@ -86,7 +86,9 @@ protected:
         ASSERT_TRUE(m_db.Ok()) << m_db.Error();
         // The installation's key, in the settings before the first start,
         // seals what this process writes and reads as the server does.
-        m_nPort = NBFreeLoopbackPort();
+        // Held for the fixture's life: the server stops and starts again on it.
+        m_nPort = m_portHold.GetPort();
+        ASSERT_NE(m_nPort, 0);
         ASSERT_TRUE(
             WriteLoopbackKeyholmSettings(m_home, m_nPort, {{kPasswordStoreKeySetting, kKey}}));
         m_strShippedKey = GetPasswordStoreKey();
@@ -250,6 +252,7 @@ protected:
     NBKHTestDbHost m_host;
     CNBString m_strShippedKey;
     std::string m_strRoot;
+    NBLoopbackPortHold m_portHold;
     int32_t m_nPort = 0;
     std::unique_ptr<CNBLoopbackKeyholmLink> m_link;
     std::unique_ptr<NBServerProcess> m_server;
