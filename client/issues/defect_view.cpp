@@ -11,7 +11,6 @@
 
 #include <QPointer>
 
-#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_detail_wnd.h"
 #include "client/issues/defect_pages.h"
 #include "client/issues/defect_tables.h"
@@ -22,6 +21,7 @@
 #include "client/shell/bases/view_frame.h"
 #include "client/shell/client_cache.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
@@ -649,7 +649,11 @@ void CDefectView::SetAttachmentsIcon(bool withAttachments) {
     }
 }
 
-void CDefectView::ResetSourceCodePage() {}
+void CDefectView::ResetSourceCodePage() {
+    if (auto* page = dynamic_cast<CDefectSourceCodePage*>(m_pSourceCodePage)) {
+        page->ClearList();
+    }
+}
 
 void CDefectView::RefreshSourceCodeTab() {
     if (auto* page = dynamic_cast<CDefectSourceCodePage*>(m_pSourceCodePage)) {

@@ -1045,8 +1045,8 @@ void CDefectView::UpdateControlStates() {
             FieldsShow(m_pHistoryValues[at], !hidden);
         }
     }
-    if (m_pSourceCodePage != nullptr) {
-        m_pSourceCodePage->setEnabled(!readOnly);
+    if (auto* page = dynamic_cast<CDefectSourceCodePage*>(m_pSourceCodePage)) {
+        page->SetEditable(!readOnly);
     }
     if (m_pNotifyPage != nullptr && HasRight(kRightNotifyTab)) {
         FieldsEnable(m_pNotifyAdd, HasRight(kRightNotifyAdd) && !readOnly);
