@@ -824,7 +824,8 @@ void CSCCIDefectTab::OnItemChanged(int32_t row, bool selected) {
 // ---------------------------------------------------------------- menu and keys
 
 std::unique_ptr<QMenu> CSCCIDefectTab::BuildContextMenu() {
-    auto menu = std::make_unique<QMenu>(this);
+    // Owned by the caller alone, so no parent.
+    auto menu = std::make_unique<QMenu>();
     const SCCTabCaptions captions = NBSCCTabCaptionsForKind(GetProviderKind());
     auto add = [&menu](int32_t command, const char* caption, const CNBButton* button) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));

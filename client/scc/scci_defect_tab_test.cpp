@@ -1,0 +1,497 @@
+// The issue window's Source Code page without a server: an issue of the
+// cache in its window, the document's controller over the scripted
+// provider library, whose status words decide the rows and the buttons.
+#include "client/scc/scci_defect_tab.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/issues/defect_view_window.h"
+#include "client/issues/issue_window_test_suite.h"
+#include "client/scc/scc_configuration.h"
+#include "client/scc/scc_controller_base.h"
+#include "client/scc/scc_entries.h"
+#include "client/scc/scc_factory.h"
+#include "client/scc/scci_defect_tab_list.h"
+#include "client/shell/commands/dialog_entries.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/scc_controller_table.h"
+#include "client/widgets/controls/nb_button.h"
+#include "client/widgets/keyboard_modifiers.h"
+#include "client/widgets/tabs/custom_tab_ctrl.h"
+#include "common/adv_dynamic_array.h"
+#include "messages/session/logon_messages.h"
+#include "model/defects/defect.h"
+#include "model/fields/field_definition.h"
+#include "model/fields/field_display_name.h"
+#include "model/fields/fixed_issue_fields.h"
+#include "model/items/scc_file_record.h"
+#include "model/lookup/nb_lookup.h"
+#include "model/users/display_settings.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_scc_provider.h"
+
+namespace scci_defect_tab_test {
+
+// Status words as the provider answers them.
+constexpr int32_t kControlled = 0x1;
+constexpr int32_t kOutByMe = 0x1003;
+constexpr int32_t kOutByOther = 0x5;
+constexpr int32_t kOutExclusiveByOther = 0xD;
+
+struct File {
+    const char* name;
+    int32_t status;  // -1: the provider does not know it
+};
+
+class SCCIDefectTabTest : public NBIssueWindowSuite<> {
+protected:
+    void SetUp() override {
+        NBIssueWindowSuite<>::SetUp();
+        ASSERT_TRUE(m_machine.Ok());
+        m_provider = std::make_unique<CNBTestSccProvider>(NB_TEST_SCC_PROVIDER);
+        m_provider->SetCapabilities(0x80);
+        m_previousFactory = NBSetSCCControllerFactory({});
+        NBRegisterSourceControlEntries();
+        NBSetSCCProviderReachable(true);
+    }
+    void TearDown() override {
+        NBIssueWindowSuite<>::TearDown();
+        NBSetKeyboardModifiersQuery({});
+        NBSetSCCProviderReachable(true);
+        NBSetSCCControllerFactory(m_previousFactory);
+        NBSetDefectSourceCodePageCreator({});
+        NBGetDialogEntries() = CNBDialogEntries();
+        m_provider.reset();
+    }
+    void CloseDocument() override { m_document.reset(); }
+
+    // A project whose user has every right but those denied; kind -1: no
+    // source control.
+    void Open(int32_t kind, std::vector<int32_t> denied = {}) {
+        m_document = std::make_unique<CDBDoc>();
+        CNBRequestLogonResp logon;
+        logon.m_nUserId = 1;
+        CNBLookup& lookup = logon.m_lookup.Make();
+        auto labels = CFieldDisplayNameList::CreateDefaults();
+        labels->AddLabel(kLabelIdNotSet, "<not set>");
+        lookup.SetLabels(labels.release(), true);
+        auto* fields = new CNBFieldDefinitionList;
+        AddFixedIssueFieldDefinitions(*fields);
+        lookup.SetFieldDefinitions(fields, true);
+        logon.m_options.Make();
+        CUserDisplaySettings& settings = logon.m_displaySettings.Make();
+        settings.SetSccUserName("alice");
+        settings.SetSccProjectName("$/Proj");
+        settings.SetSccDatabasePath("/db");
+        CAdvDynamicArray& deniedCommands = logon.m_deniedCommands.Make(4);
+        for (const int32_t right : denied) {
+            deniedCommands.AddUnique(right);
+        }
+        logon.m_deniedEvents.Make(4);
+        logon.m_deniedGlobalRights.Make(4);
+        logon.m_fieldSecurity.Make();
+        ASSERT_TRUE(m_document->OpenDocument(1, logon, nullptr));
+        if (kind >= 0) {
+            const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kind);
+            ASSERT_TRUE(CNBTestSccProvider::Register(m_machine.Root(), name.GetText(),
+                                                     NB_TEST_SCC_PROVIDER));
+            m_document->CreateSCCController(kind);
+            ASSERT_NE(m_document->GetSCCController(), nullptr);
+        }
+    }
+
+    // The issue's files with their statuses, in the issue's order.
+    CDefect* Cache(int32_t id, const std::vector<File>& files) {
+        auto issue = std::make_unique<CDefect>();
+        issue->SetRecordID(id);
+        issue->SetDefectNum(id);
+        issue->SetSummary("Crash on start");
+        for (const File& file : files) {
+            auto record = std::make_unique<SCCFileRecord>();
+            record->SetFileName(file.name);
+            record->SetRevisionFixed("1.1");
+            issue->AddSCCFile(std::move(record));
+            if (file.status >= 0) {
+                m_provider->SetStatus(file.name, file.status);
+            }
+        }
+        CDefect* raw = issue.get();
+        m_document->StoreCachedItem(kItemKindDefect, std::move(issue));
+        return raw;
+    }
+
+    // The issue's window in the mode, its Source Code page shown.
+    CSCCIDefectTab* OpenTab(int32_t id, int32_t mode = kItemModeEdit) {
+        auto* window = new CDefectViewWindow(*m_document);
+        EXPECT_TRUE(window->Open());
+        auto* list = new CAdvDynamicArray(4);
+        list->AppendItem(static_cast<ListValue>(id));
+        window->SetExtraData(nullptr);
+        window->Setup(*m_document, mode, list, 1, true,
+                      m_document->FindCachedItem(kItemKindDefect, id));
+        m_document->GetWindowManager()->AddWindow(window);
+        auto* tab = qobject_cast<CSCCIDefectTab*>(window->View().GetSourceCodePage());
+        EXPECT_NE(tab, nullptr);
+        if (tab != nullptr) {
+            CCustomTabCtrl* tabs = window->View().GetTabCtrl();
+            for (int32_t page = 0; page < tabs->GetItemCount(); ++page) {
+                if (tabs->GetPage(page) == tab) {
+                    window->View().SelectTab(page);
+                }
+            }
+            if (!tab->IsFilled()) {
+                tab->Fill();
+            }
+        }
+        return tab;
+    }
+
+    static std::vector<std::string> Rows(CSCCIDefectTab& tab) {
+        std::vector<std::string> rows;
+        for (int32_t row = 0; row < tab.GetList()->GetItemCount(); ++row) {
+            rows.push_back(tab.GetList()->GetItemText(row, 0).GetText());
+        }
+        return rows;
+    }
+    static void Select(CSCCIDefectTab& tab, int32_t row, bool selected) {
+        CSCCIDefectTabListCtrl* list = tab.GetList();
+        list->selectionModel()->select(
+            list->model()->index(row, 0),
+            (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                QItemSelectionModel::Rows);
+    }
+    static bool Enabled(CSCCIDefectTab& tab, int32_t id) { return tab.GetButton(id)->isEnabled(); }
+    static void Hold(Qt::KeyboardModifiers held) {
+        NBSetKeyboardModifiersQuery([held] { return held; });
+    }
+
+    NBTempFolder m_machine;
+    NBScopedEnv m_machineEnv{kNBRegistryMachineEnv, m_machine.Root()};
+    std::unique_ptr<CNBTestSccProvider> m_provider;
+    std::unique_ptr<CDBDoc> m_document;
+    CNBSCCControllerFactory m_previousFactory;
+};
+
+// ---------------------------------------------------------------- rows
+
+TEST_F(SCCIDefectTabTest, ControlledFilesGoOnTopInReverseAndOthersFollowGreyInOrder) {
+    Open(kSCCProviderStarTeam);
+    Cache(7, {{"/p/u1.c", -1},
+              {"/p/a.c", kControlled},
+              {"/p/b.c", kOutByOther},
+              {"/p/u2.c", 0},
+              {"/p/c.c", kControlled}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(Rows(*tab),
+              (std::vector<std::string>{"/p/c.c", "/p/b.c", "/p/a.c", "/p/u1.c", "/p/u2.c"}));
+    CSCCIDefectTabListCtrl* list = tab->GetList();
+    const bool unavailable[] = {false, false, false, true, true};
+    for (int32_t row = 0; row < 5; ++row) {
+        EXPECT_EQ(list->IsFileUnavailable(row), unavailable[row]) << row;
+    }
+    EXPECT_FALSE(list->IsFileUnavailable(5));
+    // The grey rows show no lock holder even when a text was stored.
+    list->SetItemText(3, tab->GetLockedByColumn(), "bob");
+    auto* delegate = qobject_cast<CSCCIDefectTabListDelegate*>(list->itemDelegate());
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_TRUE(delegate->CellText(3, 3).isEmpty());
+    EXPECT_EQ(delegate->CellText(3, 1), QString("1.1"));
+    // Detaching a grey row takes it out of the unavailable list too.
+    const size_t before = list->GetUnavailableFileCount();
+    tab->DetachRow(3);
+    EXPECT_EQ(list->GetUnavailableFileCount(), before - 1);
+    EXPECT_EQ(tab->GetView()->GetDefect()->GetSCCFileList().FindFileByName("/p/u1.c"), nullptr);
+}
+
+TEST_F(SCCIDefectTabTest, AddingANameAlreadyListedWithTheOtherSlashAddsNothing) {
+    Open(kSCCProviderStarTeam);
+    Cache(7, {{"/p/a.c", kControlled}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    tab->AddFile("\\p\\a.c");
+    // Case matters; a name the provider does not know goes to the bottom.
+    tab->AddFile("/p/A.c");
+    EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"/p/a.c", "/p/A.c"}));
+    EXPECT_EQ(tab->GetView()->GetDefect()->GetSCCFileList().GetCount(), 2);
+}
+
+TEST_F(SCCIDefectTabTest, ACheckInAppendsTheRevisionToTheRowAndTheIssuesRecord) {
+    Open(kSCCProviderStarTeam);
+    Cache(7, {{"/p/a.c", kOutByMe}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    CHVDateTime when;
+    when.SetDateTime(2026, 12, 31, 10, 20, 30);
+    tab->RecordCheckIn("/p/a.c", "1.2", when);
+    tab->RecordCheckIn("/p/none.c", "9.9", when);
+    EXPECT_EQ(tab->GetList()->GetItemText(0, tab->GetRevisionColumn()), CNBString("1.1, 1.2"));
+    const SCCFileRecord* record =
+        tab->GetView()->GetDefect()->GetSCCFileList().FindFileByName("/p/a.c");
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->GetRevisionFixed(), CNBString("1.1, 1.2"));
+    EXPECT_EQ(record->GetDateFixed().Compare(when, true), 0);
+    EXPECT_FALSE(tab->GetList()->GetItemText(0, tab->GetTimestampColumn()).IsEmpty());
+}
+
+// ---------------------------------------------------------------- captions and layout
+
+TEST_F(SCCIDefectTabTest, CaptionsFollowTheProviderOnButtonsAndMenu) {
+    struct Case {
+        int32_t kind;
+        std::vector<std::string> buttons;  // Get, Check in, Check out, Undo
+        std::vector<std::string> menu;
+    };
+    const Case cases[] = {
+        {kSCCProviderPerforce,
+         {"Sync", "Submit", "Open for Edit", "Revert"},
+         {"Attach", "Detach", "", "Sync", "Submit", "Open for Edit", "Revert", "View", "History"}},
+        {kSCCProviderStarTeam,
+         {"Check out", "Check in", "Chk out w/Lock", "Unlock"},
+         {"Attach", "Detach", "", "Check out", "Check in", "Chk out w/Lock", "Unlock", "View",
+          "History"}},
+        {kSCCProviderClearCase,
+         {"Update", "Check in", "Check out", "Undo Check out"},
+         {"Attach", "Detach", "", "Update", "Check in", "Check out", "Undo Check out", "View",
+          "History"}},
+        {kSCCProviderPVCS,
+         {"Get", "Check in", "Check out", "Undo Check out"},
+         {"Attach", "Detach", "", "Get", "Check in", "Check out", "Undo Check out", "View",
+          "History"}},
+    };
+    int32_t id = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Open(c.kind);
+        Cache(++id, {});
+        CSCCIDefectTab* tab = OpenTab(id);
+        ASSERT_NE(tab, nullptr);
+        std::vector<std::string> buttons;
+        for (int32_t button :
+             {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdCheckOut, kSCCTabIdUndoCheckOut}) {
+            buttons.push_back(tab->GetButton(button)->text().toStdString());
+        }
+        EXPECT_EQ(buttons, c.buttons);
+        std::vector<std::string> menu;
+        const std::unique_ptr<QMenu> built = tab->BuildContextMenu();
+        for (QAction* action : built->actions()) {
+            menu.push_back(action->text().toStdString());
+        }
+        EXPECT_EQ(menu, c.menu);
+        CloseWindows();
+    }
+}
+
+TEST_F(SCCIDefectTabTest, WithoutAControllerOnlyAttachAndDetachShowAndTheMenuHasNoOperations) {
+    Open(-1);
+    Cache(7, {{"/p/a.c", kControlled}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->GetButton(kSCCTabIdAttach)->isVisibleTo(tab));
+    EXPECT_TRUE(tab->GetButton(kSCCTabIdDetach)->isVisibleTo(tab));
+    for (int32_t id : {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdCheckOut, kSCCTabIdUndoCheckOut,
+                       kSCCTabIdView, kSCCTabIdHistory}) {
+        EXPECT_FALSE(tab->GetButton(id)->isVisibleTo(tab)) << id;
+    }
+    EXPECT_FALSE(Enabled(*tab, kSCCTabIdAttach));
+    EXPECT_EQ(tab->BuildContextMenu()->actions().size(), 2);
+    // Without a provider the file is not known to be controlled.
+    EXPECT_TRUE(tab->GetList()->IsFileUnavailable(0));
+}
+
+// ---------------------------------------------------------------- the button rules
+
+TEST_F(SCCIDefectTabTest, OneSelectedRowsButtonsFollowItsStatusWord) {
+    struct Case {
+        int32_t kind;
+        int32_t status;
+        bool get, checkIn, checkOut, undo, view;
+    };
+    const Case cases[] = {
+        {kSCCProviderPerforce, kControlled, true, false, true, false, true},
+        {kSCCProviderPerforce, kOutByMe, true, true, false, true, true},
+        {kSCCProviderPerforce, kOutByOther, true, false, true, false, true},
+        {kSCCProviderPerforce, kOutExclusiveByOther, true, false, false, false, true},
+        {kSCCProviderPerforce, -1, false, false, false, false, false},
+        // StarTeam checks in what nobody holds exclusively, undoes only its own.
+        {kSCCProviderStarTeam, kControlled, true, true, true, false, true},
+        {kSCCProviderStarTeam, kOutByOther, true, true, true, false, true},
+        {kSCCProviderStarTeam, kOutExclusiveByOther, true, false, false, false, true},
+        {kSCCProviderStarTeam, kOutByMe, true, true, false, true, true},
+        {kSCCProviderClearCase, kOutByMe, true, true, false, true, true},
+    };
+    int32_t id = 100;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kind << " status " << c.status);
+        m_provider->Reset();
+        m_provider->SetCapabilities(0x80);
+        Open(c.kind);
+        Cache(++id, {{"a.c", c.status}});
+        CSCCIDefectTab* tab = OpenTab(id);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_FALSE(Enabled(*tab, kSCCTabIdDetach));
+        Select(*tab, 0, true);
+        EXPECT_TRUE(Enabled(*tab, kSCCTabIdDetach));
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdGet), c.get);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdCheckIn), c.checkIn);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdCheckOut), c.checkOut);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdUndoCheckOut), c.undo);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdView), c.view);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdHistory), c.view);
+        // The whole-selection rules agree for one row.
+        tab->RefreshStatus();
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdGet), c.get);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdCheckIn), c.checkIn);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdCheckOut), c.checkOut);
+        EXPECT_EQ(Enabled(*tab, kSCCTabIdUndoCheckOut), c.undo);
+        Select(*tab, 0, false);
+        for (int32_t button : {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdCheckOut,
+                               kSCCTabIdUndoCheckOut, kSCCTabIdView, kSCCTabIdHistory}) {
+            EXPECT_FALSE(Enabled(*tab, button)) << button;
+        }
+        CloseWindows();
+    }
+}
+
+TEST_F(SCCIDefectTabTest, DeselectingRecomputesTheSelectionOnlyWhileShiftOrCtrlIsHeld) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {{"a.c", kOutByMe}, {"b.c", kOutByOther}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    const int32_t mine = tab->GetList()->FindFileRow("a.c");
+    const int32_t other = tab->GetList()->FindFileRow("b.c");
+    Select(*tab, mine, true);
+    EXPECT_TRUE(Enabled(*tab, kSCCTabIdCheckIn));
+    Select(*tab, other, true);
+    EXPECT_FALSE(Enabled(*tab, kSCCTabIdCheckIn));
+    EXPECT_FALSE(Enabled(*tab, kSCCTabIdView));
+    Select(*tab, other, false);
+    EXPECT_FALSE(Enabled(*tab, kSCCTabIdCheckIn));
+    EXPECT_TRUE(Enabled(*tab, kSCCTabIdView));
+    for (Qt::KeyboardModifiers held :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        Select(*tab, other, true);
+        Hold(held);
+        Select(*tab, other, false);
+        Hold(Qt::NoModifier);
+        EXPECT_TRUE(Enabled(*tab, kSCCTabIdCheckIn));
+        EXPECT_TRUE(Enabled(*tab, kSCCTabIdUndoCheckOut));
+    }
+}
+
+TEST_F(SCCIDefectTabTest, AGreyRowInTheSelectionDisablesEveryFileOperation) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {{"a.c", kControlled}, {"u.c", -1}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    Select(*tab, 0, true);
+    Select(*tab, 1, true);
+    tab->RefreshStatus();
+    EXPECT_TRUE(Enabled(*tab, kSCCTabIdDetach));
+    for (int32_t button : {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdCheckOut, kSCCTabIdUndoCheckOut,
+                           kSCCTabIdView, kSCCTabIdHistory}) {
+        EXPECT_FALSE(Enabled(*tab, button)) << button;
+    }
+}
+
+TEST_F(SCCIDefectTabTest, AReadOnlyIssueOrAUserWithoutTheRightGetsNoOperation) {
+    for (bool viewMode : {true, false}) {
+        SCOPED_TRACE(viewMode);
+        Open(kSCCProviderPerforce, viewMode ? std::vector<int32_t>{} : std::vector<int32_t>{104});
+        Cache(7, {{"a.c", kOutByMe}});
+        CSCCIDefectTab* tab = OpenTab(7, viewMode ? kItemModeView : kItemModeEdit);
+        ASSERT_NE(tab, nullptr);
+        Select(*tab, 0, true);
+        tab->RefreshStatus();
+        for (int32_t button :
+             {kSCCTabIdAttach, kSCCTabIdDetach, kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdCheckOut,
+              kSCCTabIdUndoCheckOut, kSCCTabIdView, kSCCTabIdHistory}) {
+            EXPECT_FALSE(Enabled(*tab, button)) << button;
+        }
+        // The list still shows the files.
+        EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"a.c"}));
+        CloseWindows();
+    }
+}
+
+// ---------------------------------------------------------------- widths and the provider
+
+TEST_F(SCCIDefectTabTest, TheFirstResizeSizesTheFirstColumnOnceAndNeverBelow351) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    CSCCIDefectTabListCtrl* list = tab->GetList();
+    // The window laid the page out once already; a fresh page shows the rule.
+    auto page = std::make_unique<CSCCIDefectTab>(tab->GetView());
+    page->AttachAnchors();
+    page->Initialize(m_document.get());
+    const int32_t start = page->GetList()->width();
+    page->ResizeControls(0, 0);
+    EXPECT_EQ(page->GetList()->GetColumnWidth(0), std::max(351, start - 306));
+    page->ResizeControls(700, 0);
+    EXPECT_EQ(page->GetList()->GetColumnWidth(0), std::max(351, start - 306));
+    EXPECT_EQ(page->GetList()->width(), start + 700);
+    EXPECT_LT(start, 657);
+    EXPECT_GE(list->GetColumnWidth(0), 351);
+}
+
+TEST_F(SCCIDefectTabTest, CvsPutsViewAndHistoryInTheCheckOutPlacesAfterEveryResize) {
+    Open(kSCCProviderCVS);
+    Cache(7, {});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    for (int32_t dx : {0, 120}) {
+        tab->ResizeControls(dx, 40);
+        EXPECT_EQ(tab->GetButton(kSCCTabIdView)->geometry(),
+                  tab->GetButton(kSCCTabIdCheckOut)->geometry());
+        EXPECT_EQ(tab->GetButton(kSCCTabIdHistory)->geometry(),
+                  tab->GetButton(kSCCTabIdUndoCheckOut)->geometry());
+        EXPECT_FALSE(tab->GetButton(kSCCTabIdCheckOut)->isVisibleTo(tab));
+        EXPECT_FALSE(tab->GetButton(kSCCTabIdUndoCheckOut)->isVisibleTo(tab));
+        EXPECT_TRUE(tab->GetButton(kSCCTabIdView)->isVisibleTo(tab));
+    }
+    EXPECT_EQ(tab->GetButton(kSCCTabIdGet)->text(), QString("Check out"));
+    EXPECT_EQ(tab->GetButton(kSCCTabIdCheckIn)->text(), QString("Commit"));
+    std::vector<std::string> menu;
+    const std::unique_ptr<QMenu> built = tab->BuildContextMenu();
+    for (QAction* action : built->actions()) {
+        menu.push_back(action->text().toStdString());
+    }
+    EXPECT_EQ(menu, (std::vector<std::string>{"Attach", "Detach", "", "Check out", "Commit", "View",
+                                              "History"}));
+}
+
+TEST_F(SCCIDefectTabTest, AnUnreachableProviderIsReportedOnceUntilTheConfigurationIsSaved) {
+    Open(kSCCProviderStarTeam);
+    m_provider->SetAnswer("SccOpenProject", -21);
+    Cache(7, {{"a.c", kControlled}});
+    Cache(8, {{"b.c", kControlled}});
+    CSCCIDefectTab* first = OpenTab(7);
+    ASSERT_NE(first, nullptr);
+    const std::vector<std::string> once = m_boxes.WindowTexts();
+    ASSERT_EQ(once.size(), 1u) << testing::PrintToString(once);
+    EXPECT_EQ(once[0].rfind("Nimbra is unable to connect to the configured SCC provider, so the "
+                            "Source Code tab will not be updated.\n",
+                            0),
+              0u);
+    EXPECT_EQ(Rows(*first), (std::vector<std::string>{"a.c"}));
+    EXPECT_FALSE(Enabled(*first, kSCCTabIdAttach));
+    CSCCIDefectTab* second = OpenTab(8);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(m_boxes.WindowTexts().size(), 1u);
+    // The sheet's save makes the next issue try again.
+    NBSetSCCProviderReachable(true);
+    Cache(9, {{"c.c", kControlled}});
+    ASSERT_NE(OpenTab(9), nullptr);
+    EXPECT_EQ(m_boxes.WindowTexts().size(), 2u);
+}
+
+}  // namespace scci_defect_tab_test
