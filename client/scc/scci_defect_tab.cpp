@@ -80,6 +80,9 @@ enum : uint32_t {
     kRuleAll = kRuleGet | kRuleAfterGet,
 };
 
+// What the header's divider adds to a column's widest text.
+constexpr int32_t kColumnMargin = 12;
+
 constexpr int32_t kRcsCanCheckOut = 4;
 constexpr int32_t kRcsCanCheckIn = 8;
 
@@ -281,6 +284,15 @@ void CSCCIDefectTab::Initialize(CDBDoc* document) {
         for (size_t at = 0; at < std::size(kColumns); ++at) {
             *indexes[at] = m_pList->InsertColumn(static_cast<int32_t>(at), kColumns[at].heading,
                                                  kListFormatLeft, kColumns[at].width);
+        }
+        // The widths were chosen for a smaller font: a date and time of the
+        // user's format must still fit its column.
+        CHVDateTime sample;
+        sample.SetDateTime(2026, 12, 28, 12, 58, 58);
+        const int32_t dateWidth =
+            m_pList->GetStringWidth(NBToQString(FormatFixedDate(sample))) + kColumnMargin;
+        if (m_pList->GetColumnWidth(m_nTimestampColumn) < dateWidth) {
+            m_pList->SetColumnWidth(m_nTimestampColumn, dateWidth);
         }
     }
     m_pController = document != nullptr ? document->GetSCCController() : nullptr;
