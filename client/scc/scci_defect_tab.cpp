@@ -1,6 +1,8 @@
 #include "client/scc/scci_defect_tab.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -469,40 +471,64 @@ void CSCCIDefectTab::Fill() {
     m_pList->setUpdatesEnabled(false);
     m_pList->DeleteAllRows();
     if (CDefect* defect = m_pView->GetDefect()) {
-        SCCFileList& files = defect->GetSCCFileList();
-        if (m_pController != nullptr && NBIsSCCProviderReachable()) {
-            if (!m_pController->OpenProject(nullptr, nullptr)) {
-                ShowInformation(kUnreachableText);
-                NBSetSCCProviderReachable(false);
-                UpdateAttachButton();
-            }
-            m_pController->CacheStatusForFiles(files, false);
-        }
-        for (ArrayIndexT position = 1; position <= files.GetCount(); ++position) {
-            SCCFileRecord* record = files.GetAt(position);
-            // A detached record waits for the save; it is no longer listed.
-            if (record == nullptr || record->IsDeleted()) {
-                continue;
-            }
-            const int32_t row = m_pList->InsertFileRow(record);
-            if (row < 0) {
-                continue;
-            }
-            m_pList->SetItemText(row, m_nRevisionColumn, record->GetRevisionFixed().GetText());
-            m_pList->SetItemText(row, m_nTimestampColumn,
-                                 FormatFixedDate(record->GetDateFixed()).GetText());
-            if (m_pController != nullptr) {
-                CNBString path = m_pList->GetOperationPath(row);
-                CNBString users;
-                CSCCIResult result;
-                m_pController->FileCheckedOutBy(&path, &users, &result);
-                m_pList->SetItemText(row, m_nLockedByColumn, users.GetText());
-            }
-        }
+        FillRows(defect->GetSCCFileList());
     }
     m_pList->setUpdatesEnabled(true);
     m_pList->viewport()->update();
     update();
+}
+
+void CSCCIDefectTab::FillRows(SCCFileList& files) {
+    if (m_pController != nullptr && NBIsSCCProviderReachable()) {
+        if (!m_pController->OpenProject(nullptr, nullptr)) {
+            ShowInformation(kUnreachableText);
+            NBSetSCCProviderReachable(false);
+            UpdateAttachButton();
+        }
+        m_pController->CacheStatusForFiles(files, false);
+    }
+    // Built apart and put in at once: a row at a time would move every
+    // earlier row and tell the view of each.
+    std::vector<CNBListRowModel::Row> controlled;
+    std::vector<CNBListRowModel::Row> others;
+    std::unordered_set<std::string> unavailable;
+    const int32_t columns = m_pList->GetColumnCount();
+    for (ArrayIndexT position = 1; position <= files.GetCount(); ++position) {
+        SCCFileRecord* record = files.GetAt(position);
+        // A detached record waits for the save; it is no longer listed.
+        if (record == nullptr || record->IsDeleted()) {
+            continue;
+        }
+        const CNBString& name = record->GetFileName();
+        CNBListRowModel::Row row;
+        row.data = reinterpret_cast<ListValue>(record);
+        row.cells.resize(static_cast<size_t>(columns));
+        row.cells[static_cast<size_t>(m_nFileColumn)] = NBToQString(name);
+        row.cells[static_cast<size_t>(m_nRevisionColumn)] = NBToQString(record->GetRevisionFixed());
+        row.cells[static_cast<size_t>(m_nTimestampColumn)] =
+            NBToQString(FormatFixedDate(record->GetDateFixed()));
+        if (m_pController != nullptr) {
+            CNBString path = m_pList->OperationPathOf(name);
+            CNBString users;
+            CSCCIResult result;
+            m_pController->FileCheckedOutBy(&path, &users, &result);
+            row.cells[static_cast<size_t>(m_nLockedByColumn)] = NBToQString(users);
+        }
+        if (m_pList->IsProviderFile(name)) {
+            controlled.push_back(std::move(row));
+        } else {
+            unavailable.insert(std::string(name.GetText(), name.GetLength()));
+            others.push_back(std::move(row));
+        }
+    }
+    // Each controlled file went in at the top, so the last is first.
+    std::vector<CNBListRowModel::Row> rows;
+    rows.reserve(controlled.size() + others.size());
+    rows.insert(rows.end(), std::make_move_iterator(controlled.rbegin()),
+                std::make_move_iterator(controlled.rend()));
+    rows.insert(rows.end(), std::make_move_iterator(others.begin()),
+                std::make_move_iterator(others.end()));
+    m_pList->AssignFileRows(std::move(rows), std::move(unavailable));
 }
 
 // ---------------------------------------------------------------- rows
@@ -702,10 +728,10 @@ SCCTabRowState CSCCIDefectTab::RowState(int32_t row, bool withStatus) {
     if (!withStatus || m_pController == nullptr) {
         return state;
     }
+    // The rules read the answers alone; no result text is built per row.
     CNBString path = m_pList->GetOperationPath(row);
-    CSCCIResult result;
-    state.byMe = m_pController->IsFileCheckedOutByMe(&path, &result);
-    state.exclusive = m_pController->IsFileCheckedOutExclusively(&path, &result);
+    state.byMe = m_pController->IsFileCheckedOutByMe(&path, nullptr);
+    state.exclusive = m_pController->IsFileCheckedOutExclusively(&path, nullptr);
     if (m_pRcsWrapper != nullptr) {
         state.rcs = m_pRcsWrapper->GetLockStatus(path);
     }

@@ -35,6 +35,7 @@ class QContextMenuEvent;
 class QKeyEvent;
 class QMenu;
 class QShowEvent;
+class SCCFileList;
 
 // The page's controls and commands.
 enum : int32_t {
@@ -127,6 +128,9 @@ public:
     void RefreshStatus() override;
     // Fills the list when it is not filled since the issue was last shown.
     void Fill();
+    // The rows of the files, in the insertion order, after the provider is
+    // reached (reported once while it cannot be) and asked for their status.
+    void FillRows(SCCFileList& files);
 
     // The document's controller again; the list follows.
     void AcquireController();

@@ -65,7 +65,11 @@ bool CSCCIDefectTabListCtrl::IsFileUnavailable(int32_t row) const {
 }
 
 CNBString CSCCIDefectTabListCtrl::GetOperationPath(int32_t row) const {
-    CNBString name = GetItemText(row, 0);
+    return OperationPathOf(GetItemText(row, 0));
+}
+
+CNBString CSCCIDefectTabListCtrl::OperationPathOf(const CNBString& fileName) const {
+    CNBString name = fileName;
     const int32_t kind = KindOf(m_pController);
     if (kind == kKindPerforce) {
         CNBString local;
@@ -119,6 +123,13 @@ int32_t CSCCIDefectTabListCtrl::InsertFileRow(SCCFileRecord* record) {
     }
     InvalidateRowIndex();
     return row;
+}
+
+void CSCCIDefectTabListCtrl::AssignFileRows(std::vector<CNBListRowModel::Row> rows,
+                                            std::unordered_set<std::string> unavailable) {
+    Model().AssignRows(std::move(rows));
+    m_unavailable = std::move(unavailable);
+    InvalidateRowIndex();
 }
 
 void CSCCIDefectTabListCtrl::DeleteRow(int32_t row) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include <QStyledItemDelegate>
 
@@ -36,9 +37,14 @@ public:
     bool IsFileUnavailable(int32_t row) const;
     // The name under which the controller knows the row's file.
     CNBString GetOperationPath(int32_t row) const;
+    CNBString OperationPathOf(const CNBString& fileName) const;
     bool IsProviderFile(const CNBString& fileName) const;
     // -1 for null; otherwise the row the record got.
     int32_t InsertFileRow(SCCFileRecord* record);
+    // Every row at once, in one model reset, in the order given; the names
+    // of unavailable rows come with them.
+    void AssignFileRows(std::vector<CNBListRowModel::Row> rows,
+                        std::unordered_set<std::string> unavailable);
     void DeleteRow(int32_t row);
     void DeleteAllRows();
     void RefreshUnavailableFiles();
