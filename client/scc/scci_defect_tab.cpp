@@ -369,6 +369,16 @@ CNBButton* CSCCIDefectTab::GetButton(int32_t id) const {
 void CSCCIDefectTab::ClearList() {
     m_pList->DeleteAllRows();
     m_bFilled = false;
+    // A page on view would stay empty until shown again: it fills once the
+    // view has taken its new record.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isVisible() && !m_bFilled) {
+                Fill();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void CSCCIDefectTab::ResizeControls(int32_t dx, int32_t dy) {
@@ -685,17 +695,6 @@ CNBString CSCCIDefectTab::GetDefaultLocalFolder(bool forCheckOut) {
 
 bool CSCCIDefectTab::CanPerformActions() const {
     return !m_bReadOnly && m_pView != nullptr && m_pView->HasRight(kSCCTabRightPerformActions);
-}
-
-bool CSCCIDefectTab::IsButtonEnabled(int32_t id) const {
-    const CNBButton* button = GetButton(id);
-    return button != nullptr && button->isEnabled();
-}
-
-void CSCCIDefectTab::EnableButton(int32_t id, bool enabled) {
-    if (CNBButton* button = GetButton(id)) {
-        button->setEnabled(enabled);
-    }
 }
 
 SCCTabButtonStates CSCCIDefectTab::CurrentStates() const {

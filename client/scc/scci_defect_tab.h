@@ -236,8 +236,6 @@ protected:
 
 private:
     void CreateControls();
-    bool IsButtonEnabled(int32_t id) const;
-    void EnableButton(int32_t id, bool enabled);
     SCCTabButtonStates CurrentStates() const;
     // rules: which buttons, as bits in the order they are computed.
     void ApplyStates(const SCCTabButtonStates& states, uint32_t rules);

@@ -211,6 +211,19 @@ TEST_F(SCCIDefectTabTest, ControlledFilesGoOnTopInReverseAndOthersFollowGreyInOr
     EXPECT_EQ(tab->GetView()->GetDefect()->GetSCCFileList().FindFileByName("/p/u1.c"), nullptr);
 }
 
+TEST_F(SCCIDefectTabTest, APageOnViewFillsAgainAfterTheViewShowsARecord) {
+    Open(kSCCProviderStarTeam);
+    Cache(7, {{"/p/a.c", kControlled}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    ASSERT_TRUE(tab->isVisible());
+    tab->ClearList();
+    EXPECT_TRUE(Rows(*tab).empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"/p/a.c"}));
+    EXPECT_TRUE(tab->IsFilled());
+}
+
 TEST_F(SCCIDefectTabTest, AddingANameAlreadyListedWithTheOtherSlashAddsNothing) {
     Open(kSCCProviderStarTeam);
     Cache(7, {{"/p/a.c", kControlled}});
