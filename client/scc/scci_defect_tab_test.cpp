@@ -34,6 +34,7 @@
 #include "model/items/scc_file_record.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
+#include "tests/support/cvs_repository.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_scc_provider.h"
 
@@ -74,7 +75,7 @@ protected:
 
     // A project whose user has every right but those denied; kind -1: no
     // source control.
-    void Open(int32_t kind, std::vector<int32_t> denied = {}) {
+    void Open(int32_t kind, std::vector<int32_t> denied = {}, const char* database = "/db") {
         m_document = std::make_unique<CDBDoc>();
         CNBRequestLogonResp logon;
         logon.m_nUserId = 1;
@@ -89,7 +90,7 @@ protected:
         CUserDisplaySettings& settings = logon.m_displaySettings.Make();
         settings.SetSccUserName("alice");
         settings.SetSccProjectName("$/Proj");
-        settings.SetSccDatabasePath("/db");
+        settings.SetSccDatabasePath(database);
         CAdvDynamicArray& deniedCommands = logon.m_deniedCommands.Make(4);
         for (const int32_t right : denied) {
             deniedCommands.AddUnique(right);
@@ -252,6 +253,35 @@ TEST_F(SCCIDefectTabTest, ACheckInAppendsTheRevisionToTheRowAndTheIssuesRecord) 
     EXPECT_EQ(record->GetRevisionFixed(), CNBString("1.1, 1.2"));
     EXPECT_EQ(record->GetDateFixed().Compare(when, true), 0);
     EXPECT_FALSE(tab->GetList()->GetItemText(0, tab->GetTimestampColumn()).IsEmpty());
+}
+
+TEST_F(SCCIDefectTabTest, ACvsFileOutsideTheWorkingCopyIsGreyAndCannotBeGotViewedOrCommitted) {
+    NBCvsRepository repository;
+    ASSERT_TRUE(repository.Ok()) << repository.Error();
+    const std::string wc = repository.CheckOut("wc");
+    ASSERT_FALSE(wc.empty());
+    Open(kSCCProviderCVS, {}, repository.Root().c_str());
+    // The working copy is the provider project, as the sheet would store it.
+    m_document->GetSCCController()->GetConfigurationController()->SetProjectName(wc.c_str());
+    Cache(7,
+          {{"/elsewhere/x.c", -1}, {(wc + "/a.c").c_str(), -1}, {(wc + "/sub/b.c").c_str(), -1}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(Rows(*tab),
+              (std::vector<std::string>{wc + "/sub/b.c", wc + "/a.c", "/elsewhere/x.c"}));
+    EXPECT_EQ(tab->GetList()->GetItemText(0, tab->GetLockedByColumn()), CNBString(""));
+    Select(*tab, 2, true);
+    EXPECT_TRUE(Enabled(*tab, kSCCTabIdDetach));
+    for (int32_t button : {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdView, kSCCTabIdHistory}) {
+        EXPECT_FALSE(Enabled(*tab, button)) << button;
+    }
+    Select(*tab, 2, false);
+    Select(*tab, 0, true);
+    // For cvs, Commit follows Get.
+    for (int32_t button : {kSCCTabIdGet, kSCCTabIdCheckIn, kSCCTabIdView, kSCCTabIdHistory}) {
+        EXPECT_TRUE(Enabled(*tab, button)) << button;
+    }
+    EXPECT_TRUE(m_boxes.WindowTexts().empty()) << testing::PrintToString(m_boxes.WindowTexts());
 }
 
 // ---------------------------------------------------------------- captions and layout
