@@ -202,7 +202,7 @@ bool CSCCIControllerBase::CacheFileStatus(const CNBString& name, const CNBString
 bool CSCCIControllerBase::LookupCachedFileStatus(const CNBString& name, CNBString* text,
                                                  uint32_t* status) const {
     const auto found =
-        m_statusCache.find(std::string(name.GetText(), static_cast<size_t>(name.GetLength())));
+        m_statusCache.find(std::string_view(name.GetText(), static_cast<size_t>(name.GetLength())));
     if (found == m_statusCache.end()) {
         return false;
     }

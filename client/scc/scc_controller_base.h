@@ -10,8 +10,11 @@
 // last (null allowed) with the module "SCCIController::<operation>".
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include "common/nb_string.h"
 
@@ -174,8 +177,12 @@ protected:
     bool m_bProjectOpen = false;
     bool m_bFileListPopulated = false;
     CSourceTreeControllerBase* m_pTreeController = nullptr;
-    // Keys compare byte by byte.
-    std::map<std::string, StatusEntry> m_statusCache;
+    // Keys compare byte by byte; found without copying the name.
+    struct StatusKeyHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    std::unordered_map<std::string, StatusEntry, StatusKeyHash, std::equal_to<>> m_statusCache;
     bool m_bStatusCacheActive = false;
     bool m_bOwnsConfiguration = true;
     CSCCIConfiguration* m_pConfiguration = nullptr;
