@@ -2,8 +2,9 @@
 // real cvs working copy (the controller's status for each row, rows painted
 // through the page's delegate) against a QStandardItemModel in a QTreeView
 // given the same four texts and painted; and the rules over 1,000 selected
-// rows with the provider library's status words cached, against as many
-// std::unordered_map look-ups of status words and the same bit tests.
+// rows with the provider library's status words cached, against the same
+// count of std::unordered_map look-ups of status words (two a row, one per
+// question the page asks) and the same bit tests.
 
 #include <benchmark/benchmark.h>
 
@@ -222,10 +223,12 @@ void BM_StatusWordLookups_Baseline(benchmark::State& state) {
     }
     for (auto _ : state) {
         bool checkIn = true;
+        // One look-up per question, as the page asks two of each row.
         for (const std::string& name : texts) {
-            const uint32_t word = fixture.words.find(name)->second;
-            const bool byMe = (word & (kSCCStatusCheckedOut | kSCCStatusOutByUser)) != 0;
-            const bool exclusive = (word & kSCCStatusOutExclusive) != 0;
+            const bool byMe = (fixture.words.find(name)->second &
+                               (kSCCStatusCheckedOut | kSCCStatusOutByUser)) != 0;
+            const bool exclusive = (fixture.words.find(name)->second & kSCCStatusOutExclusive) != 0;
+            benchmark::DoNotOptimize(exclusive);
             checkIn = checkIn && (byMe || !exclusive);
         }
         benchmark::DoNotOptimize(checkIn);
