@@ -40,16 +40,18 @@ int32_t KindOf(const CSCCIConfiguration* configuration) {
     return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
 }
 
-// Kinds whose provider paths use "/" when a tree item's path is built.
+// Kinds whose provider paths use "/" when a tree item's path is built; cvs
+// names local files, which take "/" here.
 bool ItemPathUsesSlash(int32_t kind) {
     return kind == kSCCProviderPerforce || kind == kSCCProviderPVCS ||
-           kind == kSCCProviderSourceOffSite || kind == kSCCProviderBrasswick;
+           kind == kSCCProviderSourceOffSite || kind == kSCCProviderBrasswick ||
+           kind == kSCCProviderCVS;
 }
 
 // Kinds whose folder paths end in "/" when files are added.
 bool FolderPathUsesSlash(int32_t kind) {
     return kind == kSCCProviderPerforce || kind == kSCCProviderPVCS ||
-           kind == kSCCProviderBrasswick;
+           kind == kSCCProviderBrasswick || kind == kSCCProviderCVS;
 }
 
 // Entries are one file whichever separator they were written with.
@@ -318,7 +320,7 @@ void CSCCIAttachDialog::InitDialog() {
         if (result.GetCode() == 0 && m_pTree->topLevelItemCount() > 0) {
             m_pAttachFiles->clear();
             if (m_pFiles != nullptr) {
-                for (uint32_t i = 0; i < m_pFiles->GetCount(); ++i) {
+                for (ArrayIndexT i = 1; i <= m_pFiles->GetCount(); ++i) {
                     m_pAttachFiles->addItem(NBToQString(*m_pFiles->GetAt(i)));
                 }
             }
