@@ -23,7 +23,7 @@
 
 namespace scc_attach_dialog {
 
-constexpr int32_t kAttachDialogWidth = 620;
+constexpr int32_t kAttachDialogWidth = 780;
 constexpr int32_t kAttachDialogHeight = 400;
 constexpr int32_t kResultNoProjectPaths = 116;
 constexpr char kSetupBroken[] =
@@ -102,42 +102,42 @@ CSCCIAttachDialog::CSCCIAttachDialog(CSCCIControllerBase* controller, CNBStringL
     setWindowTitle("Attach File(s)");
     setFixedSize(kAttachDialogWidth, kAttachDialogHeight);
     auto* treeLabel = new QLabel("SCC Projects:", this);
-    treeLabel->setGeometry(10, 8, 200, 18);
+    treeLabel->setGeometry(10, 8, 260, 18);
     m_pTree = new QTreeWidget(this);
     NBSetControlId(m_pTree, kIdTree);
     m_pTree->setHeaderHidden(true);
-    m_pTree->setGeometry(10, 28, 200, 318);
+    m_pTree->setGeometry(10, 28, 260, 318);
     auto* filesLabel = new QLabel("Files in project:", this);
-    filesLabel->setGeometry(220, 8, 160, 18);
+    filesLabel->setGeometry(280, 8, 170, 18);
     m_pProjectFiles = new QListWidget(this);
     NBSetControlId(m_pProjectFiles, kIdProjectFiles);
     m_pProjectFiles->setSortingEnabled(true);
     m_pProjectFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_pProjectFiles->setGeometry(220, 28, 160, 318);
+    m_pProjectFiles->setGeometry(280, 28, 170, 318);
     m_pAdd = new QPushButton(">>", this);
     NBSetControlId(m_pAdd, kIdAdd);
-    m_pAdd->setGeometry(386, 140, 40, 26);
+    m_pAdd->setGeometry(458, 140, 44, 26);
     m_pRemove = new QPushButton("<<", this);
     NBSetControlId(m_pRemove, kIdRemove);
-    m_pRemove->setGeometry(386, 176, 40, 26);
+    m_pRemove->setGeometry(458, 176, 44, 26);
     auto* attachLabel = new QLabel("Files to attach:", this);
-    attachLabel->setGeometry(432, 8, 178, 18);
+    attachLabel->setGeometry(510, 8, 260, 18);
     m_pAttachFiles = new QListWidget(this);
     NBSetControlId(m_pAttachFiles, kIdAttachFiles);
     m_pAttachFiles->setSortingEnabled(true);
     m_pAttachFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_pAttachFiles->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_pAttachFiles->setGeometry(432, 28, 178, 318);
+    m_pAttachFiles->setGeometry(510, 28, 260, 318);
     m_pRefresh = new QPushButton("Refresh Project Data", this);
     NBSetControlId(m_pRefresh, kIdRefresh);
     m_pRefresh->setGeometry(10, 362, 160, 26);
     auto* ok = new QPushButton("OK", this);
     NBSetControlId(ok, kIdOk);
-    ok->setGeometry(444, 362, 80, 26);
+    ok->setGeometry(604, 362, 80, 26);
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(530, 362, 80, 26);
+    cancel->setGeometry(690, 362, 80, 26);
     connect(ok, &QPushButton::clicked, this, &CSCCIAttachDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pAdd, &QPushButton::clicked, this, &CSCCIAttachDialog::OnAdd);

@@ -22,7 +22,7 @@
 
 namespace scc_checkin_dialog {
 
-constexpr int32_t kCheckinDialogWidth = 460;
+constexpr int32_t kCheckinDialogWidth = 540;
 constexpr int32_t kCheckinDialogHeight = 300;
 constexpr int32_t kPromptWidth = 400;
 constexpr int32_t kPromptHeight = 220;
@@ -118,34 +118,34 @@ CSCCICheckinDialog::CSCCICheckinDialog(bool fixAllowed, const CNBString& comment
     pathLabel->setGeometry(10, 11, 40, 20);
     m_pPath = new QLineEdit(this);
     NBSetControlId(m_pPath, kIdPath);
-    m_pPath->setGeometry(52, 10, 226, 22);
+    m_pPath->setGeometry(52, 10, 302, 22);
     m_pBrowse = new QPushButton("Browse...", this);
     NBSetControlId(m_pBrowse, kIdBrowse);
-    m_pBrowse->setGeometry(284, 9, 80, 24);
+    m_pBrowse->setGeometry(362, 9, 80, 24);
     m_pAdvanced = new QPushButton("Advanced", this);
     NBSetControlId(m_pAdvanced, kIdAdvanced);
-    m_pAdvanced->setGeometry(370, 9, 80, 24);
+    m_pAdvanced->setGeometry(448, 9, 82, 24);
     m_pKeepCheckedOut = new QCheckBox("Keep checked out", this);
     NBSetControlId(m_pKeepCheckedOut, kIdKeepCheckedOut);
-    m_pKeepCheckedOut->setGeometry(10, 42, 180, 20);
+    m_pKeepCheckedOut->setGeometry(10, 42, 200, 20);
     m_pRemoveLocal = new QCheckBox("Remove local file", this);
     NBSetControlId(m_pRemoveLocal, kIdRemoveLocal);
-    m_pRemoveLocal->setGeometry(200, 42, 180, 20);
+    m_pRemoveLocal->setGeometry(220, 42, 200, 20);
     auto* commentEdit = new CCommentEdit(this);
     m_pComment = commentEdit;
     NBSetControlId(m_pComment, kIdComment);
-    m_pComment->setGeometry(10, 70, 344, 190);
+    m_pComment->setGeometry(10, 70, 364, 190);
     commentEdit->SetSideMargins(0, 5);
     m_pCheckinFix = new QPushButton(this);
     NBSetControlId(m_pCheckinFix, kIdCheckinFix);
-    m_pCheckinFix->setGeometry(362, 70, 88, 44);
+    m_pCheckinFix->setGeometry(384, 70, 146, 48);
     auto* checkin = new QPushButton("Check in", this);
     NBSetControlId(checkin, kIdCheckin);
-    checkin->setGeometry(362, 120, 88, 26);
+    checkin->setGeometry(384, 126, 146, 26);
     checkin->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(362, 152, 88, 26);
+    cancel->setGeometry(384, 158, 146, 26);
     m_pApplyToAll = new QCheckBox("Apply comment to all files", this);
     NBSetControlId(m_pApplyToAll, kIdApplyToAll);
     m_pApplyToAll->setGeometry(10, 268, 300, 20);
@@ -191,6 +191,8 @@ void CSCCICheckinDialog::InitDialog() {
     m_pBrowse->setEnabled(pathChosen);
     m_pComment->setPlainText(NBToQString(m_comment));
     m_pPath->setText(NBToQString(m_path));
+    // The start of a long folder is what tells it apart.
+    m_pPath->setCursorPosition(0);
     CNBString label;
     label.Format(kFixLabelRoom, "Check in &&\n%s", m_fixEventName.GetText());
     m_pCheckinFix->setText(NBToQString(label));
@@ -258,6 +260,7 @@ CSCCICheckinCommentPrompt::CSCCICheckinCommentPrompt(int16_t commentLength,
     auto* file = new QLineEdit(NBToQString(fileName), this);
     NBSetControlId(file, kIdFile);
     file->setReadOnly(true);
+    file->setCursorPosition(0);
     file->setGeometry(52, 10, 338, 22);
     m_pComment = new QPlainTextEdit(NBToQString(comment), this);
     NBSetControlId(m_pComment, kIdComment);

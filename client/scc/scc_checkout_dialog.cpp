@@ -17,7 +17,7 @@
 
 namespace scc_checkout_dialog {
 
-constexpr int32_t kCheckoutDialogWidth = 436;
+constexpr int32_t kCheckoutDialogWidth = 500;
 constexpr int32_t kCheckoutDialogHeight = 196;
 
 int32_t ProviderKindOf(CSCCIControllerBase* controller) {
@@ -36,42 +36,42 @@ CSCCICheckoutDialog::CSCCICheckoutDialog(void* context, CSCCIControllerBase* con
     setWindowTitle(CaptionForKind(ProviderKindOf(controller)));
     setFixedSize(kCheckoutDialogWidth, kCheckoutDialogHeight);
     auto* commentLabel = new QLabel("Comment:", this);
-    commentLabel->setGeometry(10, 11, 100, 20);
+    commentLabel->setGeometry(10, 11, 140, 20);
     m_pComment = new QLineEdit(this);
     NBSetControlId(m_pComment, kIdComment);
-    m_pComment->setGeometry(116, 10, 310, 22);
+    m_pComment->setGeometry(152, 10, 338, 22);
     auto* pathLabel = new QLabel("Path:", this);
-    pathLabel->setGeometry(10, 41, 100, 20);
+    pathLabel->setGeometry(10, 41, 140, 20);
     m_pPath = new QLineEdit(this);
     NBSetControlId(m_pPath, kIdPath);
-    m_pPath->setGeometry(116, 40, 138, 22);
+    m_pPath->setGeometry(152, 40, 166, 22);
     m_pBrowse = new QPushButton("Browse...", this);
     NBSetControlId(m_pBrowse, kIdBrowse);
-    m_pBrowse->setGeometry(260, 39, 80, 24);
+    m_pBrowse->setGeometry(324, 39, 80, 24);
     m_pAdvanced = new QPushButton("Advanced", this);
     NBSetControlId(m_pAdvanced, kIdAdvanced);
-    m_pAdvanced->setGeometry(346, 39, 80, 24);
+    m_pAdvanced->setGeometry(410, 39, 80, 24);
     auto* replaceLabel = new QLabel("Replace writable:", this);
-    replaceLabel->setGeometry(10, 71, 104, 20);
+    replaceLabel->setGeometry(10, 71, 140, 20);
     m_pReplaceWritable = new QComboBox(this);
     NBSetControlId(m_pReplaceWritable, kIdReplaceWritable);
-    m_pReplaceWritable->setGeometry(116, 70, 110, 22);
+    m_pReplaceWritable->setGeometry(152, 70, 110, 22);
     m_pFileTimeLabel = new QLabel("Set file time:", this);
     NBSetControlId(m_pFileTimeLabel, kIdFileTimeLabel);
-    m_pFileTimeLabel->setGeometry(236, 71, 80, 20);
+    m_pFileTimeLabel->setGeometry(272, 71, 106, 20);
     m_pFileTime = new QComboBox(this);
     NBSetControlId(m_pFileTime, kIdFileTime);
-    m_pFileTime->setGeometry(316, 70, 110, 22);
+    m_pFileTime->setGeometry(380, 70, 110, 22);
     m_pShiftKeyOnly = new QCheckBox("Only show dialog when Shift key is pressed", this);
     NBSetControlId(m_pShiftKeyOnly, kIdShiftKeyOnly);
-    m_pShiftKeyOnly->setGeometry(10, 110, 416, 20);
+    m_pShiftKeyOnly->setGeometry(10, 110, 480, 20);
     auto* ok = new QPushButton("OK", this);
     NBSetControlId(ok, kIdOk);
-    ok->setGeometry(260, 160, 80, 26);
+    ok->setGeometry(324, 160, 80, 26);
     ok->setDefault(true);
     auto* cancel = new QPushButton("Cancel", this);
     NBSetControlId(cancel, kIdCancel);
-    cancel->setGeometry(346, 160, 80, 26);
+    cancel->setGeometry(410, 160, 80, 26);
     connect(ok, &QPushButton::clicked, this, &CSCCICheckoutDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_pBrowse, &QPushButton::clicked, this, &CSCCICheckoutDialog::OnBrowse);
@@ -130,6 +130,8 @@ void CSCCICheckoutDialog::InitDialog() {
     m_pPath->setReadOnly(!pathChosen);
     m_pBrowse->setEnabled(pathChosen);
     m_pPath->setText(NBToQString(m_path));
+    // The start of a long folder is what tells it apart.
+    m_pPath->setCursorPosition(0);
     m_pFileTimeLabel->setVisible(pathChosen);
     m_pFileTime->setVisible(pathChosen);
     if (kind == kSCCProviderSourceOffSite) {

@@ -11,7 +11,7 @@
 
 namespace scc_detach_dialog {
 
-constexpr int32_t kDetachDialogWidth = 360;
+constexpr int32_t kDetachDialogWidth = 480;
 constexpr int32_t kDetachDialogHeight = 112;
 
 }  // namespace scc_detach_dialog
@@ -26,17 +26,17 @@ CSCCIDetachDialog::CSCCIDetachDialog(QWidget* parent)
     setFixedSize(kDetachDialogWidth, kDetachDialogHeight);
     auto* text = new QLabel("Are you sure you want to detach the selected file(s)?", this);
     NBSetControlId(text, kIdText);
-    text->setGeometry(10, 12, 340, 20);
+    text->setGeometry(10, 12, 460, 20);
     m_pShiftKeyOnly = new QCheckBox("Only prompt on detach when Shift key is down", this);
     NBSetControlId(m_pShiftKeyOnly, kIdShiftKeyOnly);
-    m_pShiftKeyOnly->setGeometry(10, 42, 340, 20);
+    m_pShiftKeyOnly->setGeometry(10, 42, 460, 20);
     auto* yes = new QPushButton("Yes", this);
     NBSetControlId(yes, kIdYes);
-    yes->setGeometry(184, 76, 80, 26);
+    yes->setGeometry(304, 76, 80, 26);
     yes->setDefault(true);
     auto* no = new QPushButton("No", this);
     NBSetControlId(no, kIdNo);
-    no->setGeometry(270, 76, 80, 26);
+    no->setGeometry(390, 76, 80, 26);
     connect(yes, &QPushButton::clicked, this, [this] { OnAnswer(true); });
     connect(no, &QPushButton::clicked, this, [this] { OnAnswer(false); });
 }

@@ -497,6 +497,32 @@ TEST_F(SCCAttachDialogTest, ListsTheConfiguredTreeAndKeepsOneEntryPerFile) {
     EXPECT_TRUE(m_boxes.Texts().empty());
 }
 
+TEST_F(SCCAttachDialogTest, RefreshRebuildsTheTreeKeepingItsStateOrCancelsWhenEmpty) {
+    AddPath(m_wc + "/");
+    AddPath(m_wc + "/sub/");
+    CNBStringList files;
+    CSCCIAttachDialog dialog(m_controller.get(), &files, nullptr);
+    m_runner.Queue([&](QDialog& shown) {
+        auto* tree = Control<QTreeWidget>(shown, CSCCIAttachDialog::kIdTree);
+        auto* source = Control<QListWidget>(shown, CSCCIAttachDialog::kIdProjectFiles);
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        tree->setCurrentItem(tree->topLevelItem(1));
+        ASSERT_EQ(source->count(), 1);
+        Control<QPushButton>(shown, CSCCIAttachDialog::kIdRefresh)->click();
+        ASSERT_EQ(tree->topLevelItemCount(), 2);
+        EXPECT_EQ(tree->currentItem(), tree->topLevelItem(1));
+        // A provider whose project list went away: told so, and cancelled.
+        m_paths.EmptyListAndDeleteContents();
+        Control<QPushButton>(shown, CSCCIAttachDialog::kIdRefresh)->click();
+        EXPECT_EQ(tree->topLevelItemCount(), 0);
+        EXPECT_EQ(source->count(), 0);
+    });
+    EXPECT_EQ(dialog.DoModal(), CSCCIAttachDialog::kIdCancel);
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts().front().rfind("Files cannot be attached because", 0), 0u);
+    EXPECT_EQ(files.GetCount(), 0u);
+}
+
 TEST_F(SCCAttachDialogTest, WithoutProjectPathsItIsNotShownAndSaysWhy) {
     CNBStringList files;
     CSCCIAttachDialog dialog(m_controller.get(), &files, nullptr);
