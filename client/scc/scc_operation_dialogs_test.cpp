@@ -24,6 +24,7 @@
 #include "client/scc/scc_factory.h"
 #include "client/scc/scc_result.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/keyboard_modifiers.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/string_list.h"
@@ -318,6 +319,30 @@ TEST_F(SCCOperationDialogsTest, CheckinButtonsAnswerTheirCodesAndStoreTheEntries
     });
     CSCCICheckinDialog refused(false, "", "Fix", nullptr, controller.get(), 0, nullptr);
     EXPECT_EQ(refused.DoModal(), CSCCICheckinDialog::kResultCancel);
+}
+
+TEST_F(SCCOperationDialogsTest, BrowsePutsTheChosenFolderAndTheFlagShowsAdvanced) {
+    std::unique_ptr<CSCCIControllerBase> controller = ControllerOfKind(kSCCProviderSourceSafe);
+    CNBDesktopServicesRecorder desktop;
+    desktop.QueueFileName("/chosen/in");
+    desktop.QueueFileName("/chosen/out");
+    m_runner.Queue([](QDialog& dialog) {
+        EXPECT_TRUE(Control<QPushButton>(dialog, CSCCICheckinDialog::kIdAdvanced)->isVisible());
+        Control<QPushButton>(dialog, CSCCICheckinDialog::kIdBrowse)->click();
+        Control<QPushButton>(dialog, CSCCICheckinDialog::kIdCheckin)->click();
+    });
+    CSCCICheckinDialog checkin(false, "", "Fix", nullptr, controller.get(), 1, nullptr);
+    ASSERT_EQ(checkin.DoModal(), CSCCICheckinDialog::kResultCheckin);
+    EXPECT_EQ(checkin.GetPath(), CNBString("/chosen/in"));
+
+    m_runner.Queue([](QDialog& dialog) {
+        EXPECT_TRUE(Control<QPushButton>(dialog, CSCCICheckoutDialog::kIdAdvanced)->isVisible());
+        Control<QPushButton>(dialog, CSCCICheckoutDialog::kIdBrowse)->click();
+        Control<QPushButton>(dialog, CSCCICheckoutDialog::kIdOk)->click();
+    });
+    CSCCICheckoutDialog checkout(nullptr, controller.get(), 1, nullptr);
+    ASSERT_EQ(checkout.DoModal(), 1);
+    EXPECT_EQ(checkout.GetPath(), CNBString("/chosen/out"));
 }
 
 TEST_F(SCCOperationDialogsTest, CommentsCannotGrowPastTheLimitAndZeroMeansTheDefault) {
