@@ -39,6 +39,7 @@
 #include "tests/support/cvs_repository.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_scc_provider.h"
 
 namespace scc_operation_dialogs_test {
 
@@ -566,6 +567,49 @@ TEST_F(SCCAttachDialogTest, WithoutAControllerTheSetupIsBroken) {
     EXPECT_EQ(dialog.DoModal(), -1);
     ASSERT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_EQ(m_boxes.Texts().front().rfind("The scci setup is not functioning properly.", 0), 0u);
+}
+
+TEST_F(SCCOperationDialogsTest, ProviderLibraryPathsAreJoinedWithBackslashes) {
+    CNBTestSccProvider provider(NB_TEST_SCC_PROVIDER);
+    provider.SetCapabilities(0x2000000);
+    provider.AddListName("proj\\src\\a.c", 1);
+    provider.AddListName("proj\\src\\b.c", 1);
+    const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kSCCProviderStarTeam);
+    ASSERT_TRUE(
+        CNBTestSccProvider::Register(m_hive.Path("machine"), name.GetText(), NB_TEST_SCC_PROVIDER));
+    std::unique_ptr<CSCCIControllerBase> controller = NBMakeSCCController(kSCCProviderStarTeam);
+    ASSERT_NE(controller, nullptr);
+    CUserDisplaySettings settings;
+    settings.SetSccDatabasePath("/db");
+    SCCIProjectPathRecordList paths;
+    auto record = std::make_unique<SCCIProjectPathRecord>();
+    record->SetProjectPath("proj\\src");
+    paths.AddRecord(std::move(record));
+    CSCCIConfiguration* configuration = controller->GetConfigurationController();
+    ASSERT_TRUE(configuration->SetProviderKind(kSCCProviderStarTeam, true));
+    configuration->SetUserSettings(&settings);
+    configuration->SetProjectPaths(&paths);
+    configuration->SetProjectName("$/Proj");
+    CNBStringList files;
+    files.AddText("proj/src/b.c");
+    CSCCIAttachDialog dialog(controller.get(), &files, nullptr);
+    m_runner.Queue([&](QDialog& shown) {
+        auto* tree = Control<QTreeWidget>(shown, CSCCIAttachDialog::kIdTree);
+        auto* source = Control<QListWidget>(shown, CSCCIAttachDialog::kIdProjectFiles);
+        auto* target = Control<QListWidget>(shown, CSCCIAttachDialog::kIdAttachFiles);
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        QTreeWidgetItem* item = tree->topLevelItem(0);
+        ASSERT_EQ(item->text(0).toStdString(), "proj\\src");
+        tree->setCurrentItem(item);
+        EXPECT_EQ(Entries(source), (std::vector<std::string>{"a.c", "b.c"}));
+        source->selectAll();
+        Control<QPushButton>(shown, CSCCIAttachDialog::kIdAdd)->click();
+        // b.c was chosen already, written with "/".
+        EXPECT_EQ(Entries(target), (std::vector<std::string>{"proj/src/b.c", "proj\\src\\a.c"}));
+        Control<QPushButton>(shown, CSCCIAttachDialog::kIdOk)->click();
+    });
+    ASSERT_EQ(dialog.DoModal(), CSCCIAttachDialog::kIdOk);
+    EXPECT_EQ(files.GetCount(), 2u);
 }
 
 TEST_F(SCCOperationDialogsTest, AttachErrorTextsNameTheProviderAndTheLocation) {
