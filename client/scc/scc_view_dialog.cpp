@@ -34,7 +34,7 @@ CSCCIViewDialog::CSCCIViewDialog(bool isBinary, QWidget* parent)
     m_showOnShiftCheck = t.Check(kIdShiftKeyOnly, "Only prompt on view when Shift key is down",
                                  QRect(6, 70, 155, 10));
     connect(ok, &QPushButton::clicked, this, &CSCCIViewDialog::OnOk);
-    connect(cancel, &QPushButton::clicked, this, &CSCCIViewDialog::OnCancel);
+    connect(cancel, &QPushButton::clicked, this, &CSCCIViewDialog::reject);
 }
 
 CSCCIViewDialog::~CSCCIViewDialog() = default;
@@ -86,11 +86,11 @@ void CSCCIViewDialog::OnOk() {
     accept();
 }
 
-void CSCCIViewDialog::OnCancel() {
+void CSCCIViewDialog::reject() {
     // Storing the check box here would make every later View without Shift
     // silently view nothing, so Cancel writes nothing.
     m_viewOption = kViewNone;
-    reject();
+    CSCCIDialogWithShiftKeySupport::reject();
 }
 
 void CSCCIViewDialog::showEvent(QShowEvent* event) {

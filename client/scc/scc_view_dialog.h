@@ -49,13 +49,15 @@ public:
     // The stored choice; 0 when the key or the value cannot be read.
     static int32_t LoadDefaultViewOption();
 
+    // Cancel, Escape and closing the window: the option becomes 0.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
     void InitDialog();
     void OnOk();
-    void OnCancel();
     // Only once the dialog was shown; store failures are ignored.
     void SaveDefaultViewOption();
 
