@@ -21,6 +21,7 @@
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box_recorder.h"
+#include "model/items/scc_file_record.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -166,31 +167,42 @@ TEST_F(SCCUndoViewDialogsTest, UndoDialogAdvancedAsksTheProviderForItsUndoOption
     NBTempFolder work;
     CNBTestSccProvider provider(NB_TEST_SCC_PROVIDER);
     CNBMessageBoxRecorder boxes;
-    std::unique_ptr<CSCCIControllerBase> controller = ControllerOfKind(kSCCProviderStarTeam);
     CUserDisplaySettings settings;
     settings.SetSccUserName("alice");
     settings.SetSccDatabasePath(work.Path("db").c_str());
     SCCIProjectPathRecordList paths;
-    CSCCIConfiguration* configuration = controller->GetConfigurationController();
-    configuration->SetUserSettings(&settings);
-    configuration->SetProjectPaths(&paths);
-    configuration->SetProjectName("$/Proj");
-    CSCCIResult result;
-    ASSERT_TRUE(controller->OpenProject(nullptr, &result));
-
-    m_runner.Queue([](QDialog& dialog) {
-        auto* advanced = Control<QPushButton>(dialog, CSCCIUnCheckoutDialog::kIdAdvanced);
-        ASSERT_TRUE(advanced->isVisible());
-        advanced->click();
-        Control<QPushButton>(dialog, CSCCIUnCheckoutDialog::kIdCancel)->click();
-    });
-    CSCCIUnCheckoutDialog dialog(nullptr, controller.get(), true, nullptr);
-    EXPECT_EQ(dialog.DoModal(), 2);
-    EXPECT_EQ(provider.CallCount("SccGetCommandOptions"), 1);
-    EXPECT_NE(provider.LastCall("SccGetCommandOptions").find("command=3"), std::string::npos)
-        << provider.LastCall("SccGetCommandOptions");
+    auto path = std::make_unique<SCCIProjectPathRecord>();
+    path->SetProjectPath("main::/src");
+    paths.Append(std::move(path));
+    // The provider-library controller and the Brasswick one each reach the
+    // library through their own options call.
+    for (const int32_t kind : {kSCCProviderStarTeam, kSCCProviderBrasswick}) {
+        SCOPED_TRACE(kind);
+        provider.Reset();
+        std::unique_ptr<CSCCIControllerBase> controller = ControllerOfKind(kind);
+        CSCCIConfiguration* configuration = controller->GetConfigurationController();
+        configuration->SetUserSettings(&settings);
+        configuration->SetProjectPaths(&paths);
+        configuration->SetProjectName(kind == kSCCProviderBrasswick ? "scm.test:7300::main::/src"
+                                                                    : "$/Proj");
+        CSCCIResult result;
+        ASSERT_TRUE(controller->OpenProject(nullptr, &result)) << result.GetMessage().GetText();
+        const int32_t before = provider.CallCount("SccGetCommandOptions");
+        m_runner.Queue([](QDialog& dialog) {
+            auto* advanced = Control<QPushButton>(dialog, CSCCIUnCheckoutDialog::kIdAdvanced);
+            ASSERT_TRUE(advanced->isVisible());
+            advanced->click();
+            Control<QPushButton>(dialog, CSCCIUnCheckoutDialog::kIdCancel)->click();
+        });
+        CSCCIUnCheckoutDialog dialog(nullptr, controller.get(), true, nullptr);
+        EXPECT_EQ(dialog.DoModal(), 2);
+        EXPECT_EQ(provider.CallCount("SccGetCommandOptions"), before + 1);
+        EXPECT_NE(provider.LastCall("SccGetCommandOptions").find("command=3"), std::string::npos)
+            << provider.LastCall("SccGetCommandOptions");
+    }
 
     // Without a provider library behind the controller Advanced does nothing.
+    provider.Reset();
     std::unique_ptr<CSCCIControllerBase> cvs = ControllerOfKind(kSCCProviderCVS);
     m_runner.Queue([](QDialog& shown) {
         Control<QPushButton>(shown, CSCCIUnCheckoutDialog::kIdAdvanced)->click();
@@ -198,8 +210,31 @@ TEST_F(SCCUndoViewDialogsTest, UndoDialogAdvancedAsksTheProviderForItsUndoOption
     });
     CSCCIUnCheckoutDialog plain(nullptr, cvs.get(), true, nullptr);
     EXPECT_EQ(plain.DoModal(), 1);
-    EXPECT_EQ(provider.CallCount("SccGetCommandOptions"), 1);
+    EXPECT_EQ(provider.CallCount("SccGetCommandOptions"), 0);
     EXPECT_TRUE(m_runner.AllStepsTaken());
+}
+
+TEST_F(SCCUndoViewDialogsTest, F1OpensEachDialogsHelpTopic) {
+    CNBDesktopServicesRecorder desktop;
+    const auto pressF1 = [](QDialog& shown) {
+        nb_widget_input::KeyClick(&shown, Qt::Key_F1);
+        shown.reject();
+    };
+    m_runner.Queue(pressF1);
+    m_runner.Queue(pressF1);
+    m_runner.Queue(pressF1);
+    CSCCIUnCheckoutDialog undo(nullptr, nullptr, false, nullptr);
+    undo.DoModal();
+    CSCCIViewDialog view(false, nullptr);
+    view.DoModal();
+    // The path prompt has no topic.
+    CSCCIViewPathPromptDialog prompt(nullptr);
+    prompt.DoModal();
+    std::vector<std::string> topics;
+    for (const QString& topic : desktop.m_helpTopics) {
+        topics.push_back(topic.toStdString());
+    }
+    EXPECT_EQ(topics, (std::vector<std::string>{"SCC_undo.html", "SCC_detach.html"}));
 }
 
 // ---- view
