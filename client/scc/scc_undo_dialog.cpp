@@ -26,8 +26,6 @@ int32_t ProviderKind(CSCCIControllerBase* controller) {
 
 }  // namespace nb_scc_undo_dialog
 
-using namespace nb_scc_undo_dialog;
-
 CSCCIUnCheckoutDialog::CSCCIUnCheckoutDialog(CSCCIDefectTab* tab, CSCCIControllerBase* controller,
                                              bool supportsCommandOptions, QWidget* parent)
     : CSCCIDialogWithShiftKeySupport(kSCCClientKeyPath, kValueName, kTemplateId, kHelpTopic, tab,
@@ -46,7 +44,7 @@ CSCCIUnCheckoutDialog::CSCCIUnCheckoutDialog(CSCCIDefectTab* tab, CSCCIControlle
     t.Label(0, "Local file:", QRect(6, 8, 32, 8));
     m_advancedButton = t.Button(kIdAdvanced, "Advanced", QRect(72, 24, 50, 14));
     m_advancedButton->setVisible(false);
-    setWindowTitle(CaptionForKind(ProviderKind(controller)));
+    setWindowTitle(CaptionForKind(nb_scc_undo_dialog::ProviderKind(controller)));
     connect(ok, &QPushButton::clicked, this, &CSCCIUnCheckoutDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_advancedButton, &QPushButton::clicked, this, &CSCCIUnCheckoutDialog::OnAdvanced);
@@ -75,15 +73,15 @@ void CSCCIUnCheckoutDialog::InitDialog() {
         return;
     }
     m_bInitialized = true;
-    const int32_t kind = ProviderKind(GetController());
+    const int32_t kind = nb_scc_undo_dialog::ProviderKind(GetController());
     m_showOnShiftCheck->setChecked(!GetDisplayOnShiftKeyUp());
     m_localFileCombo->clear();
-    m_localFileCombo->addItem(kReplace);
+    m_localFileCombo->addItem(nb_scc_undo_dialog::kReplace);
     if (kind != kSCCProviderClearCase) {
-        m_localFileCombo->addItem(kLeave);
+        m_localFileCombo->addItem(nb_scc_undo_dialog::kLeave);
     }
     if (kind != kSCCProviderPerforce && kind != kSCCProviderClearCase) {
-        m_localFileCombo->addItem(kDelete);
+        m_localFileCombo->addItem(nb_scc_undo_dialog::kDelete);
     }
     if (GetFlag() != 0) {
         m_advancedButton->setVisible(true);
@@ -96,11 +94,11 @@ void CSCCIUnCheckoutDialog::OnOk() {
     SetDisplayOnShiftKeyUp(!m_showOnShiftCheck->isChecked());
     if (m_localFileCombo->currentIndex() >= 0) {
         const QString text = m_localFileCombo->currentText();
-        if (text == QLatin1String(kReplace)) {
+        if (text == QLatin1String(nb_scc_undo_dialog::kReplace)) {
             m_undoOption = kUndoReplace;
-        } else if (text == QLatin1String(kLeave)) {
+        } else if (text == QLatin1String(nb_scc_undo_dialog::kLeave)) {
             m_undoOption = kUndoLeave;
-        } else if (text == QLatin1String(kDelete)) {
+        } else if (text == QLatin1String(nb_scc_undo_dialog::kDelete)) {
             m_undoOption = kUndoDelete;
         }
     }
@@ -109,7 +107,7 @@ void CSCCIUnCheckoutDialog::OnOk() {
 
 void CSCCIUnCheckoutDialog::OnAdvanced() {
     CSCCIControllerBase* controller = GetController();
-    if (ProviderKind(controller) == kSCCProviderBrasswick) {
+    if (nb_scc_undo_dialog::ProviderKind(controller) == kSCCProviderBrasswick) {
         if (auto* own = dynamic_cast<CSCCIMasterController_HVSccApi*>(controller)) {
             own->ShowCommandOptions(this, kSCCCommandUnCheckout);
         }
