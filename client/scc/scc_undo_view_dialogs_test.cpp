@@ -20,6 +20,7 @@
 #include "client/scc/scc_view_path_dialog.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
+#include "client/widgets/layout_check.h"
 #include "client/widgets/message_box_recorder.h"
 #include "model/items/scc_file_record.h"
 #include "model/users/display_settings.h"
@@ -211,6 +212,24 @@ TEST_F(SCCUndoViewDialogsTest, UndoDialogAdvancedAsksTheProviderForItsUndoOption
     CSCCIUnCheckoutDialog plain(nullptr, cvs.get(), true, nullptr);
     EXPECT_EQ(plain.DoModal(), 1);
     EXPECT_EQ(provider.CallCount("SccGetCommandOptions"), 0);
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+}
+
+TEST_F(SCCUndoViewDialogsTest, EveryDialogHoldsItsTexts) {
+    std::unique_ptr<CSCCIControllerBase> controller = ControllerOfKind(kSCCProviderPerforce);
+    const auto check = [](QDialog& shown) {
+        for (const NBLayoutFault& fault : NBCheckLayout(shown)) {
+            ADD_FAILURE() << shown.windowTitle().toStdString() << ": "
+                          << NBDescribeLayoutFault(fault).toStdString();
+        }
+        shown.reject();
+    };
+    for (int i = 0; i < 3; ++i) {
+        m_runner.Queue(check);
+    }
+    CSCCIUnCheckoutDialog(nullptr, controller.get(), true, nullptr).DoModal();
+    CSCCIViewDialog(false, nullptr).DoModal();
+    CSCCIViewPathPromptDialog(nullptr).DoModal();
     EXPECT_TRUE(m_runner.AllStepsTaken());
 }
 
