@@ -9,6 +9,7 @@
 #include "client/scc/scc_controller_base.h"
 #include "client/scc/scc_paths.h"
 #include "client/scc/scc_result.h"
+#include "client/scc/scci_defect_tab.h"
 #include "client/scc/source_tree_controller_base.h"
 #include "client/widgets/message_box.h"
 
@@ -93,7 +94,7 @@ bool LocalFileExists(const CNBString& path) {
 
 }  // namespace scci_defect_tab_messages
 
-using namespace scci_defect_tab_messages;
+namespace tab_messages = scci_defect_tab_messages;
 
 int32_t NBSCCCheckinCommentLimit(int32_t providerLimit) {
     return providerLimit > 0 ? providerLimit : kSCCDefaultCheckinCommentLength;
@@ -105,20 +106,22 @@ CNBString NBSCCStandardErrorText(CSCCIControllerBase* controller, const CNBStrin
         case kSCCResultOk:
             return CNBString();
         case kSCCResultFileCorrupt:
-            return Fill("Error occurred; file %s may be corrupt.", {fileName});
+            return tab_messages::Fill("Error occurred; file %s may be corrupt.", {fileName});
         case kSCCResultReadFailed:
-            return Fill("Unable to read from %s.", {fileName});
+            return tab_messages::Fill("Unable to read from %s.", {fileName});
         case kSCCResultWriteFailed:
-            return Fill("Unable to write to %s.", {fileName});
+            return tab_messages::Fill("Unable to write to %s.", {fileName});
         case kSCCResultAccessDenied:
-            return HasDetail(result)
-                       ? Fill("Access has been denied to %s: \n%s", {fileName, result.GetFile()})
-                       : Fill("Access has been denied to %s.", {fileName});
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill("Access has been denied to %s: \n%s",
+                                            {fileName, result.GetFile()})
+                       : tab_messages::Fill("Access has been denied to %s.", {fileName});
         case kSCCResultSharingViolation:
-            return Fill("File %s is already open. Close all instances of this file and try again.",
-                        {fileName});
+            return tab_messages::Fill(
+                "File %s is already open. Close all instances of this file and try again.",
+                {fileName});
         default:
-            return result.GetDisplayText(ConfigurationOf(controller));
+            return result.GetDisplayText(tab_messages::ConfigurationOf(controller));
     }
 }
 
@@ -128,31 +131,34 @@ CNBString NBSCCGetErrorText(CSCCIControllerBase* controller, const CNBString& fi
     switch (result.GetCode()) {
         case kSCCResultUnknownFailure:
             if (named) {
-                return HasDetail(result)
-                           ? Fill("Unable to get file %s: \n%s", {fileName, result.GetFile()})
-                           : Fill(
+                return tab_messages::HasDetail(result)
+                           ? tab_messages::Fill("Unable to get file %s: \n%s",
+                                                {fileName, result.GetFile()})
+                           : tab_messages::Fill(
                                  "Unable to get file %s. Make sure that the path is valid and that "
                                  "you have permissions to get the file.",
                                  {fileName});
             }
-            return HasDetail(result)
-                       ? Fill("Unable to get file(s): \n%s", {result.GetFile()})
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill("Unable to get file(s): \n%s", {result.GetFile()})
                        : CNBString(
                              "Unable to get file(s). Make sure that the path is valid and that "
                              "you have permissions to get the file(s).");
         case kSCCResultInvalidFilePath: {
-            const CNBString target = TargetFolder(controller, fileName, folder);
-            return HasDetail(result)
-                       ? Fill("Unable to get file %s to \"%s\". \n%s",
-                              {fileName, target, result.GetFile()})
-                       : Fill("Unable to get file %s to \"%s\". Make sure that the path is valid.",
-                              {fileName, target});
+            const CNBString target = tab_messages::TargetFolder(controller, fileName, folder);
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill("Unable to get file %s to \"%s\". \n%s",
+                                            {fileName, target, result.GetFile()})
+                       : tab_messages::Fill(
+                             "Unable to get file %s to \"%s\". Make sure that the path is valid.",
+                             {fileName, target});
         }
         case kSCCResultPerforceError:
-            return WithMessage(
+            return tab_messages::WithMessage(
                 named
-                    ? Fill("Unable to Get %s file because of the following Perforce error:\n\n",
-                           {fileName})
+                    ? tab_messages::Fill(
+                          "Unable to Get %s file because of the following Perforce error:\n\n",
+                          {fileName})
                     : CNBString("Unable to Get files because of the following Perforce error:\n\n"),
                 result);
         default:
@@ -164,46 +170,50 @@ CNBString NBSCCCheckOutErrorText(CSCCIControllerBase* controller, const CNBStrin
                                  const CNBString& folder, const CSCCIResult& result) {
     switch (result.GetCode()) {
         case kSCCResultInvalidFilePath:
-            return Fill(
+            return tab_messages::Fill(
                 "Unable to check out file \"%s\" to \"%s\", because the path is invalid. Make "
                 "sure you are using the correct path.",
-                {fileName, TargetFolder(controller, fileName, folder)});
+                {fileName, tab_messages::TargetFolder(controller, fileName, folder)});
         case kSCCResultFileCheckedOut: {
             CNBString users;
             if (controller != nullptr) {
                 CSCCIResult own;
                 controller->FileCheckedOutBy(&fileName, &users, &own);
             }
-            return Fill(
+            return tab_messages::Fill(
                 "File %s is already checked out by user(s) \"%s\". The file is either "
                 "checked out exclusively, or the provider is not configured to allow "
                 "multiple checkouts.",
                 {fileName, users});
         }
         case kSCCResultAlreadyCheckedOutByYou:
-            return Fill("You already have file %s checked out to %s.",
-                        {fileName, TargetFolder(controller, fileName, folder)});
+            return tab_messages::Fill(
+                "You already have file %s checked out to %s.",
+                {fileName, tab_messages::TargetFolder(controller, fileName, folder)});
         case kSCCResultBinaryCheckedOut:
-            return Fill("File %s cannot be checked out. It is binary and already checked out.",
-                        {fileName});
+            return tab_messages::Fill(
+                "File %s cannot be checked out. It is binary and already checked out.", {fileName});
         case kSCCResultLockTimeout:
-            return Fill("Timeout occurred while attempting to lock %s.", {fileName});
+            return tab_messages::Fill("Timeout occurred while attempting to lock %s.", {fileName});
         case kSCCResultQuiet55:
-            return Fill("You cannot check out old versions of the file %s.", {fileName});
+            return tab_messages::Fill("You cannot check out old versions of the file %s.",
+                                      {fileName});
         case kSCCResultUnknownFailure:
-            return HasDetail(result)
-                       ? Fill("Unable to check out file %s: \n%s", {fileName, result.GetFile()})
-                       : Fill(
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill("Unable to check out file %s: \n%s",
+                                            {fileName, result.GetFile()})
+                       : tab_messages::Fill(
                              "Unable to check out file %s. Make sure that the path is valid, you "
                              "have permissions to lock the file, and that it is available for "
                              "check "
                              "out.",
                              {fileName});
         case kSCCResultPerforceError:
-            return WithMessage(Fill("Unable to Check out file %s because of the following Perforce "
-                                    "error:\n\n",
-                                    {fileName}),
-                               result);
+            return tab_messages::WithMessage(
+                tab_messages::Fill("Unable to Check out file %s because of the following Perforce "
+                                   "error:\n\n",
+                                   {fileName}),
+                result);
         default:
             return NBSCCStandardErrorText(controller, fileName, result);
     }
@@ -213,32 +223,36 @@ CNBString NBSCCCheckInErrorText(CSCCIControllerBase* controller, const CNBString
                                 const CNBString& folder, const CSCCIResult& result) {
     switch (result.GetCode()) {
         case kSCCResultNotCheckedOut:
-            return Fill("Unable to check in file %s because you do not have it checked out.",
-                        {fileName});
+            return tab_messages::Fill(
+                "Unable to check in file %s because you do not have it checked out.", {fileName});
         case kSCCResultFileNotInProvider:
-            return Fill("File \"%s\" could not be found in the scc provider!", {fileName});
+            return tab_messages::Fill("File \"%s\" could not be found in the scc provider!",
+                                      {fileName});
         case kSCCResultFileNotFoundLocally:
-            return Fill(
+            return tab_messages::Fill(
                 "File \"%s\" could not be found at \"%s\". Make sure you have typed the "
                 "correct path.",
-                {FilePart(fileName),
-                 folder.IsEmpty() ? CheckoutFolder(controller, fileName) : folder});
+                {tab_messages::FilePart(fileName),
+                 folder.IsEmpty() ? tab_messages::CheckoutFolder(controller, fileName) : folder});
         case kSCCResultFileNotModified:
-            return Fill("File %s was not checked in, because no modifications were made to it.",
-                        {fileName});
+            return tab_messages::Fill(
+                "File %s was not checked in, because no modifications were made to it.",
+                {fileName});
         case kSCCResultQuiet60:
-            return Fill("The file %s was merged without any conflicts.", {fileName});
+            return tab_messages::Fill("The file %s was merged without any conflicts.", {fileName});
         case kSCCResultMergeUnresolved:
-            return Fill(
+            return tab_messages::Fill(
                 "Unable to Check in the file %s because conflicts exist in the merged file. "
                 "You should edit the file and resolve all of those conflicts before checking "
                 "in the file.",
-                {NBJoinLocalPath(CheckoutFolder(controller, fileName), FilePart(fileName))});
+                {NBJoinLocalPath(tab_messages::CheckoutFolder(controller, fileName),
+                                 tab_messages::FilePart(fileName))});
         case kSCCResultOutOfDate:
-            return Fill("Cannot check in file %s because it is not up-to-date.", {fileName});
+            return tab_messages::Fill("Cannot check in file %s because it is not up-to-date.",
+                                      {fileName});
         case kSCCResultCheckinPermission:
-            return HasDetail(result)
-                       ? Fill(
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill(
                              "Unable to check in file because you do not have the required "
                              "permissions: \n%s",
                              {result.GetFile()})
@@ -246,18 +260,20 @@ CNBString NBSCCCheckInErrorText(CSCCIControllerBase* controller, const CNBString
                              "Unable to check in file because you do not have the required "
                              "permissions to do the check in.");
         case kSCCResultUnknownFailure:
-            return HasDetail(result)
-                       ? Fill("Unable to check in file %s: \n%s", {fileName, result.GetFile()})
-                       : Fill(
+            return tab_messages::HasDetail(result)
+                       ? tab_messages::Fill("Unable to check in file %s: \n%s",
+                                            {fileName, result.GetFile()})
+                       : tab_messages::Fill(
                              "Unable to check in file %s. Make sure that the path is valid, you "
                              "have permissions to check in the file, and that it is available for "
                              "check in.",
                              {fileName});
         case kSCCResultPerforceError:
-            return WithMessage(Fill("Unable to Check in file %s because of the following Perforce "
-                                    "error:\n\n",
-                                    {fileName}),
-                               result);
+            return tab_messages::WithMessage(
+                tab_messages::Fill("Unable to Check in file %s because of the following Perforce "
+                                   "error:\n\n",
+                                   {fileName}),
+                result);
         default:
             return NBSCCStandardErrorText(controller, fileName, result);
     }
@@ -267,26 +283,29 @@ CNBString NBSCCUndoCheckOutErrorText(CSCCIControllerBase* controller, const CNBS
                                      const CSCCIResult& result) {
     switch (result.GetCode()) {
         case kSCCResultUnknownFailure:
-            return Fill(
+            return tab_messages::Fill(
                 "Unable to uncheck out file %s. Please check that the file exists, and you "
                 "have permissions to perform the uncheck out.",
                 {fileName});
         case kSCCResultNotCheckedOut:
-            return Fill("Unable to uncheck out file %s because you do not have it checked out.",
-                        {fileName});
+            return tab_messages::Fill(
+                "Unable to uncheck out file %s because you do not have it checked out.",
+                {fileName});
         case kSCCResultInvalidFilePath:
-            return Fill("File %s was not unchecked out, because it cannot be found.", {fileName});
+            return tab_messages::Fill("File %s was not unchecked out, because it cannot be found.",
+                                      {fileName});
         case kSCCResultCheckedOutMultipleTimes:
-            return Fill(
+            return tab_messages::Fill(
                 "Unable to uncheckout file %s because it has been checked out to the same "
                 "local path multiple times by the same user. You must resolve this from "
                 "within the SCC provider.",
                 {fileName});
         case kSCCResultPerforceError:
-            return WithMessage(
-                Fill("Unable to Uncheck out file %s because of the following Perforce "
-                     "error:\n\n",
-                     {fileName}),
+            return tab_messages::WithMessage(
+                tab_messages::Fill(
+                    "Unable to Uncheck out file %s because of the following Perforce "
+                    "error:\n\n",
+                    {fileName}),
                 result);
         default:
             return NBSCCStandardErrorText(controller, fileName, result);
@@ -297,8 +316,8 @@ CNBString NBSCCHistoryErrorText(CSCCIControllerBase* controller, const CNBString
                                 const CSCCIResult& result) {
     const int32_t code = result.GetCode();
     if (code == kSCCResultFileNotFoundLocally || code == kSCCResultInvalidFilePath) {
-        return Fill("Unable to find the file %s. Make sure that the path given is valid.",
-                    {fileName});
+        return tab_messages::Fill(
+            "Unable to find the file %s. Make sure that the path given is valid.", {fileName});
     }
     return NBSCCStandardErrorText(controller, fileName, result);
 }
@@ -312,7 +331,7 @@ void NBSCCShowTabMessage(const CNBString& text) {
 int32_t NBSCCConfirmLocalOverwrite(CSCCIControllerBase* controller, const CNBString& fileName,
                                    const CNBString& localPath, bool askForWritable,
                                    bool skipDifferenceTest) {
-    if (!LocalFileExists(localPath) || NBIsLocalFileReadOnly(localPath)) {
+    if (!tab_messages::LocalFileExists(localPath) || NBIsLocalFileReadOnly(localPath)) {
         return kSCCOverwriteYes;
     }
     constexpr uint32_t kQuestion = kMbYesNoCancel | kMbDefButton2;
@@ -321,18 +340,19 @@ int32_t NBSCCConfirmLocalOverwrite(CSCCIControllerBase* controller, const CNBStr
         if (controller->IsFileDifferent(&fileName, &localPath, &result)) {
             switch (result.GetCode()) {
                 case kSCCResultFileNotInProvider:
-                    NBSCCShowTabMessage(
-                        Fill("File \"%s\" could not be found in the scc provider!", {fileName}));
+                    NBSCCShowTabMessage(tab_messages::Fill(
+                        "File \"%s\" could not be found in the scc provider!", {fileName}));
                     return kSCCOverwriteNo;
                 case kSCCResultVersionNotSupported:
-                    NBSCCShowTabMessage(result.GetDisplayText(ConfigurationOf(controller)));
+                    NBSCCShowTabMessage(
+                        result.GetDisplayText(tab_messages::ConfigurationOf(controller)));
                     return kSCCOverwriteNo;
                 case kSCCResultFileNotFoundLocally:
                     return kSCCOverwriteNotAsked;
                 default:
-                    return OverwriteAnswer(NBMessageBox(
-                        Fill(
-                            KindOf(controller) == kSCCProviderClearCase
+                    return tab_messages::OverwriteAnswer(NBMessageBox(
+                        tab_messages::Fill(
+                            tab_messages::KindOf(controller) == kSCCProviderClearCase
                                 ? "Local file %s may have been modified.  Do you wish to overwrite "
                                   "this file and lose any local changes you may have made?\n"
                                 : "Local file %s has been modified.  Do you wish to overwrite this "
@@ -343,9 +363,46 @@ int32_t NBSCCConfirmLocalOverwrite(CSCCIControllerBase* controller, const CNBStr
         }
     }
     if (askForWritable) {
-        return OverwriteAnswer(NBMessageBox(
-            Fill("Local file %s is writable. Do you wish to overwrite this file?", {localPath}),
+        return tab_messages::OverwriteAnswer(NBMessageBox(
+            tab_messages::Fill("Local file %s is writable. Do you wish to overwrite this file?",
+                               {localPath}),
             kQuestion));
     }
     return kSCCOverwriteNotAsked;
+}
+
+// The tab's members: the texts above for the tab's current controller.
+
+CNBString CSCCIDefectTab::FormatStandardError(const CNBString& fileName,
+                                              const CSCCIResult& result) {
+    return NBSCCStandardErrorText(m_pController, fileName, result);
+}
+
+void CSCCIDefectTab::ShowGetError(const CNBString& fileName, const CNBString& folder,
+                                  const CSCCIResult& result) {
+    ShowInformation(NBSCCGetErrorText(m_pController, fileName, folder, result));
+}
+
+void CSCCIDefectTab::ShowCheckOutError(const CNBString& fileName, const CNBString& folder,
+                                       const CSCCIResult& result) {
+    ShowInformation(NBSCCCheckOutErrorText(m_pController, fileName, folder, result));
+}
+
+void CSCCIDefectTab::ShowCheckInError(const CNBString& fileName, const CNBString& folder,
+                                      const CSCCIResult& result) {
+    ShowInformation(NBSCCCheckInErrorText(m_pController, fileName, folder, result));
+}
+
+void CSCCIDefectTab::ShowUndoCheckOutError(const CNBString& fileName, const CSCCIResult& result) {
+    ShowInformation(NBSCCUndoCheckOutErrorText(m_pController, fileName, result));
+}
+
+void CSCCIDefectTab::ShowHistoryError(const CNBString& fileName, const CSCCIResult& result) {
+    ShowInformation(NBSCCHistoryErrorText(m_pController, fileName, result));
+}
+
+int32_t CSCCIDefectTab::ConfirmLocalOverwrite(const CNBString& fileName, const CNBString& localPath,
+                                              bool askWritable, bool skipDifferenceTest) {
+    return NBSCCConfirmLocalOverwrite(m_pController, fileName, localPath, askWritable,
+                                      skipDifferenceTest);
 }

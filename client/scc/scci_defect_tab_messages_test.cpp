@@ -14,6 +14,7 @@
 #include "client/scc/scc_cmdline_controller.h"
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_result.h"
+#include "client/scc/scci_defect_tab.h"
 #include "client/widgets/message_box_recorder.h"
 #include "model/users/display_settings.h"
 #include "platform/registry/key_store.h"
@@ -248,6 +249,26 @@ TEST_F(TabMessagesTest, OnlyATextIsShownAsAnInformationBox) {
     ASSERT_EQ(m_boxes.Boxes().size(), 1U);
     EXPECT_EQ(m_boxes.Boxes()[0].text, "Unable to read from x.");
     EXPECT_EQ(m_boxes.Boxes()[0].style, kMbOk);
+}
+
+TEST(TabMessagesWithoutController, TheTabShowsItsTextsAndAsksNothingAboutAMissingCopy) {
+    CNBMessageBoxRecorder boxes;
+    NBTempFolder folder;
+    CSCCIDefectTab tab(nullptr);
+    CSCCIResult result;
+    EXPECT_TRUE(tab.FormatStandardError("/w/a.c", result).IsEmpty());
+    tab.ShowGetError("/w/a.c", "", result);
+    result.Set(kSCCResultFileNotModified, 0, "SCCIController::CheckinFile", "");
+    tab.ShowCheckInError("/w/a.c", "/w", result);
+    result.Set(kSCCResultNotCheckedOut, 0, "SCCIController::UnCheckoutFile", "");
+    tab.ShowUndoCheckOutError("/w/a.c", result);
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{
+                  "File /w/a.c was not checked in, because no modifications were made to it.",
+                  "Unable to uncheck out file /w/a.c because you do not have it checked out."}));
+    const CNBString missing(folder.Path("a.c").c_str());
+    EXPECT_EQ(tab.ConfirmLocalOverwrite("/w/a.c", missing, true, false), kSCCOverwriteYes);
+    EXPECT_EQ(boxes.Boxes().size(), 2U);
 }
 
 TEST(TabCheckinCommentLimit, ZeroMeansTheDefault) {
