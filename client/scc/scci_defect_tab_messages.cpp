@@ -96,10 +96,6 @@ bool LocalFileExists(const CNBString& path) {
 
 namespace tab_messages = scci_defect_tab_messages;
 
-int32_t NBSCCCheckinCommentLimit(int32_t providerLimit) {
-    return providerLimit > 0 ? providerLimit : kSCCDefaultCheckinCommentLength;
-}
-
 CNBString NBSCCStandardErrorText(CSCCIControllerBase* controller, const CNBString& fileName,
                                  const CSCCIResult& result) {
     switch (result.GetCode()) {

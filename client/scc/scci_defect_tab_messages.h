@@ -20,11 +20,6 @@ enum : int32_t {
     kSCCOverwriteNotAsked = 0,
 };
 
-// The longest comment a check-in takes: the provider's, 1024 when it names
-// none.
-inline constexpr int32_t kSCCDefaultCheckinCommentLength = 1024;
-int32_t NBSCCCheckinCommentLimit(int32_t providerLimit);
-
 // The texts, empty where nothing is to be shown. fileName is the file's
 // operation path; folder the operation's local folder (may be empty).
 CNBString NBSCCStandardErrorText(CSCCIControllerBase* controller, const CNBString& fileName,

@@ -271,13 +271,6 @@ TEST(TabMessagesWithoutController, TheTabShowsItsTextsAndAsksNothingAboutAMissin
     EXPECT_EQ(boxes.Boxes().size(), 2U);
 }
 
-TEST(TabCheckinCommentLimit, ZeroMeansTheDefault) {
-    EXPECT_EQ(NBSCCCheckinCommentLimit(0), 1024);
-    EXPECT_EQ(NBSCCCheckinCommentLimit(-3), 1024);
-    EXPECT_EQ(NBSCCCheckinCommentLimit(4095), 4095);
-    EXPECT_EQ(NBSCCCheckinCommentLimit(63), 63);
-}
-
 TEST_F(TabMessagesTest, ClearCaseOnlySaysTheCopyMayHaveBeenModified) {
     const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kSCCProviderClearCase);
     ASSERT_TRUE(CNBTestSccProvider::Register(m_folder.Path("machine"), name.GetText(),
