@@ -144,13 +144,13 @@ bool LocalPathOf(CSCCIControllerBase* controller, const CNBString& name, const C
     return NBJoinCheckedLocalPath(base, name, path);
 }
 
-bool LocalFileExists(const CNBString& path) {
+bool IsLocalRegularFile(const CNBString& path) {
     struct stat info {};
     return !path.IsEmpty() && ::stat(path.GetText(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-bool LocalFileWritable(const CNBString& path) {
-    return LocalFileExists(path) && !NBIsLocalFileReadOnly(path);
+bool IsLocalFileWritable(const CNBString& path) {
+    return IsLocalRegularFile(path) && !NBIsLocalFileReadOnly(path);
 }
 
 CSCCIResult UnsafeNameResult(const char* module, const CNBString& name) {
@@ -345,7 +345,7 @@ void CSCCIDefectTab::OnCheckOut() {
     CSCCIControllerBase* controller = GetController();
     CSCCICheckoutDialog dialog(
         this, controller, controller->SupportsCommandOptions(kSCCCommandCheckout) ? 1 : 0, this);
-    dialog.SetCommentLengthLimit(controller->GetCheckoutCommentLength());
+    dialog.SetCommentLength(controller->GetCheckoutCommentLength());
     if (dialog.ShouldShow()) {
         dialog.SetPath(GetDefaultLocalFolder(false));
         if (dialog.DoModal() != 1) {
@@ -371,7 +371,7 @@ bool CSCCIDefectTab::RunCheckOut(CSCCICheckoutDialog& dialog) {
     const CNBString folder = dialog.GetPath();
     CNBStringList names;
     GetSelectedFileNames(names);
-    PrepareCheckOut(names, folder, dialog.GetReplaceOption());
+    PrepareCheckOut(names, folder, dialog.GetReplaceWritable());
     bool succeeded = true;
     for (const CNBString& name : ListItems(names)) {
         CNBString localFolder = folder;
@@ -384,8 +384,8 @@ bool CSCCIDefectTab::RunCheckOut(CSCCICheckoutDialog& dialog) {
         }
         result.Reset();
         succeeded =
-            controller->CheckoutFile(this, &name, &localFolder, &comment, dialog.GetReplaceOption(),
-                                     dialog.GetTimeOption(), &result);
+            controller->CheckoutFile(this, &name, &localFolder, &comment,
+                                     dialog.GetReplaceWritable(), dialog.GetFileTime(), &result);
         if (!succeeded) {
             ShowCheckOutError(name, localFolder, result);
         }
@@ -417,7 +417,7 @@ void CSCCIDefectTab::PrepareCheckOut(CNBStringList& names, const CNBString& fold
                 continue;
             }
         }
-        if (replaceOption == kReplaceSkip && LocalFileWritable(localPath)) {
+        if (replaceOption == kReplaceSkip && IsLocalFileWritable(localPath)) {
             continue;
         }
         kept.push_back(name);
@@ -470,13 +470,13 @@ void CSCCIDefectTab::OnCheckIn() {
     CSCCICheckinDialog dialog(fixAllowed, comment, fixEventName, this, controller,
                               controller->SupportsCommandOptions(kSCCCommandCheckin) ? 1 : 0, this);
     dialog.SetPath(GetDefaultLocalFolder(true));
-    dialog.SetCommentLengthLimit(controller->GetCheckinCommentLength());
+    dialog.SetCommentLength(controller->GetCheckinCommentLength());
     const int32_t answer = dialog.DoModal();
     if (answer == CSCCICheckinDialog::kResultCheckin ||
-        answer == CSCCICheckinDialog::kResultCheckinAndFix) {
+        answer == CSCCICheckinDialog::kResultCheckinFix) {
         CNBString used;
         const bool succeeded = RunCheckIn(dialog, &used);
-        if (succeeded && answer == CSCCICheckinDialog::kResultCheckinAndFix && fixAllowed &&
+        if (succeeded && answer == CSCCICheckinDialog::kResultCheckinFix && fixAllowed &&
             view != nullptr) {
             view->AddEventFromSourceControl(fixEventId, used.GetText());
         }
@@ -558,7 +558,7 @@ void CSCCIDefectTab::PrepareCheckIn(CNBStringList& names, const CNBString& folde
             ShowCheckInError(name, UnsafeNameResult("SCCIController::CheckinFile", name));
             continue;
         }
-        if (kind != kSCCProviderSourceOffSite && !LocalFileExists(localPath)) {
+        if (kind != kSCCProviderSourceOffSite && !IsLocalRegularFile(localPath)) {
             Inform(WithName(kCheckInMissingText, localPath));
             continue;
         }
@@ -731,7 +731,7 @@ void CSCCIDefectTab::OnView() {
         ShowGetError(name, folder, UnsafeNameResult("SCCIController::GetFile", name));
         return;
     }
-    if (!LocalFileExists(path)) {
+    if (!IsLocalRegularFile(path)) {
         if (NBMessageBox(kViewGetQuestion, kMbYesNo) != kIdYes) {
             return;
         }
@@ -742,7 +742,7 @@ void CSCCIDefectTab::OnView() {
         if (!gotFolder.IsEmpty() && !NBJoinCheckedLocalPath(gotFolder, name, &path)) {
             return;
         }
-        if (!LocalFileExists(path)) {
+        if (!IsLocalRegularFile(path)) {
             return;
         }
     }
