@@ -1,0 +1,237 @@
+// The source-files tab's operations over a real cvs working copy (local
+// root): the dialogs run by the scripted runner, the message boxes recorded.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QItemSelectionModel>
+#include <QPlainTextEdit>
+#include <QTreeView>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/scc/scc_checkin_dialog.h"
+#include "client/scc/scc_cmdline_controller.h"
+#include "client/scc/scc_configuration.h"
+#include "client/scc/scc_get_dialog.h"
+#include "client/scc/scci_defect_tab.h"
+#include "client/scc/tools/cvs_api.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/scc_controller_table.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/message_box.h"
+#include "client/widgets/message_box_recorder.h"
+#include "model/items/scc_file_record.h"
+#include "model/users/display_settings.h"
+#include "tests/support/cvs_repository.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace scci_defect_tab_operations_test {
+
+CSCCIControllerBase* g_pController = nullptr;
+
+CSCCIControllerBase* LendController(CDBDoc&, int32_t) {
+    return g_pController;
+}
+void KeepController(CSCCIControllerBase*) {}
+
+void Click(QDialog& dialog, int32_t id) {
+    auto* button = qobject_cast<QAbstractButton*>(NBFindControl(&dialog, id));
+    ASSERT_NE(button, nullptr) << id;
+    button->click();
+}
+
+QPlainTextEdit* CommentEdit(QDialog& dialog, int32_t id) {
+    return qobject_cast<QPlainTextEdit*>(NBFindControl(&dialog, id));
+}
+
+// The revision the working copy's entries record for a file of its folder.
+std::string EntryRevision(const std::string& folder, const std::string& file) {
+    const std::string entries = ReadWholeFile(folder + "/CVS/Entries");
+    const std::string key = "/" + file + "/";
+    const size_t at = entries.find(key);
+    if (at == std::string::npos) {
+        return {};
+    }
+    const size_t start = at + key.size();
+    return entries.substr(start, entries.find('/', start) - start);
+}
+
+bool StartsWith(const std::string& text, const std::string& head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+// A document whose controller is cvs over a working copy of its own, and a
+// tab on it.
+class TabOperationsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_repo.Ok()) << m_repo.Error();
+        m_wc = m_repo.CheckOut("wc1");
+        ASSERT_FALSE(m_wc.empty()) << m_repo.Error();
+        CNBCvsApi::ResetLoginInProgress();
+        auto record = std::make_unique<SCCIProjectPathRecord>();
+        record->SetProjectPath((m_wc + "/").c_str());
+        m_paths.AddRecord(std::move(record));
+        m_controller = std::make_unique<CSCCIMasterController_CmdLineApi>();
+        CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
+        configuration->SetProviderKind(kSCCProviderCVS, true);
+        configuration->SetProjectName(m_wc.c_str());
+        configuration->SetUserSettings(&m_settings);
+        configuration->SetProjectPaths(&m_paths);
+        m_settings.SetSccDatabasePath(m_repo.Root().c_str());
+        g_pController = m_controller.get();
+        m_previous = NBSetSCCControllerFactory({LendController, KeepController, nullptr});
+        m_doc.CreateSCCController(kSCCProviderCVS);
+        ASSERT_EQ(m_doc.GetSCCController(), m_controller.get());
+        m_tab = std::make_unique<CSCCIDefectTab>(nullptr);
+        m_tab->Initialize(&m_doc);
+        m_tab->AcquireController();
+    }
+    void TearDown() override {
+        m_tab.reset();
+        NBSetSCCControllerFactory(m_previous);
+        g_pController = nullptr;
+    }
+
+    std::string Wc(const std::string& name) const { return m_wc + "/" + name; }
+    void Attach(std::initializer_list<std::string> names) {
+        for (const std::string& name : names) {
+            m_tab->AddFile(name.c_str());
+        }
+    }
+    // Rows by their names, whatever order the list keeps.
+    void Select(std::initializer_list<std::string> names) {
+        auto* list = m_tab->findChild<QTreeView*>();
+        ASSERT_NE(list, nullptr);
+        list->selectionModel()->clearSelection();
+        for (const std::string& name : names) {
+            const QModelIndexList found =
+                list->model()->match(list->model()->index(0, 0), Qt::DisplayRole,
+                                     QString::fromStdString(name), 1, Qt::MatchExactly);
+            ASSERT_EQ(found.size(), 1) << name;
+            list->selectionModel()->select(found.first(),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        }
+    }
+    void QueueGetDialogOk() {
+        m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCIGetDialog::kIdOk); });
+    }
+
+    NBCvsRepository m_repo;
+    std::string m_wc;
+    CUserDisplaySettings m_settings;
+    SCCIProjectPathRecordList m_paths;
+    std::unique_ptr<CSCCIMasterController_CmdLineApi> m_controller;
+    CDBDoc m_doc;
+    CNBSCCControllerFactory m_previous;
+    std::unique_ptr<CSCCIDefectTab> m_tab;
+    CNBMessageBoxRecorder m_boxes;
+    CNBScriptedModalRunner m_runner;
+};
+
+TEST_F(TabOperationsTest, DetachWithNothingSelectedSaysSoAndKeepsTheRows) {
+    Attach({Wc("a.c")});
+    m_tab->OnDetach();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"There are no files selected to Detach."});
+    EXPECT_TRUE(m_tab->IsFileInList(Wc("a.c").c_str()));
+    EXPECT_TRUE(m_runner.Titles().empty());
+}
+
+TEST_F(TabOperationsTest, GetRefusesARowNameThatLeavesItsFolderAndFetchesTheOthers) {
+    const std::string outside = m_repo.Folder() + "/x";
+    Attach({"../../x", Wc("a.c")});
+    ::unlink(Wc("a.c").c_str());
+    Select({"../../x", Wc("a.c")});
+    QueueGetDialogOk();
+    m_tab->OnGet();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_boxes.Texts()[0], "Unable to get file ../../x")) << m_boxes.Texts()[0];
+    EXPECT_NE(::access(outside.c_str(), F_OK), 0);
+    EXPECT_NE(::access((m_wc + "/../../x").c_str(), F_OK), 0);
+    // The safe row still came from the repository.
+    EXPECT_EQ(::access(Wc("a.c").c_str(), F_OK), 0);
+}
+
+TEST_F(TabOperationsTest, GetOfEditedFilesAsksAndCancelLeavesEveryFileYesReplacesThem) {
+    const std::string a = ReadWholeFile(Wc("a.c"));
+    const std::string b = ReadWholeFile(Wc("sub/b.c"));
+    WriteWholeFile(Wc("a.c"), "edited a\n");
+    WriteWholeFile(Wc("sub/b.c"), "edited b\n");
+    Attach({Wc("a.c"), Wc("sub/b.c")});
+    Select({Wc("a.c"), Wc("sub/b.c")});
+
+    QueueGetDialogOk();
+    m_boxes.QueueAnswer(kIdCancel);
+    m_tab->OnGet();
+    ASSERT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_TRUE(StartsWith(m_boxes.Texts()[0], "Local file " + m_wc)) << m_boxes.Texts()[0];
+    EXPECT_NE(m_boxes.Texts()[0].find(" has been modified.  Do you wish to overwrite this file and "
+                                      "lose all local changes?"),
+              std::string::npos);
+    EXPECT_EQ(ReadWholeFile(Wc("a.c")), "edited a\n");
+    EXPECT_EQ(ReadWholeFile(Wc("sub/b.c")), "edited b\n");
+
+    QueueGetDialogOk();
+    m_boxes.QueueAnswer(kIdYes);
+    m_boxes.QueueAnswer(kIdYes);
+    m_tab->OnGet();
+    EXPECT_EQ(m_boxes.Texts().size(), 3u);
+    EXPECT_EQ(ReadWholeFile(Wc("a.c")), a);
+    EXPECT_EQ(ReadWholeFile(Wc("sub/b.c")), b);
+}
+
+TEST_F(TabOperationsTest, CheckInAsksForEachFilesCommentUnlessOneFileAndCancelCommitsNothing) {
+    WriteWholeFile(Wc("a.c"), "int a = 2;\n");
+    WriteWholeFile(Wc("sub/b.c"), "int b = 2;\n");
+    Attach({Wc("a.c"), Wc("sub/b.c")});
+    Select({Wc("a.c"), Wc("sub/b.c")});
+    auto checkIn = [](QDialog& dialog) {
+        CommentEdit(dialog, CSCCICheckinDialog::kIdComment)->setPlainText("shared");
+        Click(dialog, CSCCICheckinDialog::kIdCheckin);
+    };
+    std::vector<std::string> prompted;
+    auto prompt = [&prompted](const char* text, int32_t button) {
+        return [&prompted, text, button](QDialog& dialog) {
+            QPlainTextEdit* edit = CommentEdit(dialog, CSCCICheckinCommentPrompt::kIdComment);
+            ASSERT_NE(edit, nullptr);
+            prompted.push_back(edit->toPlainText().toStdString());
+            edit->setPlainText(text);
+            Click(dialog, button);
+        };
+    };
+
+    // Cancel in the first file's prompt ends the loop before any commit.
+    m_runner.Queue(checkIn);
+    m_runner.Queue(prompt("", CSCCICheckinCommentPrompt::kIdCancel));
+    m_tab->OnCheckIn();
+    // Imported files start at the vendor branch's revision.
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.1.1.1");
+    EXPECT_EQ(EntryRevision(m_wc + "/sub", "b.c"), "1.1.1.1");
+
+    m_runner.Queue(checkIn);
+    m_runner.Queue(prompt("for one", CSCCICheckinCommentPrompt::kIdOk));
+    m_runner.Queue(prompt("for two", CSCCICheckinCommentPrompt::kIdOk));
+    m_tab->OnCheckIn();
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.2");
+    EXPECT_EQ(EntryRevision(m_wc + "/sub", "b.c"), "1.2");
+    // Each prompt starts from the dialog's comment.
+    EXPECT_EQ(prompted, (std::vector<std::string>{"shared", "shared", "shared"}));
+
+    // One file: no prompt.
+    WriteWholeFile(Wc("a.c"), "int a = 3;\n");
+    Select({Wc("a.c")});
+    m_runner.Queue(checkIn);
+    m_tab->OnCheckIn();
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.3");
+    EXPECT_EQ(m_runner.Titles(),
+              (std::vector<std::string>{"Commit File(s)", "Check in Comment", "Commit File(s)",
+                                        "Check in Comment", "Check in Comment", "Commit File(s)"}));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+}
+
+}  // namespace scci_defect_tab_operations_test
