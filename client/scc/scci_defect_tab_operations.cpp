@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 
 #include "client/issues/defect_view.h"
 #include "client/scc/provider/scc_api_controller.h"
@@ -25,6 +26,7 @@
 #include "client/scc/scc_view_dialog.h"
 #include "client/scc/scc_view_path_dialog.h"
 #include "client/scc/scci_defect_tab.h"
+#include "client/scc/scci_defect_tab_list.h"
 #include "client/scc/source_tree_controller_base.h"
 #include "client/shell/base/wait_cursor.h"
 #include "client/shell/db_doc.h"
@@ -70,7 +72,6 @@ constexpr char kOpenNoProgram[] =
     "There is no application associated with the given file name extension.";
 constexpr char kOpenFailed[] = "Unable to open file!";
 constexpr char kDefaultFixEventName[] = "Fix";
-constexpr int32_t kRightPerformActions = 104;
 constexpr int32_t kViewNone = 0;
 constexpr int32_t kViewAsText = 1;
 constexpr int32_t kViewOpen = 2;
@@ -178,6 +179,21 @@ void ReplaceList(CNBStringList& names, const std::vector<CNBString>& kept) {
     }
 }
 
+int32_t FirstSelectedRow(const CSCCIDefectTab& tab) {
+    const QModelIndexList rows = tab.GetList()->selectionModel()->selectedRows();
+    int32_t first = -1;
+    for (const QModelIndex& index : rows) {
+        if (first < 0 || index.row() < first) {
+            first = index.row();
+        }
+    }
+    return first;
+}
+
+int32_t SelectedRowCount(const CSCCIDefectTab& tab) {
+    return static_cast<int32_t>(tab.GetList()->selectionModel()->selectedRows().size());
+}
+
 bool NeedsCheckoutFolder(int32_t kind) {
     return kind == kSCCProviderSourceOffSite || kind == kSCCProviderBrasswick;
 }
@@ -190,7 +206,8 @@ namespace scci_defect_tab_operations_start {
 
 // Every operation but Attach and Detach opens the provider project first.
 bool StartOperation(CSCCIDefectTab& tab, CSCCIResult& result) {
-    CSCCIControllerBase* controller = tab.AcquireController();
+    tab.AcquireController();
+    CSCCIControllerBase* controller = tab.GetController();
     result.Reset();
     if (controller == nullptr) {
         NBMessageBox(kNoControllerText, kMbOk);
@@ -210,7 +227,8 @@ using scci_defect_tab_operations_start::StartOperation;
 // ---------------------------------------------------------------- attach, detach
 
 void CSCCIDefectTab::OnAttach() {
-    CSCCIControllerBase* controller = AcquireController();
+    AcquireController();
+    CSCCIControllerBase* controller = GetController();
     CNBStringList names;
     int32_t answer = 0;
     {
@@ -221,11 +239,11 @@ void CSCCIDefectTab::OnAttach() {
     if (answer == 1 && controller != nullptr) {
         CNBWaitCursor wait;
         controller->CacheStatusForEvents(names, true);
-        SetListRedraw(false);
+        GetList()->setUpdatesEnabled(false);
         for (const CNBString& name : ListItems(names)) {
             AddFile(name);
         }
-        SetListRedraw(true);
+        GetList()->setUpdatesEnabled(true);
     }
     names.DeleteAll();
     update();
@@ -233,7 +251,7 @@ void CSCCIDefectTab::OnAttach() {
 
 void CSCCIDefectTab::OnDetach() {
     AcquireController();
-    if (GetSelectedRowCount() == 0) {
+    if (SelectedRowCount(*this) == 0) {
         NBMessageBox(WithName(kNothingSelectedText, "Detach"), kMbOk);
         return;
     }
@@ -244,11 +262,11 @@ void CSCCIDefectTab::OnDetach() {
     if (!dialog.IsConfirmed()) {
         return;
     }
-    SetListRedraw(false);
-    for (int32_t row = GetFirstSelectedRow(); row >= 0; row = GetFirstSelectedRow()) {
+    GetList()->setUpdatesEnabled(false);
+    for (int32_t row = FirstSelectedRow(*this); row >= 0; row = FirstSelectedRow(*this)) {
         DetachRow(row);
     }
-    SetListRedraw(true);
+    GetList()->setUpdatesEnabled(true);
     update();
 }
 
@@ -354,9 +372,9 @@ void CSCCIDefectTab::OnCheckOut() {
     }
     RunCheckOut(dialog);
     UpdateSelectedRowStatus();
-    UpdateCheckOutButtonForSelection();
-    UpdateCheckInButtonForSelection();
-    UpdateUndoCheckOutButtonForSelection();
+    UpdateCheckOutButton();
+    UpdateCheckInButton();
+    UpdateUndoCheckOutButton();
     update();
 }
 
@@ -475,20 +493,20 @@ void CSCCIDefectTab::OnCheckIn() {
     if (answer == CSCCICheckinDialog::kResultCheckin ||
         answer == CSCCICheckinDialog::kResultCheckinFix) {
         CNBString used;
-        const bool succeeded = RunCheckIn(dialog, &used);
+        const bool succeeded = RunCheckIn(dialog, used);
         if (succeeded && answer == CSCCICheckinDialog::kResultCheckinFix && fixAllowed &&
             view != nullptr) {
             view->AddEventFromSourceControl(fixEventId, used.GetText());
         }
     }
     UpdateSelectedRowStatus();
-    UpdateCheckOutButtonForSelection();
-    UpdateCheckInButtonForSelection();
-    UpdateUndoCheckOutButtonForSelection();
+    UpdateCheckOutButton();
+    UpdateCheckInButton();
+    UpdateUndoCheckOutButton();
     update();
 }
 
-bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString* comment) {
+bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString& comment) {
     CNBWaitCursor wait;
     CSCCIResult result;
     if (!StartOperation(*this, result)) {
@@ -531,14 +549,12 @@ bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString* comment) 
                 RecordCheckIn(name, *revisions.GetAt(1), *times.GetAt(1));
             }
         } else {
-            ShowCheckInError(name, result);
+            ShowCheckInError(name, localFolder, result);
             succeeded = false;
         }
     }
     controller->CacheStatusForEvents(names, true);
-    if (comment != nullptr) {
-        *comment = used;
-    }
+    comment = used;
     return succeeded;
 }
 
@@ -555,7 +571,7 @@ void CSCCIDefectTab::PrepareCheckIn(CNBStringList& names, const CNBString& folde
             // Perforce and PVCS rows already name the local copy.
             localPath = name;
         } else if (!LocalPathOf(controller, name, folder, &localPath)) {
-            ShowCheckInError(name, UnsafeNameResult("SCCIController::CheckinFile", name));
+            ShowCheckInError(name, folder, UnsafeNameResult("SCCIController::CheckinFile", name));
             continue;
         }
         if (kind != kSCCProviderSourceOffSite && !IsLocalRegularFile(localPath)) {
@@ -588,9 +604,9 @@ void CSCCIDefectTab::OnUndoCheckOut() {
     }
     RunUndoCheckOut(dialog);
     UpdateSelectedRowStatus();
-    UpdateCheckOutButtonForSelection();
-    UpdateCheckInButtonForSelection();
-    UpdateUndoCheckOutButtonForSelection();
+    UpdateCheckOutButton();
+    UpdateCheckInButton();
+    UpdateUndoCheckOutButton();
     update();
 }
 
@@ -695,10 +711,7 @@ void CSCCIDefectTab::OnView() {
             return;
         }
     }
-    CDBDoc* document = GetDocument();
-    const CSecurity* security = document != nullptr ? document->GetSecurity() : nullptr;
-    if (security == nullptr || security->IsCommandEnabled(kRightPerformActions) == 0 ||
-        IsReadOnly() || GetSelectedRowCount() != 1) {
+    if (!CanPerformActions() || SelectedRowCount(*this) != 1) {
         return;
     }
     CSCCIControllerBase* controller = GetController();
@@ -777,10 +790,10 @@ void CSCCIDefectTab::OnHistory() {
     }
     if (changed) {
         controller->CacheStatusForEvents(names, true);
-        const int32_t row = GetFirstSelectedRow();
+        const int32_t row = FirstSelectedRow(*this);
         UpdateRowStatus(row);
-        UpdateCheckInButtonForRow(row);
-        UpdateCheckOutButtonForRow(row);
-        UpdateUndoCheckOutButtonForRow(row);
+        UpdateCheckInButton(row);
+        UpdateCheckOutButton(row);
+        UpdateUndoCheckOutButton(row);
     }
 }
