@@ -1,5 +1,6 @@
-// The source-files tab's operations over a real cvs working copy (local
-// root): the dialogs run by the scripted runner, the message boxes recorded.
+// The source-files tab's operations in an issue window without a server,
+// over a real cvs working copy (local root): the dialogs run by the
+// scripted runner, the message boxes recorded.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,17 +14,25 @@
 #include <string>
 #include <vector>
 
+#include "client/issues/defect_view_window.h"
+#include "client/issues/event_dlg.h"
+#include "client/issues/event_test_document.h"
+#include "client/issues/issue_window_test_suite.h"
 #include "client/scc/scc_checkin_dialog.h"
 #include "client/scc/scc_cmdline_controller.h"
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_get_dialog.h"
+#include "client/scc/scc_result.h"
 #include "client/scc/scci_defect_tab.h"
+#include "client/scc/scci_defect_tab_list.h"
 #include "client/scc/tools/cvs_api.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/scc_controller_table.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
+#include "model/defects/defect.h"
+#include "model/events/defect_event.h"
 #include "model/items/scc_file_record.h"
 #include "model/users/display_settings.h"
 #include "tests/support/cvs_repository.h"
@@ -65,11 +74,12 @@ bool StartsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-// A document whose controller is cvs over a working copy of its own, and a
-// tab on it.
-class TabOperationsTest : public ::testing::Test {
+// An add window on a fresh issue of a project whose controller is cvs over
+// a working copy of its own, and its Source Code page.
+class TabOperationsTest : public NBIssueWindowSuite<> {
 protected:
     void SetUp() override {
+        NBIssueWindowSuite<>::SetUp();
         ASSERT_TRUE(m_repo.Ok()) << m_repo.Error();
         m_wc = m_repo.CheckOut("wc1");
         ASSERT_FALSE(m_wc.empty()) << m_repo.Error();
@@ -83,21 +93,49 @@ protected:
         configuration->SetProjectName(m_wc.c_str());
         configuration->SetUserSettings(&m_settings);
         configuration->SetProjectPaths(&m_paths);
+        configuration->SetFixEventEnabled(true);
+        configuration->SetFixEventID(nb_issue_event_test::kResolve);
         m_settings.SetSccDatabasePath(m_repo.Root().c_str());
         g_pController = m_controller.get();
         m_previous = NBSetSCCControllerFactory({LendController, KeepController, nullptr});
-        m_doc.CreateSCCController(kSCCProviderCVS);
-        ASSERT_EQ(m_doc.GetSCCController(), m_controller.get());
-        m_tab = std::make_unique<CSCCIDefectTab>(nullptr);
-        m_tab->Initialize(&m_doc);
+        NBSetDefectSourceCodePageCreator([](CDefectView& view) -> QWidget* {
+            auto* tab = new CSCCIDefectTab(&view);
+            tab->AttachAnchors();
+            tab->Initialize(view.GetDBDoc());
+            return tab;
+        });
+        m_project = std::make_unique<nb_issue_event_test::EventDocument>();
+        // The tab binds the configuration to the document: the login and
+        // the project's paths come from there.
+        CUserDisplaySettings* login = m_project->Doc().EditUserDisplaySettings();
+        ASSERT_NE(login, nullptr);
+        login->SetSccDatabasePath(m_repo.Root().c_str());
+        SCCIProjectPathRecordList* paths = m_project->Doc().EditSCCProjectPaths();
+        ASSERT_NE(paths, nullptr);
+        auto path = std::make_unique<SCCIProjectPathRecord>();
+        path->SetProjectPath((m_wc + "/").c_str());
+        paths->AddRecord(std::move(path));
+        m_project->Doc().CreateSCCController(kSCCProviderCVS);
+        ASSERT_EQ(m_project->Doc().GetSCCController(), m_controller.get());
+        auto* window = new CDefectViewWindow(m_project->Doc());
+        ASSERT_TRUE(window->Open());
+        window->Setup(m_project->Doc(), kItemModeAdd, nullptr, 1, true, nullptr);
+        m_project->Doc().GetWindowManager()->AddWindow(window);
+        m_pView = &window->View();
+        m_tab = dynamic_cast<CSCCIDefectTab*>(m_pView->GetSourceCodePage());
+        ASSERT_NE(m_tab, nullptr);
         m_tab->AcquireController();
+        m_boxes.Clear();
     }
+    void CloseDocument() override { m_project.reset(); }
     void TearDown() override {
-        m_tab.reset();
+        NBIssueWindowSuite<>::TearDown();
+        NBSetDefectSourceCodePageCreator({});
         NBSetSCCControllerFactory(m_previous);
         g_pController = nullptr;
     }
 
+    CDefect& Issue() { return *m_pView->GetDefect(); }
     std::string Wc(const std::string& name) const { return m_wc + "/" + name; }
     void Attach(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
@@ -106,7 +144,7 @@ protected:
     }
     // Rows by their names, whatever order the list keeps.
     void Select(std::initializer_list<std::string> names) {
-        auto* list = m_tab->findChild<QTreeView*>();
+        QTreeView* list = m_tab->GetList();
         ASSERT_NE(list, nullptr);
         list->selectionModel()->clearSelection();
         for (const std::string& name : names) {
@@ -127,10 +165,10 @@ protected:
     CUserDisplaySettings m_settings;
     SCCIProjectPathRecordList m_paths;
     std::unique_ptr<CSCCIMasterController_CmdLineApi> m_controller;
-    CDBDoc m_doc;
     CNBSCCControllerFactory m_previous;
-    std::unique_ptr<CSCCIDefectTab> m_tab;
-    CNBMessageBoxRecorder m_boxes;
+    std::unique_ptr<nb_issue_event_test::EventDocument> m_project;
+    CDefectView* m_pView = nullptr;
+    CSCCIDefectTab* m_tab = nullptr;
     CNBScriptedModalRunner m_runner;
 };
 
@@ -232,6 +270,41 @@ TEST_F(TabOperationsTest, CheckInAsksForEachFilesCommentUnlessOneFileAndCancelCo
               (std::vector<std::string>{"Commit File(s)", "Check in Comment", "Commit File(s)",
                                         "Check in Comment", "Check in Comment", "Commit File(s)"}));
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    // The rows' records carry what cvs answered.
+    const SCCFileRecord* a = Issue().GetSCCFileList().FindFileByName(Wc("a.c").c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->GetRevisionFixed().GetText(), "1.2, 1.3");
+    const SCCFileRecord* b = Issue().GetSCCFileList().FindFileByName(Wc("sub/b.c").c_str());
+    ASSERT_NE(b, nullptr);
+    EXPECT_STREQ(b->GetRevisionFixed().GetText(), "1.2");
+}
+
+TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
+    Attach({Wc("a.c")});
+    Select({Wc("a.c")});
+    auto fix = [](QDialog& dialog) {
+        CommentEdit(dialog, CSCCICheckinDialog::kIdComment)->setPlainText("fixed the parser");
+        Click(dialog, CSCCICheckinDialog::kIdCheckinFix);
+    };
+    // Nothing changed: cvs commits nothing, the failure is shown and no event opens.
+    m_runner.Queue(fix);
+    m_tab->OnCheckIn();
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(Issue().GetEventCount(), 0);
+
+    WriteWholeFile(Wc("a.c"), "int a = 2;\n");
+    m_boxes.Clear();
+    m_runner.Queue(fix);
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, kIdEventOk); });
+    m_tab->OnCheckIn();
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    ASSERT_EQ(Issue().GetEventCount(), 1);
+    EXPECT_EQ(Issue().GetEvent(1)->GetEventDefinitionID(), nb_issue_event_test::kResolve);
+    EXPECT_STREQ(Issue().GetEvent(1)->GetNotes().GetText(), "fixed the parser");
+    const SCCFileRecord* a = Issue().GetSCCFileList().FindFileByName(Wc("a.c").c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_STREQ(a->GetRevisionFixed().GetText(), "1.2");
+    EXPECT_TRUE(a->GetDateFixed().IsSet());
 }
 
 }  // namespace scci_defect_tab_operations_test
