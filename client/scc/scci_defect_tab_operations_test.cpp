@@ -34,6 +34,7 @@
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/items/scc_file_record.h"
+#include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "tests/support/cvs_repository.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -93,8 +94,6 @@ protected:
         configuration->SetProjectName(m_wc.c_str());
         configuration->SetUserSettings(&m_settings);
         configuration->SetProjectPaths(&m_paths);
-        configuration->SetFixEventEnabled(true);
-        configuration->SetFixEventID(nb_issue_event_test::kResolve);
         m_settings.SetSccDatabasePath(m_repo.Root().c_str());
         g_pController = m_controller.get();
         m_previous = NBSetSCCControllerFactory({LendController, KeepController, nullptr});
@@ -115,6 +114,11 @@ protected:
         auto path = std::make_unique<SCCIProjectPathRecord>();
         path->SetProjectPath((m_wc + "/").c_str());
         paths->AddRecord(std::move(path));
+        // The project's fix event, as the logon would have brought it.
+        auto* options = const_cast<CNBDbOptions*>(m_project->Doc().GetProjectOptions());
+        ASSERT_NE(options, nullptr);
+        options->SetFlag(kOptIncludeFixEvent, true);
+        options->SetNumber(kOptFixEventId, nb_issue_event_test::kComment);
         m_project->Doc().CreateSCCController(kSCCProviderCVS);
         ASSERT_EQ(m_project->Doc().GetSCCController(), m_controller.get());
         auto* window = new CDefectViewWindow(m_project->Doc());
@@ -299,7 +303,7 @@ TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
     m_tab->OnCheckIn();
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
     ASSERT_EQ(Issue().GetEventCount(), 1);
-    EXPECT_EQ(Issue().GetEvent(1)->GetEventDefinitionID(), nb_issue_event_test::kResolve);
+    EXPECT_EQ(Issue().GetEvent(1)->GetEventDefinitionID(), nb_issue_event_test::kComment);
     EXPECT_STREQ(Issue().GetEvent(1)->GetNotes().GetText(), "fixed the parser");
     const SCCFileRecord* a = Issue().GetSCCFileList().FindFileByName(Wc("a.c").c_str());
     ASSERT_NE(a, nullptr);
