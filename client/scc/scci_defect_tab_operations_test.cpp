@@ -23,12 +23,14 @@
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_get_dialog.h"
 #include "client/scc/scc_result.h"
+#include "client/scc/scc_view_dialog.h"
 #include "client/scc/scci_defect_tab.h"
 #include "client/scc/scci_defect_tab_list.h"
 #include "client/scc/tools/cvs_api.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/scc_controller_table.h"
 #include "client/widgets/control_id.h"
+#include "client/widgets/desktop_services_recorder.h"
 #include "client/widgets/message_box.h"
 #include "client/widgets/message_box_recorder.h"
 #include "model/defects/defect.h"
@@ -309,6 +311,39 @@ TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
     ASSERT_NE(a, nullptr);
     EXPECT_STREQ(a->GetRevisionFixed().GetText(), "1.2");
     EXPECT_TRUE(a->GetDateFixed().IsSet());
+}
+
+TEST_F(TabOperationsTest, ViewOfAMissingFileOffersTheGetAndOpensTheFetchedCopyWithItsProgram) {
+    CNBDesktopServicesRecorder desktop;
+    const std::string question =
+        "The selected file does not exist on your local computer. You cannot view this file if it "
+        "is not on your local computer. Would you like to Get this file from your SCC provider so "
+        "that you can view it?";
+    auto openWithProgram = [](QDialog& dialog) {
+        Click(dialog, CSCCIViewDialog::kIdRegisteredApp);
+        Click(dialog, CSCCIViewDialog::kIdOk);
+    };
+    Attach({Wc("a.c")});
+    ::unlink(Wc("a.c").c_str());
+    Select({Wc("a.c")});
+
+    // No ends silently: nothing fetched, nothing opened.
+    m_runner.Queue(openWithProgram);
+    m_boxes.QueueAnswer(kIdNo);
+    m_tab->OnView();
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{question});
+    EXPECT_EQ(m_runner.Titles().size(), 1u);
+    EXPECT_NE(::access(Wc("a.c").c_str(), F_OK), 0);
+    EXPECT_TRUE(desktop.m_openedFiles.empty());
+
+    m_runner.Queue(openWithProgram);
+    QueueGetDialogOk();
+    m_boxes.QueueAnswer(kIdYes);
+    m_tab->OnView();
+    EXPECT_EQ(m_runner.Titles().size(), 3u);
+    EXPECT_EQ(::access(Wc("a.c").c_str(), F_OK), 0);
+    EXPECT_EQ(desktop.m_openedFiles, std::vector<QString>{QString::fromStdString(Wc("a.c"))});
+    EXPECT_EQ(m_boxes.Texts().size(), 2u);
 }
 
 }  // namespace scci_defect_tab_operations_test
