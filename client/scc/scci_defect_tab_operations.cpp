@@ -130,10 +130,12 @@ CNBString ProviderFolderOf(const CNBString& name) {
 }
 
 // The local copy of a name in the folder, or when that is empty in the
-// provider's local folder of the name's folder; false for a name or folder
-// that would leave it.
+// provider's local folder of the name's folder. False only for a name that
+// would leave its folder; without a known absolute folder the path is empty
+// and no file is looked at.
 bool LocalPathOf(CSCCIControllerBase* controller, const CNBString& name, const CNBString& folder,
                  CNBString* path) {
+    path->Empty();
     if (!IsSafeRowName(name)) {
         return false;
     }
@@ -142,7 +144,10 @@ bool LocalPathOf(CSCCIControllerBase* controller, const CNBString& name, const C
         const CNBString providerFolder = ProviderFolderOf(name);
         controller->GetLocalPathFromProviderPath(&providerFolder, &base);
     }
-    return NBJoinCheckedLocalPath(base, name, path);
+    if (!NBJoinCheckedLocalPath(base, name, path)) {
+        path->Empty();
+    }
+    return true;
 }
 
 bool IsLocalRegularFile(const CNBString& path) {
@@ -277,10 +282,12 @@ void CSCCIDefectTab::OnGet() {
 }
 
 bool CSCCIDefectTab::GetFiles(CNBString* outFolder) {
-    CNBWaitCursor wait;
     CSCCIResult result;
-    if (!StartOperation(*this, result)) {
-        return false;
+    {
+        CNBWaitCursor wait;
+        if (!StartOperation(*this, result)) {
+            return false;
+        }
     }
     CSCCIControllerBase* controller = GetController();
     CSCCIGetDialog dialog(this, controller,
@@ -567,15 +574,16 @@ void CSCCIDefectTab::PrepareCheckIn(CNBStringList& names, const CNBString& folde
     std::vector<CNBString> kept;
     for (const CNBString& name : ListItems(names)) {
         CNBString localPath;
-        if (NBIsAbsoluteLocalPath(name)) {
-            // Perforce and PVCS rows already name the local copy.
-            localPath = name;
-        } else if (!LocalPathOf(controller, name, folder, &localPath)) {
+        if (!LocalPathOf(controller, name, folder, &localPath)) {
             ShowCheckInError(name, folder, UnsafeNameResult("SCCIController::CheckinFile", name));
             continue;
         }
+        if (NBIsAbsoluteLocalPath(name) && folder.IsEmpty()) {
+            // Perforce, PVCS and cvs rows already name the local copy.
+            localPath = name;
+        }
         if (kind != kSCCProviderSourceOffSite && !IsLocalRegularFile(localPath)) {
-            Inform(WithName(kCheckInMissingText, localPath));
+            Inform(WithName(kCheckInMissingText, localPath.IsEmpty() ? name : localPath));
             continue;
         }
         auto* provider = dynamic_cast<CSCCIMasterController_SCCAPI*>(controller);
@@ -639,7 +647,7 @@ void CSCCIDefectTab::PrepareUndoCheckOut(CNBStringList& names, int32_t option) {
         CNBString folder;
         CNBString localPath;
         controller->GetLocalCheckoutPath(&name, &folder);
-        if (!IsSafeRowName(name) || !NBJoinCheckedLocalPath(folder, name, &localPath)) {
+        if (!LocalPathOf(controller, name, folder, &localPath)) {
             ShowUndoCheckOutError(name, UnsafeNameResult("SCCIController::UnCheckoutFile", name));
             continue;
         }
@@ -740,9 +748,12 @@ void CSCCIDefectTab::OnView() {
         folder = prompt.GetLocalPath();
     }
     CNBString path;
-    if (!IsSafeRowName(name) || !NBJoinCheckedLocalPath(folder, name, &path)) {
+    if (!IsSafeRowName(name)) {
         ShowGetError(name, folder, UnsafeNameResult("SCCIController::GetFile", name));
         return;
+    }
+    if (!NBJoinCheckedLocalPath(folder, name, &path)) {
+        path.Empty();
     }
     if (!IsLocalRegularFile(path)) {
         if (NBMessageBox(kViewGetQuestion, kMbYesNo) != kIdYes) {

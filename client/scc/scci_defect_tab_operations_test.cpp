@@ -346,4 +346,16 @@ TEST_F(TabOperationsTest, ViewOfAMissingFileOffersTheGetAndOpensTheFetchedCopyWi
     EXPECT_EQ(m_boxes.Texts().size(), 2u);
 }
 
+TEST_F(TabOperationsTest, CheckInRefusesARowNameThatClimbsOutOfItsFolder) {
+    // The same file under a name with "..": refused, never committed.
+    const std::string climbing = Wc("sub/../a.c");
+    WriteWholeFile(Wc("a.c"), "int a = 2;\n");
+    Attach({climbing});
+    Select({climbing});
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinDialog::kIdCheckin); });
+    m_tab->OnCheckIn();
+    EXPECT_EQ(m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.1.1.1");
+}
+
 }  // namespace scci_defect_tab_operations_test
