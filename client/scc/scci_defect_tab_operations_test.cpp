@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QItemSelectionModel>
 #include <QPlainTextEdit>
 #include <QTreeView>
@@ -23,6 +24,7 @@
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_get_dialog.h"
 #include "client/scc/scc_result.h"
+#include "client/scc/scc_undo_dialog.h"
 #include "client/scc/scc_view_dialog.h"
 #include "client/scc/scci_defect_tab.h"
 #include "client/scc/scci_defect_tab_list.h"
@@ -356,6 +358,32 @@ TEST_F(TabOperationsTest, CheckInRefusesARowNameThatClimbsOutOfItsFolder) {
     m_tab->OnCheckIn();
     EXPECT_EQ(m_boxes.Texts().size(), 1u);
     EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.1.1.1");
+}
+
+TEST_F(TabOperationsTest, UndoAsksAboutAnEditedCopyExceptWhenItIsLeft) {
+    struct Case {
+        const char* choice;
+        size_t questions;
+    };
+    WriteWholeFile(Wc("a.c"), "edited a\n");
+    Attach({Wc("a.c")});
+    Select({Wc("a.c")});
+    for (const Case& row : {Case{"Replace", 1}, Case{"Leave", 0}}) {
+        m_boxes.Clear();
+        m_runner.Queue([&row](QDialog& dialog) {
+            auto* choice = qobject_cast<QComboBox*>(
+                NBFindControl(&dialog, CSCCIUnCheckoutDialog::kIdLocalFile));
+            ASSERT_NE(choice, nullptr);
+            choice->setCurrentIndex(choice->findText(row.choice));
+            Click(dialog, CSCCIUnCheckoutDialog::kIdOk);
+        });
+        // No to the question: the copy is skipped.
+        m_boxes.QueueAnswer(kIdNo);
+        m_tab->OnUndoCheckOut();
+        EXPECT_EQ(m_boxes.Texts().size(), row.questions) << row.choice;
+        // Skipped or left, the edited copy stays.
+        EXPECT_EQ(ReadWholeFile(Wc("a.c")), "edited a\n") << row.choice;
+    }
 }
 
 }  // namespace scci_defect_tab_operations_test
