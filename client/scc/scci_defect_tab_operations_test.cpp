@@ -8,8 +8,10 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTreeView>
+#include <QTreeWidget>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -19,6 +21,7 @@
 #include "client/issues/event_dlg.h"
 #include "client/issues/event_test_document.h"
 #include "client/issues/issue_window_test_suite.h"
+#include "client/scc/scc_attach_dialog.h"
 #include "client/scc/scc_checkin_dialog.h"
 #include "client/scc/scc_cmdline_controller.h"
 #include "client/scc/scc_configuration.h"
@@ -384,6 +387,35 @@ TEST_F(TabOperationsTest, UndoAsksAboutAnEditedCopyExceptWhenItIsLeft) {
         // Skipped or left, the edited copy stays.
         EXPECT_EQ(ReadWholeFile(Wc("a.c")), "edited a\n") << row.choice;
     }
+}
+
+TEST_F(TabOperationsTest, AttachAddsTheChosenFilesOnceEach) {
+    std::vector<std::string> offered;
+    auto attachAll = [&offered](QDialog& dialog) {
+        auto* tree = qobject_cast<QTreeWidget*>(NBFindControl(&dialog, CSCCIAttachDialog::kIdTree));
+        auto* files =
+            qobject_cast<QListWidget*>(NBFindControl(&dialog, CSCCIAttachDialog::kIdProjectFiles));
+        ASSERT_TRUE(tree != nullptr && files != nullptr);
+        ASSERT_GT(tree->topLevelItemCount(), 0);
+        tree->setCurrentItem(tree->topLevelItem(0));
+        for (int i = 0; i < files->count(); ++i) {
+            offered.push_back(files->item(i)->text().toStdString());
+        }
+        files->selectAll();
+        Click(dialog, CSCCIAttachDialog::kIdAdd);
+        Click(dialog, CSCCIAttachDialog::kIdOk);
+    };
+    m_runner.Queue(attachAll);
+    m_tab->OnAttach();
+    ASSERT_FALSE(offered.empty());
+    const int32_t attached = Issue().GetSCCFileList().GetCount();
+    EXPECT_EQ(attached, static_cast<int32_t>(offered.size()));
+    EXPECT_EQ(m_tab->GetList()->GetItemCount(), attached);
+    // The same files again add nothing.
+    m_runner.Queue(attachAll);
+    m_tab->OnAttach();
+    EXPECT_EQ(Issue().GetSCCFileList().GetCount(), attached);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
 }
 
 }  // namespace scci_defect_tab_operations_test
