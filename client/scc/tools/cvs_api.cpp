@@ -1,9 +1,13 @@
 #include "client/scc/tools/cvs_api.h"
 
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -166,6 +170,125 @@ bool SplitCvsRootPassword(const std::string& root, std::string* bare, std::strin
     *bare = root.substr(0, colon) + root.substr(at);
     *password = root.substr(colon + 1, at - colon - 1);
     return true;
+}
+
+// The whole of a regular file; false when it cannot be read.
+bool ReadCvsAdminFile(const std::string& path, std::string* text) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[8192];
+    while (ok) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        text->append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return ok;
+}
+
+// A checked-in revision ("1.2", "1.1.1.1"): not added ("0"), removed
+// ("-1.2") or anything else.
+bool IsPlainCvsRevision(std::string_view revision) {
+    if (revision.empty() || revision == "0" || revision.front() == '.' || revision.back() == '.' ||
+        revision.find("..") != std::string_view::npos) {
+        return false;
+    }
+    for (const char c : revision) {
+        if ((c < '0' || c > '9') && c != '.') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A modification time as cvs writes it into CVS/Entries: asctime of UTC.
+std::string CvsEntriesTime(time_t when) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    struct tm parts {};
+    if (::gmtime_r(&when, &parts) == nullptr || parts.tm_wday < 0 || parts.tm_wday > 6 ||
+        parts.tm_mon < 0 || parts.tm_mon > 11) {
+        return {};
+    }
+    char text[96];
+    std::snprintf(text, sizeof text, "%s %s %2d %02d:%02d:%02d %d", kDays[parts.tm_wday],
+                  kMonths[parts.tm_mon], parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec,
+                  parts.tm_year + 1900);
+    return text;
+}
+
+// cvs's own up-to-date rule: a regular file whose modification time is the
+// time stamp of its CVS/Entries line, with a checked-in revision, has not
+// been changed since cvs wrote it. Anything else (no line, a merge or
+// conflict mark, a dummy stamp, an added or removed file, a pending
+// Entries.Log, an unreadable Entries) is left to the diff.
+bool CvsEntriesSayUnchanged(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash + 1 == path.size()) {
+        return false;
+    }
+    const std::string name = path.substr(slash + 1);
+    const std::string admin = path.substr(0, slash) + "/CVS/";
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    struct stat log {};
+    if (::lstat((admin + "Entries.Log").c_str(), &log) == 0 || errno != ENOENT) {
+        return false;
+    }
+    std::string entries;
+    if (!ReadCvsAdminFile(admin + "Entries", &entries)) {
+        return false;
+    }
+    const std::string key = "/" + name + "/";
+    std::string_view line;
+    bool found = false;
+    size_t start = 0;
+    while (start < entries.size()) {
+        size_t end = entries.find('\n', start);
+        if (end == std::string::npos) {
+            end = entries.size();
+        }
+        const std::string_view row(entries.data() + start, end - start);
+        if (row.substr(0, key.size()) == key) {
+            if (found) {
+                return false;
+            }
+            found = true;
+            line = row;
+        }
+        start = end + 1;
+    }
+    if (!found) {
+        return false;
+    }
+    // "/name/revision/time stamp/options/tag or date"
+    line.remove_prefix(key.size());
+    const size_t revisionEnd = line.find('/');
+    if (revisionEnd == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view revision = line.substr(0, revisionEnd);
+    const size_t stampEnd = line.find('/', revisionEnd + 1);
+    if (stampEnd == std::string_view::npos ||
+        line.find('/', stampEnd + 1) == std::string_view::npos) {
+        return false;
+    }
+    const std::string_view stamp = line.substr(revisionEnd + 1, stampEnd - revisionEnd - 1);
+    const std::string now = CvsEntriesTime(info.st_mtime);
+    return IsPlainCvsRevision(revision) && !now.empty() && stamp == now;
 }
 
 }  // namespace nb_cvs_api
@@ -655,6 +778,18 @@ bool CNBCvsApi::CheckInFile(const CNBString* file, const CNBString* localFolder,
 
 bool CNBCvsApi::IsFileModified(const CNBString* file, const CNBString* localFolder,
                                CSCCIResult* result, bool* failed) {
+    // The working file as the diff would name it, below its folder.
+    if (!CNBString::IsEmpty(file) && !CNBString::IsEmpty(localFolder)) {
+        const std::string name = BuildRelativeName(*file, *localFolder).GetText();
+        const std::string path =
+            !name.empty() && name.front() == '/' ? name : localFolder->GetText() + ("/" + name);
+        if (name.find('\\') == std::string::npos && CvsEntriesSayUnchanged(path)) {
+            if (failed) {
+                *failed = false;
+            }
+            return false;
+        }
+    }
     CSCCIResult own;
     CNBString output;
     bool modified = false;

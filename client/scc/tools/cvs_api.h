@@ -74,7 +74,9 @@ public:
     virtual bool TestConnection(CSCCIResult* result);
     // Nothing to list for cvs: the text is emptied.
     virtual bool GetDatabases(const CNBString* server, CNBString* databases, CSCCIResult* result);
-    // "diff" of the file: whether the working copy differs. A failed diff
+    // "diff" of the file: whether the working copy differs. A file whose
+    // modification time is still its CVS/Entries time stamp (a checked-in
+    // revision) is unchanged by cvs's own rule: no diff runs. A failed diff
     // answers false and leaves the result alone, unless failed is given:
     // then it tells a failure from an unchanged file, with the reason.
     virtual bool IsFileModified(const CNBString* file, const CNBString* localFolder,

@@ -1,7 +1,9 @@
 #include "client/scc/tools/cvs_api.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <list>
 #include <regex>
 #include <string>
@@ -368,6 +370,131 @@ TEST_F(CvsLocalTest, ModifiedUntilTheRepositoryVersionIsFetched) {
     EXPECT_EQ(ReadWholeFile(m_wc + "/a.c"), "int a;\n");
     EXPECT_FALSE(cvs.IsFileModified(Wc("a.c"), Wc(), &result));
     EXPECT_EQ(m_argvs.back().back(), "a.c");
+}
+
+// The checked-out file's modification time, and setting it back.
+timespec MtimeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mtim;
+}
+
+void SetMtime(const std::string& path, timespec when) {
+    const timespec times[2] = {when, when};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
+TEST_F(CvsLocalTest, AFileCvsWroteAndNeverTouchedSinceRunsNoDiff) {
+    CNBCvsApi cvs(m_repo.Root().c_str(), "", "");
+    CSCCIResult result;
+    bool failed = true;
+    EXPECT_FALSE(cvs.IsFileModified(Wc("a.c"), Wc(), &result, &failed));
+    EXPECT_FALSE(failed);
+    // A file of a subfolder reads its own folder's entries.
+    EXPECT_FALSE(cvs.IsFileModified(Wc("sub/b.c"), Wc(), &result));
+    EXPECT_TRUE(m_argvs.empty());
+
+    // The same size, other bytes, a new time: the diff decides.
+    const timespec old = MtimeOf(m_wc + "/a.c");
+    WriteWholeFile(m_wc + "/a.c", "int b;\n");
+    timespec later = old;
+    later.tv_sec += 5;
+    SetMtime(m_wc + "/a.c", later);
+    EXPECT_TRUE(cvs.IsFileModified(Wc("a.c"), Wc(), &result, &failed));
+    EXPECT_FALSE(failed);
+    ASSERT_EQ(m_argvs.size(), 1u);
+    EXPECT_EQ(m_argvs[0][m_argvs[0].size() - 2], "diff");
+
+    // Touched back to the time cvs wrote: unchanged by cvs's own rule, and
+    // cvs diff itself reports nothing for it either.
+    SetMtime(m_wc + "/a.c", old);
+    EXPECT_FALSE(cvs.IsFileModified(Wc("a.c"), Wc(), &result));
+    EXPECT_EQ(m_argvs.size(), 1u);
+    const NBCvsRun diff = m_repo.Cvs({"-d", m_repo.Root(), "diff", "a.c"}, m_wc);
+    EXPECT_TRUE(diff.Ok()) << diff.m_strOutput;
+    EXPECT_EQ(diff.m_strOutput, "");
+}
+
+TEST_F(CvsLocalTest, AFileUpdatedToANewerRevisionIsUnchangedWithoutADiff) {
+    const std::string other = m_repo.CheckOut("wc2");
+    ASSERT_TRUE(m_repo.CommitFile(other, "a.c", "int a = 2;\n", "theirs")) << m_repo.Error();
+    ASSERT_TRUE(m_repo.Cvs({"-d", m_repo.Root(), "update", "a.c"}, m_wc).Ok());
+    ASSERT_EQ(ReadWholeFile(m_wc + "/a.c"), "int a = 2;\n");
+    ASSERT_NE(ReadWholeFile(m_wc + "/CVS/Entries").find("/a.c/1.2/"), std::string::npos);
+    CNBCvsApi cvs(m_repo.Root().c_str(), "", "");
+    CSCCIResult result;
+    EXPECT_FALSE(cvs.IsFileModified(Wc("a.c"), Wc(), &result));
+    EXPECT_TRUE(m_argvs.empty());
+    WriteWholeFile(m_wc + "/a.c", "int a = 3;\n");
+    timespec later = MtimeOf(m_wc + "/a.c");
+    later.tv_sec += 5;
+    SetMtime(m_wc + "/a.c", later);
+    EXPECT_TRUE(cvs.IsFileModified(Wc("a.c"), Wc(), &result));
+    EXPECT_EQ(m_argvs.size(), 1u);
+}
+
+// CVS/Entries lines for the untouched a.c that do not vouch for it: each
+// leaves the answer to the diff. "%s" stands for the time stamp cvs wrote.
+TEST_F(CvsLocalTest, OnlyAPlainEntriesLineWithTheFileTimeSkipsTheDiff) {
+    struct Case {
+        const char* name;
+        const char* line;  // replaces a.c's line; null: none
+        bool diffRuns;
+        const char* admin;  // also made below CVS/: "Entries.Log" or "Entries/"
+    };
+    const Case cases[] = {
+        {"as cvs wrote it", "/a.c/1.1.1.1/%s//", false, nullptr},
+        {"options and a tag", "/a.c/1.1.1.1/%s/-ko/Tstart", false, nullptr},
+        {"no line", nullptr, true, nullptr},
+        {"dummy time stamp", "/a.c/1.1.1.1/dummy timestamp//", true, nullptr},
+        {"merged", "/a.c/1.1.1.1/Result of merge//", true, nullptr},
+        {"merged with a conflict", "/a.c/1.1.1.1/Result of merge+%s//", true, nullptr},
+        {"conflict mark", "/a.c/1.1.1.1/%s+=//", true, nullptr},
+        {"added", "/a.c/0/dummy timestamp//", true, nullptr},
+        {"added with a time", "/a.c/0/%s//", true, nullptr},
+        {"removed", "/a.c/-1.1.1.1/%s//", true, nullptr},
+        {"odd revision", "/a.c/1..1/%s//", true, nullptr},
+        {"cut short", "/a.c/1.1.1.1/%s", true, nullptr},
+        {"listed twice", "/a.c/1.1.1.1/%s//\n/a.c/1.1.1.1/%s//", true, nullptr},
+        {"another name", "/a.cc/1.1.1.1/%s//", true, nullptr},
+        {"a pending log", "/a.c/1.1.1.1/%s//", true, "Entries.Log"},
+        {"unreadable entries", "/a.c/1.1.1.1/%s//", true, "Entries/"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string wc = m_repo.CheckOut(std::string("odd-") + std::to_string(&row - cases));
+        ASSERT_FALSE(wc.empty()) << m_repo.Error();
+        const std::string entriesPath = wc + "/CVS/Entries";
+        const std::string entries = ReadWholeFile(entriesPath);
+        const size_t at = entries.find("/a.c/");
+        ASSERT_NE(at, std::string::npos) << entries;
+        const size_t end = entries.find('\n', at);
+        const std::string original = entries.substr(at, end - at);
+        const size_t stampAt = original.find('/', 5) + 1;
+        const std::string stamp = original.substr(stampAt, original.find('/', stampAt) - stampAt);
+        std::string line = row.line ? row.line : "";
+        for (size_t mark = line.find("%s"); mark != std::string::npos; mark = line.find("%s")) {
+            line.replace(mark, 2, stamp);
+        }
+        std::string rewritten = entries.substr(0, at) + line + entries.substr(end);
+        if (line.empty()) {
+            rewritten.erase(at, 1);
+        }
+        WriteWholeFile(entriesPath, rewritten);
+        if (row.admin && std::string(row.admin) == "Entries/") {
+            std::filesystem::remove(entriesPath);
+            std::filesystem::create_directory(entriesPath);
+        } else if (row.admin) {
+            WriteWholeFile(wc + "/CVS/" + row.admin, "A " + original + "\n");
+        }
+        m_argvs.clear();
+        CNBCvsApi cvs(m_repo.Root().c_str(), "", "");
+        CSCCIResult result;
+        const CNBString file((wc + "/a.c").c_str());
+        const CNBString folder(wc.c_str());
+        cvs.IsFileModified(&file, &folder, &result);
+        EXPECT_EQ(m_argvs.size(), row.diffRuns ? 1u : 0u);
+    }
 }
 
 TEST_F(CvsLocalTest, HistoryListsEveryRevisionWithItsDate) {
