@@ -1,14 +1,15 @@
 // The source-files tab's Get of 100 files of a real cvs working copy (local
 // root) in an issue window offscreen: the get dialog skipped by its
 // Shift-key option, every file checked for a local change before cvs
-// fetches it. Baseline BM_Baseline_CvsUpdateLoop: the same 100 files, each
-// fetched by `cvs -q update -C` through CNBChildProcess in a loop; the child
-// processes dominate both, so the tab may add only its checks (goal: within
-// 1.5x).
+// fetches it (an untouched file by its CVS/Entries time stamp, no diff).
+// Baseline BM_Baseline_CvsUpdateLoop: the same 100 files, each fetched by
+// `cvs -q update -C` through CNBChildProcess in a loop; the child processes
+// dominate both, so the tab may add only its checks (goal: within 1.5x).
 
 #include <benchmark/benchmark.h>
 
 #include <QItemSelectionModel>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "client/scc/scci_defect_tab.h"
 #include "client/scc/scci_defect_tab_list.h"
 #include "client/scc/tools/cvs_api.h"
+#include "client/scc/tools/scc_provider_api.h"
 #include "client/shell/bases/test_frame_host.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/scc_controller_table.h"
@@ -147,15 +149,32 @@ void BM_TabGetFiles(benchmark::State& state) {
         state.SkipWithError(bench.error.c_str());
         return;
     }
+    // A Get that fetched fewer files than asked would pass for a fast one.
+    int64_t updates = 0;
+    int64_t diffs = 0;
+    NBSetSCCRunnerArgvRecorder(
+        [&updates, &diffs](const std::vector<std::string>& argv, const std::string&) {
+            for (size_t at = 0; at + 1 < argv.size(); ++at) {
+                updates += argv[at] == "update" && argv[at + 1] == "-C" ? 1 : 0;
+            }
+            diffs += std::find(argv.begin(), argv.end(), "diff") != argv.end() ? 1 : 0;
+        });
     for (auto _ : state) {
         if (!bench.tab->GetFiles(nullptr)) {
             state.SkipWithError("the Get failed");
             break;
         }
     }
+    NBSetSCCRunnerArgvRecorder({});
     if (!bench.boxes.Texts().empty()) {
         state.SkipWithError(bench.boxes.Texts()[0].c_str());
+    } else if (updates != state.iterations() * kFiles) {
+        state.SkipWithError("the Get did not fetch every file");
     }
+    const double gets =
+        static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["updates_per_get"] = static_cast<double>(updates) / gets;
+    state.counters["diffs_per_get"] = static_cast<double>(diffs) / gets;
 }
 BENCHMARK(BM_TabGetFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
