@@ -211,7 +211,8 @@ bool IsPlainCvsRevision(std::string_view revision) {
     return true;
 }
 
-// A modification time as cvs writes it into CVS/Entries: asctime of UTC.
+// A modification time as cvs writes it into CVS/Entries: asctime of UTC,
+// whose English names no locale changes (strftime would).
 std::string CvsEntriesTime(time_t when) {
     static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
     static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",

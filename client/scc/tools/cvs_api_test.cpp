@@ -433,6 +433,33 @@ TEST_F(CvsLocalTest, AFileUpdatedToANewerRevisionIsUnchangedWithoutADiff) {
     EXPECT_EQ(m_argvs.size(), 1u);
 }
 
+// The time stamp cvs writes for a modification time, as written by hand.
+TEST_F(CvsLocalTest, TheEntriesTimeStampIsReadAsCvsWritesIt) {
+    struct Case {
+        time_t when;
+        const char* stamp;
+        bool diffRuns;
+    };
+    const Case cases[] = {
+        {1773565507, "Sun Mar 15 09:05:07 2026", false},
+        {1825459199, "Fri Nov  5 23:59:59 2027", false},
+        {1825459199, "Fri Nov 05 23:59:59 2027", true},
+        {1825459199, "Fri Nov  5 23:59:59 2027 ", true},
+        {1825459200, "Fri Nov  5 23:59:59 2027", true},
+    };
+    CNBCvsApi cvs(m_repo.Root().c_str(), "", "");
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.stamp);
+        WriteWholeFile(m_wc + "/CVS/Entries",
+                       std::string("/a.c/1.1.1.1/") + row.stamp + "//\nD/sub////\n");
+        SetMtime(m_wc + "/a.c", timespec{row.when, 250000000});
+        m_argvs.clear();
+        CSCCIResult result;
+        EXPECT_FALSE(cvs.IsFileModified(Wc("a.c"), Wc(), &result));
+        EXPECT_EQ(m_argvs.size(), row.diffRuns ? 1u : 0u);
+    }
+}
+
 // CVS/Entries lines for the untouched a.c that do not vouch for it: each
 // leaves the answer to the diff. "%s" stands for the time stamp cvs wrote.
 TEST_F(CvsLocalTest, OnlyAPlainEntriesLineWithTheFileTimeSkipsTheDiff) {
