@@ -35,6 +35,7 @@
 #include "platform/registry/key_store.h"
 #include "tests/server/session_suite.h"
 #include "tests/support/headless_client.h"
+#include "tests/support/scc_setup.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 
@@ -99,23 +100,7 @@ protected:
                        const char* database) {
         std::unique_ptr<nb_record_road_client::CClient> road = LogOnSecondClient();
         ASSERT_FALSE(road->Failed()) << road->Failure();
-        CNBRequestGetDisplaySettings get;
-        get.m_nUserId = road->GetUserId();
-        get.m_bLock = true;
-        std::unique_ptr<CNBRequest> fetched;
-        ASSERT_TRUE(road->Ask(get, fetched, "get display settings")) << road->Failure();
-        auto* answer = dynamic_cast<CNBRequestGetDisplaySettingsResp*>(fetched.get());
-        ASSERT_TRUE(answer != nullptr && answer->m_displaySettings.Get() != nullptr);
-        CUserDisplaySettings settings;
-        ASSERT_TRUE(answer->m_displaySettings.Get()->CopyTo(settings));
-        settings.SetSccUserName(user);
-        settings.SetSccPassword(password);
-        settings.SetSccProjectName(project);
-        settings.SetSccDatabasePath(database);
-        CNBRequestSaveDisplaySettings save;
-        save.m_displaySettings.Lend(&settings);
-        std::unique_ptr<CNBRequest> saved;
-        ASSERT_TRUE(road->Ask(save, saved, "save source-control login")) << road->Failure();
+        ASSERT_EQ(NBStoreSCCLogin(*road, {user, password, project, database}), "");
         road->LogOff();
     }
     // The user hive's values, as the client reads them.
