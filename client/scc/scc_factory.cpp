@@ -48,6 +48,9 @@ std::unique_ptr<CSCCIControllerBase> NBMakeSCCControllerForDocument(CDBDoc& docu
         return nullptr;
     }
     if (CSCCIConfiguration* configuration = controller->GetConfigurationController()) {
+        // The hive's local part (for CVS the working folder) first: once the
+        // kind is set, a reload no longer reads it.
+        configuration->ReadLocalSettings(true);
         configuration->SetProviderKind(kind, true);
         configuration->SetDocument(&document);
     }

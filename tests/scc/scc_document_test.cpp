@@ -10,14 +10,14 @@
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_controller_base.h"
 #include "tests/scc/scc_client_suite.h"
+#include "tests/support/scc_setup.h"
 
 namespace scc_document_test {
 
 class SCCDocumentTest : public NBSccClientSuite {
 protected:
     void NameLocalProvider(const char* name) {
-        CNBKeyStore store = UserStore();
-        ASSERT_TRUE(store.SetText(kSCCClientKeyPath, kSCCProviderNameValue, name));
+        ASSERT_TRUE(NBNameLocalSCCProvider(name, "/home/cvs/wc"));
     }
 };
 
@@ -31,6 +31,8 @@ TEST_F(SCCDocumentTest, TheControllerComesAfterTheLogonWithThePersonsOwnLogin) {
     ASSERT_NE(configuration, nullptr);
     EXPECT_EQ(configuration->GetProviderKind(), kSCCProviderCVS);
     EXPECT_EQ(configuration->GetDocument(), &Doc());
+    // The hive's working folder, which decides which files CVS controls.
+    EXPECT_EQ(configuration->GetProviderProjectName(), CNBString("/home/cvs/wc"));
     // As every back end does before it starts its provider.
     configuration->Reload(false);
     ASSERT_NE(configuration->GetUserSettings(), nullptr);
