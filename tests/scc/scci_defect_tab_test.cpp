@@ -214,17 +214,27 @@ TEST_F(SccDefectTabServerTest, AttachCommitWithFixDetachAndSaveReachTheSecondCli
 
     // c.c from the working copy's folder, b.c from sub, through the attach dialog.
     std::vector<std::string> chosen;
+    std::vector<std::string> folders;
+    std::vector<std::string> offered;
     m_runner.Queue([&](QDialog& dialog) {
         auto* tree = qobject_cast<QTreeWidget*>(NBFindControl(&dialog, CSCCIAttachDialog::kIdTree));
         auto* files =
             qobject_cast<QListWidget*>(NBFindControl(&dialog, CSCCIAttachDialog::kIdProjectFiles));
         ASSERT_TRUE(tree != nullptr && files != nullptr);
+        for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+            folders.push_back(tree->topLevelItem(i)->text(0).toStdString());
+        }
         for (const auto& [folder, file] : {std::pair<std::string, std::string>{m_wc, "c.c"},
                                            std::pair<std::string, std::string>{Wc("sub"), "b.c"}}) {
             const QList<QTreeWidgetItem*> found =
                 tree->findItems(QString::fromStdString(folder), Qt::MatchExactly);
             ASSERT_EQ(found.size(), 1) << folder;
             tree->setCurrentItem(found.front());
+            if (file == "c.c") {
+                for (int i = 0; i < files->count(); ++i) {
+                    offered.push_back(files->item(i)->text().toStdString());
+                }
+            }
             const QList<QListWidgetItem*> listed =
                 files->findItems(QString::fromStdString(file), Qt::MatchExactly);
             ASSERT_EQ(listed.size(), 1) << file;
@@ -242,6 +252,9 @@ TEST_F(SccDefectTabServerTest, AttachCommitWithFixDetachAndSaveReachTheSecondCli
     });
     tab->OnAttach();
     ASSERT_TRUE(m_runner.AllStepsTaken());
+    // The configured paths' tree, and the working copy's files for its folder.
+    EXPECT_EQ(folders, (std::vector<std::string>{m_wc, Wc("sub")}));
+    EXPECT_EQ(offered, (std::vector<std::string>{"a.c", "c.c"}));
     EXPECT_EQ(chosen, (std::vector<std::string>{Wc("c.c"), Wc("sub/b.c")}));
     // Controlled files go on top, the last attached first; the outside file stays last.
     EXPECT_EQ(Rows(*tab), (std::vector<std::string>{Wc("sub/b.c"), Wc("c.c"), Wc("a.c"), outside}));
