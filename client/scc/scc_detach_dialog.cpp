@@ -37,8 +37,8 @@ CSCCIDetachDialog::CSCCIDetachDialog(QWidget* parent)
     auto* no = new QPushButton("No", this);
     NBSetControlId(no, kIdNo);
     no->setGeometry(390, 76, 80, 26);
-    connect(yes, &QPushButton::clicked, this, [this] { OnAnswer(true); });
-    connect(no, &QPushButton::clicked, this, [this] { OnAnswer(false); });
+    connect(yes, &QPushButton::clicked, this, &CSCCIDetachDialog::OnYes);
+    connect(no, &QPushButton::clicked, this, &CSCCIDetachDialog::reject);
 }
 
 CSCCIDetachDialog::~CSCCIDetachDialog() = default;
@@ -55,13 +55,17 @@ void CSCCIDetachDialog::showEvent(QShowEvent* event) {
     CSCCIDialogWithShiftKeySupport::showEvent(event);
 }
 
-void CSCCIDetachDialog::OnAnswer(bool yes) {
-    // Both answers keep the check box.
+// Both answers keep the check box.
+void CSCCIDetachDialog::OnYes() {
     SetDisplayOnShiftKeyUp(!m_pShiftKeyOnly->isChecked());
-    m_bConfirmed = yes;
-    if (yes) {
-        accept();
-    } else {
-        reject();
-    }
+    m_bConfirmed = true;
+    accept();
+}
+
+void CSCCIDetachDialog::reject() {
+    // Confirmed starts true when the dialog may be skipped; a shown dialog
+    // left without Yes must not detach.
+    SetDisplayOnShiftKeyUp(!m_pShiftKeyOnly->isChecked());
+    m_bConfirmed = false;
+    CSCCIDialogWithShiftKeySupport::reject();
 }

@@ -32,9 +32,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // Escape and closing the window answer No.
+    void reject() override;
 
 private:
-    void OnAnswer(bool yes);
+    void OnYes();
 
     bool m_bConfirmed;
     QCheckBox* m_pShiftKeyOnly = nullptr;

@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <memory>
@@ -127,6 +128,20 @@ TEST_F(SCCOperationDialogsTest, DetachConfirmationStoresItsCheckBoxOnYesAndOnNo)
     });
     EXPECT_EQ(shifted.DoModal(), 1);
     EXPECT_TRUE(shifted.IsConfirmed());
+    EXPECT_EQ(StoredValue(CSCCIDetachDialog::kValueName), 1u);
+
+    // Escape is No even where skipping would have confirmed: the box is
+    // kept and nothing is detached.
+    UserStore().SetDword(kSCCClientKeyPath, CSCCIDetachDialog::kValueName, 0);
+    CSCCIDetachDialog escaped(nullptr);
+    ASSERT_TRUE(escaped.ShouldShow());
+    ASSERT_TRUE(escaped.IsConfirmed());
+    m_runner.Queue([](QDialog& dialog) {
+        Control<QCheckBox>(dialog, CSCCIDetachDialog::kIdShiftKeyOnly)->setChecked(false);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_EQ(escaped.DoModal(), 2);
+    EXPECT_FALSE(escaped.IsConfirmed());
     EXPECT_EQ(StoredValue(CSCCIDetachDialog::kValueName), 1u);
 }
 
