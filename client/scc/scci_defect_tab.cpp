@@ -563,24 +563,25 @@ void CSCCIDefectTab::DetachRow(int32_t row) {
     if (row < 0 || row >= m_pList->GetItemCount()) {
         return;
     }
-    const SCCFileRecord* record = m_pList->GetRecord(row);
+    SCCFileRecord* record = m_pList->GetRecord(row);
     const CNBString name = m_pList->GetItemText(row, m_nFileColumn);
     m_pList->DeleteRow(row);
     CDefect* defect = m_pView != nullptr ? m_pView->GetDefect() : nullptr;
     if (defect == nullptr) {
         return;
     }
-    // The row's own record, which a duplicate name in the issue could hide.
+    // The record stays in the issue, marked deleted, so the issue's save
+    // tells the server to drop it. The row's own record first, which a
+    // duplicate name in the issue could hide.
     const SCCFileList& files = defect->GetSCCFileList();
     for (ArrayIndexT position = 1; position <= files.GetCount(); ++position) {
         if (files.GetAt(position) == record) {
-            defect->RemoveSCCFile(static_cast<int32_t>(position));
+            record->SetDeleted(true);
             return;
         }
     }
-    ArrayIndexT position = 0;
-    if (files.FindFileByName(name.GetText(), &position) != nullptr) {
-        defect->RemoveSCCFile(static_cast<int32_t>(position));
+    if (SCCFileRecord* named = files.FindFileByName(name.GetText())) {
+        named->SetDeleted(true);
     }
 }
 

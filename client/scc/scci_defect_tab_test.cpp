@@ -26,6 +26,10 @@
 #include "client/widgets/keyboard_modifiers.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
 #include "common/adv_dynamic_array.h"
+#include "common/req_buffer.h"
+#include "common/wire/message_factory.h"
+#include "messages/items/item_messages.h"
+#include "messages/message_registry.h"
 #include "messages/session/logon_messages.h"
 #include "model/defects/defect.h"
 #include "model/fields/field_definition.h"
@@ -209,7 +213,56 @@ TEST_F(SCCIDefectTabTest, ControlledFilesGoOnTopInReverseAndOthersFollowGreyInOr
     const size_t before = list->GetUnavailableFileCount();
     tab->DetachRow(3);
     EXPECT_EQ(list->GetUnavailableFileCount(), before - 1);
-    EXPECT_EQ(tab->GetView()->GetDefect()->GetSCCFileList().FindFileByName("/p/u1.c"), nullptr);
+    const SCCFileRecord* detached =
+        tab->GetView()->GetDefect()->GetSCCFileList().FindFileByName("/p/u1.c");
+    ASSERT_NE(detached, nullptr);
+    EXPECT_TRUE(detached->IsDeleted());
+}
+
+TEST_F(SCCIDefectTabTest, ADetachedFileTravelsWithTheIssuesSaveMarkedDeleted) {
+    Open(kSCCProviderStarTeam);
+    CDefect* cached = Cache(7, {{"/p/a.c", kControlled}, {"/p/b.c", kControlled}});
+    cached->GetSCCFile(1)->SetRecordID(41);
+    cached->GetSCCFile(2)->SetRecordID(42);
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    // One saved file and one attached since the issue was read.
+    m_provider->SetStatus("/p/c.c", kControlled);
+    tab->AddFile("/p/c.c");
+    for (const char* name : {"/p/b.c", "/p/c.c"}) {
+        tab->DetachRow(tab->GetList()->FindFileRow(name));
+    }
+    EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"/p/a.c"}));
+    tab->ClearList();
+    tab->Fill();
+    EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"/p/a.c"}));
+
+    // The issue's save as the server reads it.
+    CNBRequestSaveItemToZaziz save;
+    save.m_nRecordKind = kItemKindDefect;
+    save.m_item.Lend(tab->GetView()->GetDefect());
+    std::unique_ptr<CNBReqBuffer> written;
+    ASSERT_EQ(save.GetReqBuffer(&written), 0);
+    CNBReqBuffer bytes;
+    ASSERT_EQ(bytes.LoadReceived(written->GetData(), written->GetLength()), written->GetLength());
+    CNBMessageFactory factory;
+    RegisterServerMessages(factory);
+    int32_t answer = -1;
+    std::unique_ptr<CNBRequest> read = factory.CreateServerMessage(bytes, &answer);
+    auto* received = dynamic_cast<CNBRequestSaveItemToZaziz*>(read.get());
+    ASSERT_NE(received, nullptr);
+    EXPECT_EQ(answer, 0);
+    const auto* issue = dynamic_cast<const CDefect*>(received->m_item.Get());
+    ASSERT_NE(issue, nullptr);
+    ASSERT_EQ(issue->GetSCCFileCount(), 3);
+    const SCCFileList& files = issue->GetSCCFileList();
+    ASSERT_NE(files.FindFileByRecordID(41), nullptr);
+    EXPECT_FALSE(files.FindFileByRecordID(41)->IsDeleted());
+    ASSERT_NE(files.FindFileByRecordID(42), nullptr);
+    EXPECT_TRUE(files.FindFileByRecordID(42)->IsDeleted());
+    const SCCFileRecord* added = files.FindFileByName("/p/c.c");
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->IsNew() && added->IsDeleted());
 }
 
 TEST_F(SCCIDefectTabTest, APageOnViewFillsAgainAfterTheViewShowsARecord) {
