@@ -432,11 +432,11 @@ void CSCCIDefectTab::SetEditable(bool editable) {
         }
     }
     // The updates leave a button as it was without the right or while
-    // read-only; a read-only issue must not offer Attach or View.
+    // read-only, and Attach and Detach change the issue unasked; View keeps
+    // its state, its handler refuses a read-only issue.
     if (!CanPerformActions()) {
         m_pAttach->setEnabled(false);
         m_pDetach->setEnabled(false);
-        m_pViewButton->setEnabled(false);
     }
     update();
 }

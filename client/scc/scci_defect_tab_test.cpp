@@ -39,6 +39,7 @@
 #include "model/lookup/nb_lookup.h"
 #include "model/users/display_settings.h"
 #include "tests/support/cvs_repository.h"
+#include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_scc_provider.h"
 
@@ -515,6 +516,30 @@ TEST_F(SCCIDefectTabTest, AReadOnlyIssueOrAUserWithoutTheRightGetsNoOperation) {
         EXPECT_EQ(Rows(*tab), (std::vector<std::string>{"a.c"}));
         CloseWindows();
     }
+}
+
+TEST_F(SCCIDefectTabTest, TurningReadOnlyLeavesViewAsItWasUntilTheStatusIsRefreshed) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {{"a.c", kOutByMe}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    Select(*tab, 0, true);
+    ASSERT_TRUE(Enabled(*tab, kSCCTabIdView));
+    ASSERT_TRUE(Enabled(*tab, kSCCTabIdAttach));
+    tab->SetEditable(false);
+    EXPECT_TRUE(Enabled(*tab, kSCCTabIdView));
+    for (int32_t button : {kSCCTabIdAttach, kSCCTabIdDetach, kSCCTabIdGet, kSCCTabIdCheckIn,
+                           kSCCTabIdCheckOut, kSCCTabIdUndoCheckOut, kSCCTabIdHistory}) {
+        EXPECT_FALSE(Enabled(*tab, button)) << button;
+    }
+    // View refuses a read-only issue.
+    CNBScriptedModalRunner runner;
+    const size_t boxes = m_boxes.WindowTexts().size();
+    tab->OnView();
+    EXPECT_TRUE(runner.Titles().empty());
+    EXPECT_EQ(m_boxes.WindowTexts().size(), boxes);
+    tab->RefreshStatus();
+    EXPECT_FALSE(Enabled(*tab, kSCCTabIdView));
 }
 
 // ---------------------------------------------------------------- widths and the provider
