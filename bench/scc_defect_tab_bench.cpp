@@ -3,8 +3,12 @@
 // through the page's delegate) against a QStandardItemModel in a QTreeView
 // given the same four texts and painted; and the rules over 1,000 selected
 // rows with the provider library's status words cached, against the same
-// count of std::unordered_map look-ups of status words (two a row, one per
-// question the page asks) and the same bit tests.
+// count of std::unordered_map look-ups of status words and the same bit
+// tests. The page's pass asks each row what NBSCCTabAskRowStatus asks:
+// IsFileCheckedOutByMe (one cached look-up), and IsFileCheckedOutExclusively
+// (one more) only for a file the user does not hold; with a fifth of the
+// files held by the user that is 1.8 look-ups a row, and so many the
+// baseline does.
 
 #include <benchmark/benchmark.h>
 
@@ -199,11 +203,9 @@ void BM_SelectionRules(benchmark::State& state) {
     }
     std::vector<SCCTabRowState> rows(fixture.names.size());
     for (auto _ : state) {
-        // As the page asks for each selected row.
+        // As the page asks for each selected row; check out reads the lock.
         for (size_t at = 0; at < fixture.names.size(); ++at) {
-            rows[at].byMe = fixture.controller->IsFileCheckedOutByMe(&fixture.names[at], nullptr);
-            rows[at].exclusive =
-                fixture.controller->IsFileCheckedOutExclusively(&fixture.names[at], nullptr);
+            NBSCCTabAskRowStatus(*fixture.controller, fixture.names[at], true, rows[at]);
         }
         benchmark::DoNotOptimize(NBSCCTabSelectionStates(kSCCProviderPerforce, true, rows));
     }
@@ -223,15 +225,19 @@ void BM_StatusWordLookups_Baseline(benchmark::State& state) {
     }
     for (auto _ : state) {
         bool checkIn = true;
-        // One look-up per question, as the page asks two of each row.
+        bool checkOut = true;
+        // One look-up per question the page asks: the lock only of a file
+        // the user does not hold.
         for (const std::string& name : texts) {
             const bool byMe = (fixture.words.find(name)->second &
                                (kSCCStatusCheckedOut | kSCCStatusOutByUser)) != 0;
-            const bool exclusive = (fixture.words.find(name)->second & kSCCStatusOutExclusive) != 0;
-            benchmark::DoNotOptimize(exclusive);
-            checkIn = checkIn && (byMe || !exclusive);
+            const bool exclusive =
+                !byMe && (fixture.words.find(name)->second & kSCCStatusOutExclusive) != 0;
+            checkIn = checkIn && byMe;
+            checkOut = checkOut && !byMe && !exclusive;
         }
         benchmark::DoNotOptimize(checkIn);
+        benchmark::DoNotOptimize(checkOut);
     }
     state.SetItemsProcessed(state.iterations() * kFiles);
 }

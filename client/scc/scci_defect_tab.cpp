@@ -207,6 +207,15 @@ SCCTabButtonStates NBSCCTabSelectionStates(int32_t kind, bool projectOpen,
     return SelectionStates(kind, projectOpen, SCCTabButtonStates(), rows, kRuleAll);
 }
 
+void NBSCCTabAskRowStatus(CSCCIControllerBase& controller, const CNBString& path, bool askExclusive,
+                          SCCTabRowState& row) {
+    // The rules read the answers alone; no result text is built per row.
+    row.byMe = controller.IsFileCheckedOutByMe(&path, nullptr);
+    // A file the user holds passes or fails every rule whatever its lock.
+    row.exclusive =
+        !row.byMe && askExclusive && controller.IsFileCheckedOutExclusively(&path, nullptr);
+}
+
 // ---------------------------------------------------------------- construction
 
 CSCCIDefectTab::CSCCIDefectTab(CDefectView* view, QWidget* parent)
@@ -722,20 +731,31 @@ void CSCCIDefectTab::ApplyStates(const SCCTabButtonStates& states, uint32_t rule
     }
 }
 
-SCCTabRowState CSCCIDefectTab::RowState(int32_t row, bool withStatus) {
+SCCTabRowState CSCCIDefectTab::RowState(int32_t row, uint32_t rules) {
     SCCTabRowState state;
     state.available = !m_pList->IsFileUnavailable(row);
-    if (!withStatus || m_pController == nullptr) {
-        return state;
+    AskRowStatus(row, rules, state);
+    return state;
+}
+
+void CSCCIDefectTab::AskRowStatus(int32_t row, uint32_t rules, SCCTabRowState& state) {
+    const int32_t kind = GetProviderKind();
+    // Cvs's rules follow Get alone.
+    if (m_pController == nullptr || kind == kSCCProviderCVS) {
+        return;
     }
-    // The rules read the answers alone; no result text is built per row.
-    CNBString path = m_pList->GetOperationPath(row);
-    state.byMe = m_pController->IsFileCheckedOutByMe(&path, nullptr);
-    state.exclusive = m_pController->IsFileCheckedOutExclusively(&path, nullptr);
+    const CNBString path = m_pList->GetOperationPath(row);
+    // Undo reads Check in's state, except for StarTeam; only check out and
+    // StarTeam's check in read the exclusive lock.
+    const bool starTeam = kind == kSCCProviderStarTeam;
+    if ((rules & (kRuleCheckIn | kRuleCheckOut)) != 0 || (starTeam && (rules & kRuleUndo) != 0)) {
+        NBSCCTabAskRowStatus(
+            *m_pController, path,
+            (rules & kRuleCheckOut) != 0 || (starTeam && (rules & kRuleCheckIn) != 0), state);
+    }
     if (m_pRcsWrapper != nullptr) {
         state.rcs = m_pRcsWrapper->GetLockStatus(path);
     }
-    return state;
 }
 
 uint32_t CSCCIDefectTab::AllowedRules(uint32_t rules) const {
@@ -751,7 +771,7 @@ void CSCCIDefectTab::UpdateRowButtons(int32_t row, uint32_t rules) {
         return;
     }
     const int32_t count = static_cast<int32_t>(m_pList->selectionModel()->selectedRows(0).size());
-    const SCCTabRowState state = RowState(row, (rules & kRuleAfterGet) != 0);
+    const SCCTabRowState state = RowState(row, rules);
     ApplyStates(RowSelectedStates(GetProviderKind(), CurrentStates(), count, state, rules), rules);
 }
 
@@ -761,21 +781,23 @@ void CSCCIDefectTab::UpdateSelectionButtons(uint32_t rules) {
         return;
     }
     const std::vector<int32_t> selected = SelectedRows();
-    std::vector<SCCTabRowState> rows;
-    rows.reserve(selected.size());
-    const int32_t kind = GetProviderKind();
-    const bool withStatus = (rules & kRuleAfterGet) != 0 && kind != kSCCProviderCVS;
-    for (int32_t row : selected) {
-        rows.push_back(RowState(row, withStatus));
+    std::vector<SCCTabRowState> rows(selected.size());
+    for (size_t at = 0; at < selected.size(); ++at) {
+        rows[at].available = !m_pList->IsFileUnavailable(selected[at]);
     }
+    const int32_t kind = GetProviderKind();
     SCCTabButtonStates current = CurrentStates();
     if ((rules & kRuleGet) != 0) {
         current = SelectionStates(kind, false, current, rows, kRuleGet);
     }
-    // The project is asked for only when a rule needs it.
+    // Every rule that reads a status needs Get and the open project: the
+    // project is opened and the rows asked only then.
     bool projectOpen = false;
-    if (withStatus && !rows.empty() && current.get) {
+    if ((rules & kRuleAfterGet) != 0 && kind != kSCCProviderCVS && !rows.empty() && current.get) {
         projectOpen = m_pController->OpenProject(nullptr, nullptr);
+        for (size_t at = 0; projectOpen && at < selected.size(); ++at) {
+            AskRowStatus(selected[at], rules, rows[at]);
+        }
     }
     ApplyStates(SelectionStates(kind, projectOpen, current, rows, rules & ~kRuleGet), rules);
     if ((rules & kRuleGet) != 0) {

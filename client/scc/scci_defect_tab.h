@@ -106,6 +106,12 @@ SCCTabButtonStates NBSCCTabRowSelectedStates(int32_t kind, const SCCTabButtonSta
 // The rules over the whole selection.
 SCCTabButtonStates NBSCCTabSelectionStates(int32_t kind, bool projectOpen,
                                            const std::vector<SCCTabRowState>& rows);
+// What the rules ask the controller of a row: IsFileCheckedOutByMe, and
+// IsFileCheckedOutExclusively only when askExclusive and the user does not
+// hold the file (no rule reads the lock of a file the user holds). One
+// status look-up, or two for a file the user does not hold.
+void NBSCCTabAskRowStatus(CSCCIControllerBase& controller, const CNBString& path, bool askExclusive,
+                          SCCTabRowState& row);
 
 class CSCCIDefectTab : public QWidget, public CDefectSourceCodePage, public CNBLocation {
     Q_OBJECT
@@ -239,7 +245,9 @@ private:
     SCCTabButtonStates CurrentStates() const;
     // rules: which buttons, as bits in the order they are computed.
     void ApplyStates(const SCCTabButtonStates& states, uint32_t rules);
-    SCCTabRowState RowState(int32_t row, bool withStatus);
+    // rules: the buttons computed, which decide what the controller is asked.
+    SCCTabRowState RowState(int32_t row, uint32_t rules);
+    void AskRowStatus(int32_t row, uint32_t rules, SCCTabRowState& state);
     uint32_t AllowedRules(uint32_t rules) const;
     void UpdateRowButtons(int32_t row, uint32_t rules);
     void UpdateSelectionButtons(uint32_t rules);
