@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QMenu>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/scc_controller_table.h"
+#include "client/widgets/control_text.h"
 #include "client/widgets/controls/nb_button.h"
 #include "client/widgets/keyboard_modifiers.h"
 #include "client/widgets/tabs/custom_tab_ctrl.h"
@@ -338,6 +341,36 @@ TEST_F(SCCIDefectTabTest, ACvsFileOutsideTheWorkingCopyIsGreyAndCannotBeGotViewe
     EXPECT_TRUE(m_boxes.WindowTexts().empty()) << testing::PrintToString(m_boxes.WindowTexts());
 }
 
+TEST_F(SCCIDefectTabTest,
+       TheProposedFolderComparesProviderFoldersWithoutCaseAndCheckOutFoldersExactly) {
+    struct Case {
+        const char* first;
+        const char* second;
+        const char* folder;          // Get and check out
+        const char* checkOutFolder;  // check in
+    };
+    const Case cases[] = {
+        {"\\p\\Src\\a.c", "\\p\\Src\\b.c", "\\p\\Src", "\\p\\Src"},
+        // The second file is the top row, so its folder is proposed.
+        {"\\p\\Src\\a.c", "\\p\\src\\b.c", "\\p\\src", ""},
+        {"\\p\\one\\a.c", "\\p\\two\\b.c", "", ""},
+    };
+    int32_t id = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.second);
+        Open(kSCCProviderStarTeam);
+        Cache(++id, {{c.first, kOutByMe}, {c.second, kOutByMe}});
+        CSCCIDefectTab* tab = OpenTab(id);
+        ASSERT_NE(tab, nullptr);
+        EXPECT_EQ(tab->GetDefaultLocalFolder(false), CNBString(""));
+        Select(*tab, 0, true);
+        Select(*tab, 1, true);
+        EXPECT_EQ(tab->GetDefaultLocalFolder(false), CNBString(c.folder));
+        EXPECT_EQ(tab->GetDefaultLocalFolder(true), CNBString(c.checkOutFolder));
+        CloseWindows();
+    }
+}
+
 // ---------------------------------------------------------------- captions and layout
 
 TEST_F(SCCIDefectTabTest, CaptionsFollowTheProviderOnButtonsAndMenu) {
@@ -562,6 +595,29 @@ TEST_F(SCCIDefectTabTest, TheFirstResizeSizesTheFirstColumnOnceAndNeverBelow351)
     EXPECT_EQ(page->GetList()->width(), start + 700);
     EXPECT_LT(start, 657);
     EXPECT_GE(list->GetColumnWidth(0), 351);
+}
+
+TEST_F(SCCIDefectTabTest, ADoubleClickOnAHeaderDividerFitsTheWidestTextPlus12) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {{"a.c", kControlled}, {"src/a/much/longer/name/of/a/file.c", kControlled}});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    CSCCIDefectTabListCtrl* list = tab->GetList();
+    QHeaderView* header = list->header();
+    for (int32_t column : {0, 1}) {
+        SCOPED_TRACE(column);
+        int32_t widest =
+            list->GetStringWidth(header->model()->headerData(column, Qt::Horizontal).toString());
+        for (int32_t row = 0; row < list->GetItemCount(); ++row) {
+            widest =
+                std::max(widest, list->GetStringWidth(NBToQString(list->GetItemText(row, column))));
+        }
+        const QPoint divider(
+            header->sectionViewportPosition(column) + header->sectionSize(column) - 1,
+            header->height() / 2);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, divider);
+        EXPECT_EQ(list->GetColumnWidth(column), widest + 12);
+    }
 }
 
 TEST_F(SCCIDefectTabTest, CvsPutsViewAndHistoryInTheCheckOutPlacesAfterEveryResize) {
