@@ -395,8 +395,16 @@ void CSCCIDefectTab::ResizeControls(int32_t dx, int32_t dy) {
     m_pList->ResizeBy(dx, dy, true, true);
     if (!m_pList->IsColumnSized() && m_nFileColumn >= 0) {
         m_pList->SetColumnSized();
-        m_pList->SetColumnWidth(
-            m_nFileColumn, std::max(kFirstColumnMinimum, m_pList->width() - kFirstColumnMargin));
+        // The margin holds the other columns at their first widths; what
+        // one was widened for our font comes off column 0, or the last
+        // column would hide behind a scroll bar.
+        int32_t margin = kFirstColumnMargin;
+        for (size_t at = 1; at < std::size(kColumns); ++at) {
+            margin +=
+                std::max(0, m_pList->GetColumnWidth(static_cast<int32_t>(at)) - kColumns[at].width);
+        }
+        m_pList->SetColumnWidth(m_nFileColumn,
+                                std::max(kFirstColumnMinimum, m_pList->width() - margin));
     }
     for (CNBButton* button : {m_pAttach, m_pDetach, m_pGet, m_pCheckIn, m_pCheckOut,
                               m_pUndoCheckOut, m_pViewButton, m_pHistory}) {

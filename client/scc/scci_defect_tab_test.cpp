@@ -583,18 +583,32 @@ TEST_F(SCCIDefectTabTest, TheFirstResizeSizesTheFirstColumnOnceAndNeverBelow351)
     CSCCIDefectTab* tab = OpenTab(7);
     ASSERT_NE(tab, nullptr);
     CSCCIDefectTabListCtrl* list = tab->GetList();
-    // The window laid the page out once already; a fresh page shows the rule.
+    // The window laid the page out once already; fresh pages show the rule.
     auto page = std::make_unique<CSCCIDefectTab>(tab->GetView());
     page->AttachAnchors();
     page->Initialize(m_document.get());
     const int32_t start = page->GetList()->width();
-    page->ResizeControls(0, 0);
-    EXPECT_EQ(page->GetList()->GetColumnWidth(0), std::max(351, start - 306));
-    page->ResizeControls(700, 0);
-    EXPECT_EQ(page->GetList()->GetColumnWidth(0), std::max(351, start - 306));
-    EXPECT_EQ(page->GetList()->width(), start + 700);
     EXPECT_LT(start, 657);
+    page->ResizeControls(0, 0);
+    EXPECT_EQ(page->GetList()->GetColumnWidth(0), 351);
+    page->ResizeControls(700, 0);
+    EXPECT_EQ(page->GetList()->GetColumnWidth(0), 351);
+    EXPECT_EQ(page->GetList()->width(), start + 700);
     EXPECT_GE(list->GetColumnWidth(0), 351);
+    // A wide first resize: column 0 takes what the others leave, and the
+    // last column ends inside the list even with the timestamp column
+    // widened for the font.
+    auto wide = std::make_unique<CSCCIDefectTab>(tab->GetView());
+    wide->AttachAnchors();
+    wide->Initialize(m_document.get());
+    wide->ResizeControls(700, 0);
+    CSCCIDefectTabListCtrl* wideList = wide->GetList();
+    int32_t columns = 0;
+    for (int32_t column = 0; column < 4; ++column) {
+        columns += wideList->GetColumnWidth(column);
+    }
+    EXPECT_GT(wideList->GetColumnWidth(0), 351);
+    EXPECT_EQ(columns, wideList->width() - 4);
 }
 
 TEST_F(SCCIDefectTabTest, ADoubleClickOnAHeaderDividerFitsTheWidestTextPlus12) {
