@@ -67,8 +67,10 @@ protected:
         m_provider = std::make_unique<CNBTestSccProvider>(NB_TEST_SCC_PROVIDER);
         m_provider->SetCapabilities(0x80);
         m_previousFactory = NBSetSCCControllerFactory({});
+        // As a fresh process has it until the program's start registers
+        // source control.
+        NBSetSCCProviderReachable(false);
         NBRegisterSourceControlEntries();
-        NBSetSCCProviderReachable(true);
     }
     void TearDown() override {
         NBIssueWindowSuite<>::TearDown();
