@@ -296,8 +296,16 @@ void CSCCIDefectTab::Initialize(CDBDoc* document) {
             *indexes[at] = m_pList->InsertColumn(static_cast<int32_t>(at), kColumns[at].heading,
                                                  kListFormatLeft, kColumns[at].width);
         }
-        // The widths were chosen for a smaller font: a date and time of the
-        // user's format must still fit its column.
+        // The widths were chosen for a smaller font: each heading, and a
+        // date and time of the user's format, must still fit its column.
+        for (size_t at = 1; at < std::size(kColumns); ++at) {
+            const int32_t column = static_cast<int32_t>(at);
+            const int32_t headingWidth =
+                m_pList->GetStringWidth(QString::fromLatin1(kColumns[at].heading)) + kColumnMargin;
+            if (m_pList->GetColumnWidth(column) < headingWidth) {
+                m_pList->SetColumnWidth(column, headingWidth);
+            }
+        }
         CHVDateTime sample;
         sample.SetDateTime(2026, 12, 28, 12, 58, 58);
         const int32_t dateWidth =

@@ -611,6 +611,20 @@ TEST_F(SCCIDefectTabTest, TheFirstResizeSizesTheFirstColumnOnceAndNeverBelow351)
     }
     EXPECT_GT(wideList->GetColumnWidth(0), 351);
     EXPECT_EQ(columns, wideList->width() - 4);
+    // In a larger font every heading still fits its column.
+    auto large = std::make_unique<CSCCIDefectTab>(tab->GetView());
+    QFont font = large->font();
+    font.setPointSizeF(font.pointSizeF() * 1.5);
+    large->setFont(font);
+    large->AttachAnchors();
+    large->Initialize(m_document.get());
+    CSCCIDefectTabListCtrl* largeList = large->GetList();
+    for (int32_t column = 1; column < 4; ++column) {
+        const QString heading =
+            largeList->header()->model()->headerData(column, Qt::Horizontal).toString();
+        EXPECT_GE(largeList->GetColumnWidth(column), largeList->GetStringWidth(heading) + 12)
+            << heading.toStdString();
+    }
 }
 
 TEST_F(SCCIDefectTabTest, ADoubleClickOnAHeaderDividerFitsTheWidestTextPlus12) {
