@@ -207,6 +207,12 @@ void CSCCICheckinDialog::InitDialog() {
         m_pKeepCheckedOut->setEnabled(false);
     }
     m_pAdvanced->setVisible(GetFlag() != 0);
+    if (GetFlag() == 0) {
+        // Browse takes the hidden Advanced's place and the path its room.
+        const int shift = m_pAdvanced->geometry().right() - m_pBrowse->geometry().right();
+        m_pBrowse->move(m_pBrowse->x() + shift, m_pBrowse->y());
+        m_pPath->resize(m_pPath->width() + shift, m_pPath->height());
+    }
     setWindowTitle(CaptionForKind(kind));
 }
 
