@@ -503,6 +503,8 @@ TEST_F(ConfigureSCCISheetTest, TheProvidersBrowseAnswerGoesWhereTheKindKeepsIt) 
 
 TEST_F(ConfigureSCCISheetTest, OkSendsTheProjectPartThatASecondClientReadsBack) {
     ASSERT_NO_FATAL_FAILURE(LogOnClient());
+    // As a tab that could not reach the provider left it: the save resets it.
+    NBSetSCCProviderReachable(false);
     std::vector<std::string> listed;
     int32_t event = -1;
     const std::vector<int32_t> sent = RunSheet([&](Sheet& sheet) {
