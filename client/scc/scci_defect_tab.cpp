@@ -414,9 +414,15 @@ void CSCCIDefectTab::ResizeControls(int32_t dx, int32_t dy) {
         m_pList->SetColumnWidth(m_nFileColumn,
                                 std::max(kFirstColumnMinimum, m_pList->width() - margin));
     }
+    m_nButtonShift = dx;
+    PlaceButtons();
+}
+
+void CSCCIDefectTab::PlaceButtons() {
+    // Each from its own place, so a layout that no longer applies goes.
     for (CNBButton* button : {m_pAttach, m_pDetach, m_pGet, m_pCheckIn, m_pCheckOut,
                               m_pUndoCheckOut, m_pViewButton, m_pHistory}) {
-        button->MoveBy(dx, 0, true, false);
+        button->MoveBy(m_nButtonShift, 0, true, false);
     }
     ApplyProviderLayout();
 }
@@ -469,6 +475,9 @@ void CSCCIDefectTab::SetEditable(bool editable) {
 void CSCCIDefectTab::RefreshStatus() {
     CNBWaitCursor wait;
     AcquireController();
+    // The configuration's save may have changed the provider kind.
+    PlaceButtons();
+    SetButtonCaptions();
     if (m_pController != nullptr) {
         m_pController->OpenProject(this, nullptr);
     }

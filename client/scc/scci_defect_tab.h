@@ -141,6 +141,8 @@ public:
     // The document's controller again; the list follows.
     void AcquireController();
     void ApplyProviderLayout();
+    // The buttons at their places for the page's width and the provider.
+    void PlaceButtons();
     void SetButtonCaptions();
 
     void AddFile(const CNBString& fileName);
@@ -275,4 +277,6 @@ private:
     bool m_bFilled = false;
     // The page's size when the anchors were attached; empty before.
     QSize m_initialSize;
+    // How far right the buttons moved with the page's last resize.
+    int32_t m_nButtonShift = 0;
 };

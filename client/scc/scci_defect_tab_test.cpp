@@ -676,6 +676,33 @@ TEST_F(SCCIDefectTabTest, CvsPutsViewAndHistoryInTheCheckOutPlacesAfterEveryResi
                                               "History"}));
 }
 
+TEST_F(SCCIDefectTabTest, ARefreshAfterTheProviderKindChangedFollowsTheNewKindsLayoutAndCaptions) {
+    Open(kSCCProviderPerforce);
+    Cache(7, {});
+    CSCCIDefectTab* tab = OpenTab(7);
+    ASSERT_NE(tab, nullptr);
+    const QRect view = tab->GetButton(kSCCTabIdView)->geometry();
+    struct Step {
+        int32_t kind;
+        bool cvsPlaces;
+        const char* get;
+        const char* checkIn;
+    };
+    // As the configuration sheet's save recreates the controller and
+    // refreshes the open tabs.
+    for (const Step& step : {Step{kSCCProviderCVS, true, "Check out", "Commit"},
+                             Step{kSCCProviderPerforce, false, "Sync", "Submit"}}) {
+        SCOPED_TRACE(step.kind);
+        m_document->CreateSCCController(step.kind);
+        tab->RefreshStatus();
+        EXPECT_EQ(tab->GetButton(kSCCTabIdView)->geometry(),
+                  step.cvsPlaces ? tab->GetButton(kSCCTabIdCheckOut)->geometry() : view);
+        EXPECT_EQ(tab->GetButton(kSCCTabIdCheckOut)->isVisibleTo(tab), !step.cvsPlaces);
+        EXPECT_EQ(tab->GetButton(kSCCTabIdGet)->text(), QString(step.get));
+        EXPECT_EQ(tab->GetButton(kSCCTabIdCheckIn)->text(), QString(step.checkIn));
+    }
+}
+
 TEST_F(SCCIDefectTabTest, AnUnreachableProviderIsReportedOnceUntilTheConfigurationIsSaved) {
     Open(kSCCProviderStarTeam);
     m_provider->SetAnswer("SccOpenProject", -21);
