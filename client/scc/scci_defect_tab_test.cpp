@@ -477,6 +477,19 @@ TEST_F(SCCIDefectTabTest, OneSelectedRowsButtonsFollowItsStatusWord) {
         EXPECT_EQ(Enabled(*tab, kSCCTabIdUndoCheckOut), c.undo);
         EXPECT_EQ(Enabled(*tab, kSCCTabIdView), c.view);
         EXPECT_EQ(Enabled(*tab, kSCCTabIdHistory), c.view);
+        // Each menu item follows its button.
+        const int32_t buttonOfCommand[] = {
+            kSCCTabIdAttach,   kSCCTabIdDetach,       kSCCTabIdGet,  kSCCTabIdCheckIn,
+            kSCCTabIdCheckOut, kSCCTabIdUndoCheckOut, kSCCTabIdView, kSCCTabIdHistory};
+        const std::unique_ptr<QMenu> menu = tab->BuildContextMenu();
+        for (QAction* action : menu->actions()) {
+            if (!action->isSeparator()) {
+                const int32_t command = action->data().toInt();
+                EXPECT_EQ(action->isEnabled(),
+                          Enabled(*tab, buttonOfCommand[command - kSCCTabCommandAttach]))
+                    << action->text().toStdString();
+            }
+        }
         // The whole-selection rules agree for one row.
         tab->RefreshStatus();
         EXPECT_EQ(Enabled(*tab, kSCCTabIdGet), c.get);
