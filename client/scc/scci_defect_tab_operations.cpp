@@ -37,11 +37,7 @@
 #include "common/string_list.h"
 #include "common/time/date_time.h"
 #include "model/defects/defect.h"
-#include "model/fields/record_form.h"
-#include "model/items/security.h"
 #include "model/workflow/defect_workflow.h"
-#include "model/workflow/workflow.h"
-#include "model/workflow/workflow_records.h"
 
 namespace scci_defect_tab_operations {
 
@@ -72,7 +68,6 @@ constexpr char kOpenDenied[] = "Unable to open file because access is denied to 
 constexpr char kOpenNoProgram[] =
     "There is no application associated with the given file name extension.";
 constexpr char kOpenFailed[] = "Unable to open file!";
-constexpr char kDefaultFixEventName[] = "Fix";
 constexpr int32_t kViewNone = 0;
 constexpr int32_t kViewAsText = 1;
 constexpr int32_t kViewOpen = 2;
@@ -464,36 +459,16 @@ void CSCCIDefectTab::OnCheckIn() {
     CDefectView* view = GetView();
     CDefect* defect = view != nullptr ? view->GetDefect() : nullptr;
 
-    CNBString fixEventName = kDefaultFixEventName;
-    int32_t fixEventId = 0;
-    bool fixAllowed = false;
-    const CWorkflow* workflow = document != nullptr ? document->GetWorkflow() : nullptr;
-    if (configuration != nullptr && configuration->IsFixEventEnabled() && workflow != nullptr) {
-        const CEventDefinition* event =
-            workflow->FindEventDefinition(configuration->GetFixEventID());
-        if (event != nullptr) {
-            fixEventName = event->GetName();
-            fixEventId = event->GetRecordID();
-            const CSecurity* security = document->GetSecurity();
-            fixAllowed =
-                security != nullptr && defect != nullptr && security->IsEventAllowed(fixEventId) &&
-                workflow->IsEventAllowedInState(fixEventId, defect->GetCurrentState(),
-                                                defect->IsAssignedToUser(document->GetUserID()));
-        }
-    }
+    const SCCICheckinFixEvent fix =
+        NBSCCCheckinFixEvent(document != nullptr ? document->GetProjectOptions() : nullptr,
+                             document != nullptr ? document->GetWorkflow() : nullptr,
+                             document != nullptr ? document->GetSecurity() : nullptr, defect,
+                             document != nullptr ? document->GetUserID() : 0);
+    const CNBString comment = NBSCCExpandCheckinTemplate(
+        configuration != nullptr ? configuration->GetCheckinTemplate() : CNBString(), defect,
+        document != nullptr ? document->GetLookup() : nullptr);
 
-    CNBString comment;
-    if (configuration != nullptr && !configuration->GetCheckinTemplate().IsEmpty()) {
-        const CNBString& templateText = configuration->GetCheckinTemplate();
-        CRecordForm form;
-        if (form.ExpandTemplate(defect, templateText.GetText(), templateText.GetLength(),
-                                document != nullptr ? document->GetLookup() : nullptr,
-                                false) == CRecordForm::kFormOk) {
-            comment = form.GetText();
-        }
-    }
-
-    CSCCICheckinDialog dialog(fixAllowed, comment, fixEventName, this, controller,
+    CSCCICheckinDialog dialog(fix.allowed, comment, fix.name, this, controller,
                               controller->SupportsCommandOptions(kSCCCommandCheckin) ? 1 : 0, this);
     dialog.SetPath(GetDefaultLocalFolder(true));
     dialog.SetCommentLength(controller->GetCheckinCommentLength());
@@ -502,9 +477,9 @@ void CSCCIDefectTab::OnCheckIn() {
         answer == CSCCICheckinDialog::kResultCheckinFix) {
         CNBString used;
         const bool succeeded = RunCheckIn(dialog, used);
-        if (succeeded && answer == CSCCICheckinDialog::kResultCheckinFix && fixAllowed &&
+        if (succeeded && answer == CSCCICheckinDialog::kResultCheckinFix && fix.allowed &&
             view != nullptr) {
-            view->AddEventFromSourceControl(fixEventId, used.GetText());
+            view->AddEventFromSourceControl(fix.eventId, used.GetText());
         }
     }
     UpdateSelectedRowStatus();
