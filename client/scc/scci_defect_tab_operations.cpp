@@ -521,6 +521,8 @@ bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString& comment) 
             fileComment = commentPrompt.GetComment();
         }
         used = fileComment;
+        // A fresh result per file: a controller does nothing more for a
+        // result that already holds an error, and each file gets its own try.
         result.Reset();
         CNBStringList revisions;
         CHVDateTimeList times;

@@ -318,6 +318,39 @@ TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
     EXPECT_TRUE(a->GetDateFixed().IsSet());
 }
 
+TEST_F(TabOperationsTest, ACheckInThatFailsForOneFileGoesOnWithTheNextAndOpensNoFixEvent) {
+    Attach({Wc("a.c"), Wc("sub/b.c")});
+    // The first row's file is unchanged and fails; the result is fresh for
+    // the second, edited one, which cvs commits.
+    const std::string failing = m_tab->GetList()->GetItemText(0, 0).GetText();
+    const std::string edited = m_tab->GetList()->GetItemText(1, 0).GetText();
+    auto revision = [](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return EntryRevision(path.substr(0, slash), path.substr(slash + 1));
+    };
+    WriteWholeFile(edited, "int edited = 2;\n");
+    Select({Wc("a.c"), Wc("sub/b.c")});
+    m_runner.Queue([](QDialog& dialog) {
+        CommentEdit(dialog, CSCCICheckinDialog::kIdComment)->setPlainText("one of two");
+        Click(dialog, CSCCICheckinDialog::kIdApplyToAll);
+        Click(dialog, CSCCICheckinDialog::kIdCheckinFix);
+    });
+    m_tab->OnCheckIn();
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"File " + failing +
+                                       " was not checked in, because no modifications were made "
+                                       "to it."});
+    EXPECT_EQ(revision(edited), "1.2");
+    EXPECT_EQ(revision(failing), "1.1.1.1");
+    EXPECT_EQ(Issue().GetEventCount(), 0);
+    EXPECT_EQ(m_runner.Titles(), std::vector<std::string>{"Commit File(s)"});
+    const SCCFileRecord* done = Issue().GetSCCFileList().FindFileByName(edited.c_str());
+    const SCCFileRecord* left = Issue().GetSCCFileList().FindFileByName(failing.c_str());
+    ASSERT_TRUE(done != nullptr && left != nullptr);
+    EXPECT_STREQ(done->GetRevisionFixed().GetText(), "1.2");
+    EXPECT_STREQ(left->GetRevisionFixed().GetText(), "");
+}
+
 TEST_F(TabOperationsTest, ViewOfAMissingFileOffersTheGetAndOpensTheFetchedCopyWithItsProgram) {
     CNBDesktopServicesRecorder desktop;
     const std::string question =
