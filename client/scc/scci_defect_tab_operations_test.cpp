@@ -9,9 +9,11 @@
 #include <QComboBox>
 #include <QItemSelectionModel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "client/scc/scc_cmdline_controller.h"
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_get_dialog.h"
+#include "client/scc/scc_history_dialog.h"
 #include "client/scc/scc_result.h"
 #include "client/scc/scc_undo_dialog.h"
 #include "client/scc/scc_view_dialog.h"
@@ -33,6 +36,7 @@
 #include "client/scc/scci_defect_tab_list.h"
 #include "client/scc/tools/cvs_api.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/preview/text_preview.h"
 #include "client/shell/scc_controller_table.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -50,6 +54,15 @@
 namespace scci_defect_tab_operations_test {
 
 CSCCIControllerBase* g_pController = nullptr;
+
+// cvs never calls a file binary; this one says so when told.
+class CBinaryCvsController : public CSCCIMasterController_CmdLineApi {
+public:
+    bool IsFileBinary(const CNBString* path, CSCCIResult* result) override {
+        return m_bBinary || CSCCIMasterController_CmdLineApi::IsFileBinary(path, result);
+    }
+    bool m_bBinary = false;
+};
 
 CSCCIControllerBase* LendController(CDBDoc&, int32_t) {
     return g_pController;
@@ -95,7 +108,7 @@ protected:
         auto record = std::make_unique<SCCIProjectPathRecord>();
         record->SetProjectPath((m_wc + "/").c_str());
         m_paths.AddRecord(std::move(record));
-        m_controller = std::make_unique<CSCCIMasterController_CmdLineApi>();
+        m_controller = std::make_unique<CBinaryCvsController>();
         CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
         configuration->SetProviderKind(kSCCProviderCVS, true);
         configuration->SetProjectName(m_wc.c_str());
@@ -175,7 +188,7 @@ protected:
     std::string m_wc;
     CUserDisplaySettings m_settings;
     SCCIProjectPathRecordList m_paths;
-    std::unique_ptr<CSCCIMasterController_CmdLineApi> m_controller;
+    std::unique_ptr<CBinaryCvsController> m_controller;
     CNBSCCControllerFactory m_previous;
     std::unique_ptr<nb_issue_event_test::EventDocument> m_project;
     CDefectView* m_pView = nullptr;
@@ -382,6 +395,105 @@ TEST_F(TabOperationsTest, ViewOfAMissingFileOffersTheGetAndOpensTheFetchedCopyWi
     EXPECT_EQ(::access(Wc("a.c").c_str(), F_OK), 0);
     EXPECT_EQ(desktop.m_openedFiles, std::vector<QString>{QString::fromStdString(Wc("a.c"))});
     EXPECT_EQ(m_boxes.Texts().size(), 2u);
+}
+
+TEST_F(TabOperationsTest, ViewShowsTextInThePreviewOrOpensTheFileWithItsProgram) {
+    using Viewer = CSCCIViewDialog;
+    struct Case {
+        const char* what;
+        bool binary;
+        int32_t choice;
+        ENBOpenFileResult opened;
+        bool preview;        // a preview window titled with the file part
+        const char* box;     // the one box shown, or none
+        size_t programRuns;  // files handed to the desktop
+    };
+    const Case cases[] = {
+        {"text as text", false, Viewer::kViewViewer, ENBOpenFileResult::kOpened, true, nullptr, 0},
+        // The dialog never offers it for a binary file; the tab still
+        // shows nothing.
+        {"binary as text", true, Viewer::kViewViewer, ENBOpenFileResult::kOpened, false, nullptr,
+         0},
+        {"text opened", false, Viewer::kViewRegisteredApp, ENBOpenFileResult::kOpened, false,
+         nullptr, 1},
+        {"text, no program", false, Viewer::kViewRegisteredApp, ENBOpenFileResult::kNoProgram, true,
+         nullptr, 1},
+        {"binary, no program", true, Viewer::kViewRegisteredApp, ENBOpenFileResult::kNoProgram,
+         false, "There is no application associated with the given file name extension.", 1},
+        {"text, open failed", false, Viewer::kViewRegisteredApp, ENBOpenFileResult::kFailed, false,
+         "Unable to open file!", 1},
+    };
+    Attach({Wc("sub/b.c")});
+    Select({Wc("sub/b.c")});
+    const std::string content = ReadWholeFile(Wc("sub/b.c"));
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        CNBDesktopServicesRecorder desktop;
+        desktop.m_openResult = row.opened;
+        m_boxes.Clear();
+        m_controller->m_bBinary = row.binary;
+        m_runner.Queue([&row](QDialog& dialog) {
+            const int32_t id =
+                row.choice == Viewer::kViewViewer ? Viewer::kIdViewer : Viewer::kIdRegisteredApp;
+            auto* radio = qobject_cast<QAbstractButton*>(NBFindControl(&dialog, id));
+            ASSERT_NE(radio, nullptr);
+            radio->setChecked(true);
+            Click(dialog, Viewer::kIdOk);
+        });
+        m_tab->OnView();
+        EXPECT_EQ(m_boxes.Texts(), row.box != nullptr ? std::vector<std::string>{row.box}
+                                                      : std::vector<std::string>{});
+        EXPECT_EQ(desktop.m_openedFiles.size(), row.programRuns);
+        CTextPreviewWindow* preview = nullptr;
+        for (QMdiSubWindow* window : m_pArea->subWindowList()) {
+            if (auto* found = dynamic_cast<CTextPreviewWindow*>(window)) {
+                EXPECT_EQ(preview, nullptr);
+                preview = found;
+            }
+        }
+        ASSERT_EQ(preview != nullptr, row.preview);
+        if (preview != nullptr) {
+            EXPECT_EQ(preview->windowTitle(), QStringLiteral("View Text - b.c"));
+            auto* edit = qobject_cast<QPlainTextEdit*>(NBFindControl(preview, kIdTextPreviewEdit));
+            ASSERT_NE(edit, nullptr);
+            EXPECT_EQ(edit->toPlainText().toStdString(), content);
+            // The preview saves under its own prompt, and reading never
+            // deleted the working copy.
+            auto* saveAs =
+                qobject_cast<QAbstractButton*>(NBFindControl(preview, kIdTextPreviewSaveAs));
+            ASSERT_NE(saveAs, nullptr);
+            saveAs->click();
+            ASSERT_EQ(desktop.m_fileDialogs.size(), 1u);
+            EXPECT_TRUE(desktop.m_fileDialogs[0].startsWith("Save source file as: | "))
+                << desktop.m_fileDialogs[0].toStdString();
+            EXPECT_EQ(ReadWholeFile(Wc("sub/b.c")), content);
+            delete preview;
+        }
+    }
+}
+
+TEST_F(TabOperationsTest, HistoryListsTheFilesRevisionsFromCvs) {
+    ASSERT_TRUE(m_repo.CommitFile(m_wc, "a.c", "int a = 2;\n", "second")) << m_repo.Error();
+    Attach({Wc("a.c")});
+    Select({Wc("a.c")});
+    std::vector<std::string> versions;
+    std::vector<std::string> comments;
+    m_runner.Queue([&](QDialog& dialog) {
+        auto* history = dynamic_cast<CSCCIHistoryDialog*>(&dialog);
+        ASSERT_NE(history, nullptr);
+        for (int32_t i = 0; i < history->GetEntryCount(); ++i) {
+            versions.push_back(history->GetEntry(i)->m_version.GetText());
+            comments.push_back(history->GetEntry(i)->m_comment.GetText());
+        }
+        Click(dialog, CSCCIHistoryDialog::kIdClose);
+    });
+    m_tab->OnHistory();
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    ASSERT_EQ(m_runner.Titles().size(), 1u);
+    ASSERT_FALSE(versions.empty());
+    EXPECT_EQ(versions.front(), "1.2");
+    EXPECT_EQ(comments.front(), "second");
+    EXPECT_NE(std::find(versions.begin(), versions.end(), "1.1"), versions.end());
 }
 
 TEST_F(TabOperationsTest, CheckInRefusesARowNameThatClimbsOutOfItsFolder) {
