@@ -8,12 +8,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -23,8 +25,11 @@
 #include "client/issues/event_dlg.h"
 #include "client/issues/event_test_document.h"
 #include "client/issues/issue_window_test_suite.h"
+#include "client/scc/provider/hv_scc_controller.h"
+#include "client/scc/provider/scc_api_controller.h"
 #include "client/scc/scc_attach_dialog.h"
 #include "client/scc/scc_checkin_dialog.h"
+#include "client/scc/scc_checkout_dialog.h"
 #include "client/scc/scc_cmdline_controller.h"
 #include "client/scc/scc_configuration.h"
 #include "client/scc/scc_get_dialog.h"
@@ -48,8 +53,10 @@
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
 #include "tests/support/cvs_repository.h"
+#include "tests/support/fake_scc_tool.h"
 #include "tests/support/scripted_modal_runner.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_scc_provider.h"
 
 namespace scci_defect_tab_operations_test {
 
@@ -95,27 +102,23 @@ bool StartsWith(const std::string& text, const std::string& head) {
     return text.compare(0, head.size(), head) == 0;
 }
 
-// An add window on a fresh issue of a project whose controller is cvs over
-// a working copy of its own, and its Source Code page.
-class TabOperationsTest : public NBIssueWindowSuite<> {
+// An add window on a fresh issue of a project whose document lends the
+// test's controller, and its Source Code page.
+class TabWindowSuite : public NBIssueWindowSuite<> {
 protected:
-    void SetUp() override {
-        NBIssueWindowSuite<>::SetUp();
-        ASSERT_TRUE(m_repo.Ok()) << m_repo.Error();
-        m_wc = m_repo.CheckOut("wc1");
-        ASSERT_FALSE(m_wc.empty()) << m_repo.Error();
-        CNBCvsApi::ResetLoginInProgress();
-        auto record = std::make_unique<SCCIProjectPathRecord>();
-        record->SetProjectPath((m_wc + "/").c_str());
-        m_paths.AddRecord(std::move(record));
-        m_controller = std::make_unique<CBinaryCvsController>();
-        CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
-        configuration->SetProviderKind(kSCCProviderCVS, true);
-        configuration->SetProjectName(m_wc.c_str());
-        configuration->SetUserSettings(&m_settings);
-        configuration->SetProjectPaths(&m_paths);
-        m_settings.SetSccDatabasePath(m_repo.Root().c_str());
-        g_pController = m_controller.get();
+    void TearDown() override {
+        NBIssueWindowSuite<>::TearDown();
+        NBSetDefectSourceCodePageCreator({});
+        NBSetSCCControllerFactory(m_previous);
+        g_pController = nullptr;
+    }
+    void CloseDocument() override { m_project.reset(); }
+
+    // The tab binds the controller's configuration to the document: the
+    // login's database and the project's path come from there.
+    void OpenWindow(CSCCIControllerBase* controller, int32_t kind, const std::string& database,
+                    const std::string& projectPath, const char* user = "") {
+        g_pController = controller;
         m_previous = NBSetSCCControllerFactory({LendController, KeepController, nullptr});
         NBSetDefectSourceCodePageCreator([](CDefectView& view) -> QWidget* {
             auto* tab = new CSCCIDefectTab(&view);
@@ -124,23 +127,22 @@ protected:
             return tab;
         });
         m_project = std::make_unique<nb_issue_event_test::EventDocument>();
-        // The tab binds the configuration to the document: the login and
-        // the project's paths come from there.
         CUserDisplaySettings* login = m_project->Doc().EditUserDisplaySettings();
         ASSERT_NE(login, nullptr);
-        login->SetSccDatabasePath(m_repo.Root().c_str());
+        login->SetSccDatabasePath(database.c_str());
+        login->SetSccUserName(user);
         SCCIProjectPathRecordList* paths = m_project->Doc().EditSCCProjectPaths();
         ASSERT_NE(paths, nullptr);
         auto path = std::make_unique<SCCIProjectPathRecord>();
-        path->SetProjectPath((m_wc + "/").c_str());
+        path->SetProjectPath(projectPath.c_str());
         paths->AddRecord(std::move(path));
         // The project's fix event, as the logon would have brought it.
         auto* options = const_cast<CNBDbOptions*>(m_project->Doc().GetProjectOptions());
         ASSERT_NE(options, nullptr);
         options->SetFlag(kOptIncludeFixEvent, true);
         options->SetNumber(kOptFixEventId, nb_issue_event_test::kComment);
-        m_project->Doc().CreateSCCController(kSCCProviderCVS);
-        ASSERT_EQ(m_project->Doc().GetSCCController(), m_controller.get());
+        m_project->Doc().CreateSCCController(kind);
+        ASSERT_EQ(m_project->Doc().GetSCCController(), controller);
         auto* window = new CDefectViewWindow(m_project->Doc());
         ASSERT_TRUE(window->Open());
         window->Setup(m_project->Doc(), kItemModeAdd, nullptr, 1, true, nullptr);
@@ -151,16 +153,8 @@ protected:
         m_tab->AcquireController();
         m_boxes.Clear();
     }
-    void CloseDocument() override { m_project.reset(); }
-    void TearDown() override {
-        NBIssueWindowSuite<>::TearDown();
-        NBSetDefectSourceCodePageCreator({});
-        NBSetSCCControllerFactory(m_previous);
-        g_pController = nullptr;
-    }
 
     CDefect& Issue() { return *m_pView->GetDefect(); }
-    std::string Wc(const std::string& name) const { return m_wc + "/" + name; }
     void Attach(std::initializer_list<std::string> names) {
         for (const std::string& name : names) {
             m_tab->AddFile(name.c_str());
@@ -184,16 +178,42 @@ protected:
         m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCIGetDialog::kIdOk); });
     }
 
-    NBCvsRepository m_repo;
-    std::string m_wc;
-    CUserDisplaySettings m_settings;
-    SCCIProjectPathRecordList m_paths;
-    std::unique_ptr<CBinaryCvsController> m_controller;
     CNBSCCControllerFactory m_previous;
     std::unique_ptr<nb_issue_event_test::EventDocument> m_project;
     CDefectView* m_pView = nullptr;
     CSCCIDefectTab* m_tab = nullptr;
     CNBScriptedModalRunner m_runner;
+};
+
+// The tab over cvs on a working copy of its own (local root).
+class TabOperationsTest : public TabWindowSuite {
+protected:
+    void SetUp() override {
+        TabWindowSuite::SetUp();
+        ASSERT_TRUE(m_repo.Ok()) << m_repo.Error();
+        m_wc = m_repo.CheckOut("wc1");
+        ASSERT_FALSE(m_wc.empty()) << m_repo.Error();
+        CNBCvsApi::ResetLoginInProgress();
+        auto record = std::make_unique<SCCIProjectPathRecord>();
+        record->SetProjectPath((m_wc + "/").c_str());
+        m_paths.AddRecord(std::move(record));
+        m_controller = std::make_unique<CBinaryCvsController>();
+        CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
+        configuration->SetProviderKind(kSCCProviderCVS, true);
+        configuration->SetProjectName(m_wc.c_str());
+        configuration->SetUserSettings(&m_settings);
+        configuration->SetProjectPaths(&m_paths);
+        m_settings.SetSccDatabasePath(m_repo.Root().c_str());
+        OpenWindow(m_controller.get(), kSCCProviderCVS, m_repo.Root(), m_wc + "/");
+    }
+
+    std::string Wc(const std::string& name) const { return m_wc + "/" + name; }
+
+    NBCvsRepository m_repo;
+    std::string m_wc;
+    CUserDisplaySettings m_settings;
+    SCCIProjectPathRecordList m_paths;
+    std::unique_ptr<CBinaryCvsController> m_controller;
 };
 
 TEST_F(TabOperationsTest, DetachWithNothingSelectedSaysSoAndKeepsTheRows) {
@@ -561,6 +581,114 @@ TEST_F(TabOperationsTest, AttachAddsTheChosenFilesOnceEach) {
     m_tab->OnAttach();
     EXPECT_EQ(Issue().GetSCCFileList().GetCount(), attached);
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+}
+
+// The tab over provider libraries: the scripted test provider registered
+// as the kind's library, and a fake p4 where Perforce asks its tool.
+class ProviderTabTest : public TabWindowSuite {
+protected:
+    void SetUp() override {
+        TabWindowSuite::SetUp();
+        ASSERT_TRUE(m_folder.Ok());
+        m_provider = std::make_unique<CNBTestSccProvider>(NB_TEST_SCC_PROVIDER);
+    }
+    void TearDown() override {
+        TabWindowSuite::TearDown();
+        m_controller.reset();
+        m_provider.reset();
+    }
+    template <class TController>
+    void Open(int32_t kind, const char* project, const char* projectPath) {
+        const CNBString name = CSCCIConfiguration::ProviderNameFromKind(kind);
+        ASSERT_TRUE(CNBTestSccProvider::Register(m_folder.Path("machine"), name.GetText(),
+                                                 NB_TEST_SCC_PROVIDER));
+        m_controller = std::make_unique<TController>();
+        CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
+        ASSERT_TRUE(configuration->SetProviderKind(kind, true));
+        configuration->SetProjectName(project);
+        OpenWindow(m_controller.get(), kind, "/db", projectPath, "ann");
+    }
+    // The operation's dialog with its folder emptied, then OK.
+    void QueueEmptyFolderOk(int32_t pathId) {
+        m_runner.Queue([pathId](QDialog& dialog) {
+            auto* path = qobject_cast<QLineEdit*>(NBFindControl(&dialog, pathId));
+            ASSERT_NE(path, nullptr);
+            path->clear();
+            Click(dialog, 1);
+        });
+    }
+
+    NBTempFolder m_folder;
+    NBScopedEnv m_machine{kNBRegistryMachineEnv, m_folder.Path("machine")};
+    std::unique_ptr<CNBTestSccProvider> m_provider;
+    std::unique_ptr<CSCCIControllerBase> m_controller;
+};
+
+TEST_F(ProviderTabTest, BrasswickWithoutAFolderOrWorkingFolderSaysSoForEachFileAndFetchesNothing) {
+    m_provider->SetCapabilities(0x4 | 0x8 | 0x80 | 0x2000000);
+    Open<CSCCIMasterController_HVSccApi>(kSCCProviderBrasswick, "scm.test:7300::main::/src",
+                                         "main::/src");
+    // The provider knows no working folder for the files.
+    Attach({"main::/src/a.c", "main::/src/b.c"});
+    Select({"main::/src/a.c", "main::/src/b.c"});
+    const std::string get =
+        "You did not specify a directory and there is no working directory set.  \nTo Get "
+        "files, you must either select a local directory or set a working directory.";
+    const std::string checkOut =
+        "You did not specify a directory and there is no working directory set.  \nTo Check Out "
+        "files, you must either select a local directory or set a working directory.";
+
+    QueueEmptyFolderOk(CSCCIGetDialog::kIdPath);
+    m_tab->OnGet();
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{get, get}));
+    m_boxes.Clear();
+    QueueEmptyFolderOk(CSCCICheckoutDialog::kIdPath);
+    m_tab->OnCheckOut();
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{checkOut, checkOut}));
+    EXPECT_EQ(m_runner.Titles().size(), 2u);
+    EXPECT_EQ(m_provider->CallCount("SccGet"), 0);
+    EXPECT_EQ(m_provider->CallCount("SccCheckout"), 0);
+}
+
+TEST_F(ProviderTabTest, PerforceChecksInOnlyFilesOfTheDefaultChangelist) {
+    CNBFakeSccTool p4;
+    ASSERT_TRUE(p4.Install(m_folder.Path("p4bin"), "p4"));
+    {
+        CNBKeyStore machine(NBRegHive::kMachine, m_folder.Path("machine"));
+        ASSERT_TRUE(CNBFakeSccTool::RegisterPerforce(machine, p4.GetFolder()));
+    }
+    const std::string ws = m_folder.Path("ws");
+    std::filesystem::create_directories(ws);
+    const std::string inDefault = ws + "/a.c";
+    const std::string numbered = ws + "/b.c";
+    WriteWholeFile(inDefault, "a\n");
+    WriteWholeFile(numbered, "b\n");
+    CNBFakeSccTool::Reply defaultChange;
+    defaultChange.m_strMatch = "fstat " + inDefault;
+    defaultChange.m_strOutput = "... depotFile //depot/a.c\n... change default\n";
+    p4.AddReply(defaultChange);
+    CNBFakeSccTool::Reply otherChange;
+    otherChange.m_strMatch = "fstat " + numbered;
+    otherChange.m_strOutput = "... depotFile //depot/b.c\n... change 42\n";
+    p4.AddReply(otherChange);
+    p4.AddReply(CNBFakeSccTool::Reply{});
+    m_provider->SetCapabilities(0x80);
+    // Both are checked out by the user.
+    m_provider->SetStatus(inDefault.c_str(), 0x1003);
+    m_provider->SetStatus(numbered.c_str(), 0x1003);
+    Open<CSCCIMasterController_SCCAPI>(kSCCProviderPerforce, "$/Proj", (ws + "/").c_str());
+    Attach({inDefault, numbered});
+    Select({inDefault, numbered});
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinDialog::kIdCheckin); });
+    m_tab->OnCheckIn();
+    EXPECT_EQ(m_boxes.Texts(),
+              std::vector<std::string>{"Unable to check in file " + numbered +
+                                       ", because it is not in the default Perforce changelist. "
+                                       "Please move the file to the default changelist and try "
+                                       "the check in again."});
+    EXPECT_EQ(m_provider->CallCount("SccCheckin"), 1);
+    EXPECT_NE(m_provider->LastCall("SccCheckin").find(inDefault), std::string::npos)
+        << m_provider->LastCall("SccCheckin");
 }
 
 }  // namespace scci_defect_tab_operations_test
