@@ -331,9 +331,10 @@ int32_t NBSCCConfirmLocalOverwrite(CSCCIControllerBase* controller, const CNBStr
         return kSCCOverwriteYes;
     }
     constexpr uint32_t kQuestion = kMbYesNoCancel | kMbDefButton2;
-    if (!skipDifferenceTest && controller != nullptr) {
+    if (controller != nullptr) {
         CSCCIResult result;
-        if (controller->IsFileDifferent(&fileName, &localPath, &result)) {
+        // The provider is asked in every case; a skipped test ignores the answer.
+        if (controller->IsFileDifferent(&fileName, &localPath, &result) && !skipDifferenceTest) {
             switch (result.GetCode()) {
                 case kSCCResultFileNotInProvider:
                     NBSCCShowTabMessage(tab_messages::Fill(

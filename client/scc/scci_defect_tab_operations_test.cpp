@@ -3,6 +3,8 @@
 // scripted runner, the message boxes recorded.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <QAbstractButton>
@@ -62,13 +64,20 @@ namespace scci_defect_tab_operations_test {
 
 CSCCIControllerBase* g_pController = nullptr;
 
-// cvs never calls a file binary; this one says so when told.
-class CBinaryCvsController : public CSCCIMasterController_CmdLineApi {
+// cvs that calls a file binary when told (cvs itself never does) and
+// counts its difference tests.
+class CTestCvsController : public CSCCIMasterController_CmdLineApi {
 public:
     bool IsFileBinary(const CNBString* path, CSCCIResult* result) override {
         return m_bBinary || CSCCIMasterController_CmdLineApi::IsFileBinary(path, result);
     }
+    bool IsFileDifferent(const CNBString* path, const CNBString* localPath,
+                         CSCCIResult* result) override {
+        ++m_nDifferenceTests;
+        return CSCCIMasterController_CmdLineApi::IsFileDifferent(path, localPath, result);
+    }
     bool m_bBinary = false;
+    int32_t m_nDifferenceTests = 0;
 };
 
 CSCCIControllerBase* LendController(CDBDoc&, int32_t) {
@@ -197,7 +206,7 @@ protected:
         auto record = std::make_unique<SCCIProjectPathRecord>();
         record->SetProjectPath((m_wc + "/").c_str());
         m_paths.AddRecord(std::move(record));
-        m_controller = std::make_unique<CBinaryCvsController>();
+        m_controller = std::make_unique<CTestCvsController>();
         CSCCIConfiguration* configuration = m_controller->GetConfigurationController();
         configuration->SetProviderKind(kSCCProviderCVS, true);
         configuration->SetProjectName(m_wc.c_str());
@@ -213,7 +222,7 @@ protected:
     std::string m_wc;
     CUserDisplaySettings m_settings;
     SCCIProjectPathRecordList m_paths;
-    std::unique_ptr<CBinaryCvsController> m_controller;
+    std::unique_ptr<CTestCvsController> m_controller;
 };
 
 TEST_F(TabOperationsTest, DetachWithNothingSelectedSaysSoAndKeepsTheRows) {
@@ -265,6 +274,99 @@ TEST_F(TabOperationsTest, GetOfEditedFilesAsksAndCancelLeavesEveryFileYesReplace
     EXPECT_EQ(m_boxes.Texts().size(), 3u);
     EXPECT_EQ(ReadWholeFile(Wc("a.c")), a);
     EXPECT_EQ(ReadWholeFile(Wc("sub/b.c")), b);
+}
+
+TEST_F(TabOperationsTest, OnlyAWritableCopyIsAskedAboutAndCvsDiffDecidesTheQuestion) {
+    enum class Op { Get, CheckOutAsk, CheckOutSkip, Undo };
+    enum class Copy { Unchanged, Edited, EditedReadOnly };
+    enum class Asked { None, Modified, Writable };
+    enum class After { Any, Edited, Fetched };
+    struct Case {
+        const char* what;
+        Op op;
+        Copy copy;
+        Asked asked;    // answered No
+        int32_t diffs;  // difference tests run
+        After after;
+    };
+    const Case cases[] = {
+        // cvs's Get asks no writable question.
+        {"get, unchanged", Op::Get, Copy::Unchanged, Asked::None, 1, After::Fetched},
+        {"get, edited", Op::Get, Copy::Edited, Asked::Modified, 1, After::Edited},
+        {"get, read-only", Op::Get, Copy::EditedReadOnly, Asked::None, 0, After::Fetched},
+        {"check out, ask, unchanged", Op::CheckOutAsk, Copy::Unchanged, Asked::Writable, 1,
+         After::Any},
+        {"check out, ask, edited", Op::CheckOutAsk, Copy::Edited, Asked::Modified, 1,
+         After::Edited},
+        {"check out, ask, read-only", Op::CheckOutAsk, Copy::EditedReadOnly, Asked::None, 0,
+         After::Any},
+        // Skip asks nothing and leaves a writable copy alone; the provider
+        // is still asked.
+        {"check out, skip, edited", Op::CheckOutSkip, Copy::Edited, Asked::None, 1, After::Edited},
+        {"undo, edited", Op::Undo, Copy::Edited, Asked::Modified, 1, After::Edited},
+        {"undo, read-only", Op::Undo, Copy::EditedReadOnly, Asked::None, 0, After::Any},
+    };
+    const std::string file = Wc("a.c");
+    const std::string committed = ReadWholeFile(file);
+    Attach({file});
+    Select({file});
+    auto choose = [this](int32_t comboId, const char* text, int32_t ok) {
+        m_runner.Queue([comboId, text, ok](QDialog& dialog) {
+            auto* combo = qobject_cast<QComboBox*>(NBFindControl(&dialog, comboId));
+            ASSERT_NE(combo, nullptr);
+            ASSERT_GE(combo->findText(text), 0) << text;
+            combo->setCurrentIndex(combo->findText(text));
+            Click(dialog, ok);
+        });
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        ::chmod(file.c_str(), 0644);
+        WriteWholeFile(file, row.copy == Copy::Unchanged ? committed : "edited\n");
+        // cvs takes a copy whose time equals its entry's for unchanged, and
+        // records the time of a copy it found unchanged: a time of each
+        // row's own makes it compare the text.
+        const time_t when = 1000000000 + 100 * static_cast<time_t>(&row - cases);
+        const struct timeval times[2] = {{when, 0}, {when, 0}};
+        ASSERT_EQ(::utimes(file.c_str(), times), 0);
+        if (row.copy == Copy::EditedReadOnly) {
+            ::chmod(file.c_str(), 0444);
+        }
+        m_boxes.Clear();
+        m_boxes.QueueAnswer(kIdNo);
+        m_controller->m_nDifferenceTests = 0;
+        switch (row.op) {
+            case Op::Get:
+                QueueGetDialogOk();
+                m_tab->OnGet();
+                break;
+            case Op::CheckOutAsk:
+            case Op::CheckOutSkip:
+                choose(CSCCICheckoutDialog::kIdReplaceWritable,
+                       row.op == Op::CheckOutAsk ? "Ask" : "Skip", CSCCICheckoutDialog::kIdOk);
+                m_tab->OnCheckOut();
+                break;
+            case Op::Undo:
+                choose(CSCCIUnCheckoutDialog::kIdLocalFile, "Replace",
+                       CSCCIUnCheckoutDialog::kIdOk);
+                m_tab->OnUndoCheckOut();
+                break;
+        }
+        std::vector<std::string> texts;
+        if (row.asked == Asked::Modified) {
+            texts.push_back("Local file " + file +
+                            " has been modified.  Do you wish to overwrite this file and lose all "
+                            "local changes?\n");
+        } else if (row.asked == Asked::Writable) {
+            texts.push_back("Local file " + file +
+                            " is writable. Do you wish to overwrite this file?");
+        }
+        EXPECT_EQ(m_boxes.Texts(), texts);
+        EXPECT_EQ(m_controller->m_nDifferenceTests, row.diffs);
+        if (row.after != After::Any) {
+            EXPECT_EQ(ReadWholeFile(file), row.after == After::Edited ? "edited\n" : committed);
+        }
+    }
 }
 
 TEST_F(TabOperationsTest, CheckInAsksForEachFilesCommentUnlessOneFileAndCancelCommitsNothing) {
