@@ -529,8 +529,10 @@ bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString& comment) 
         if (controller->CheckinFile(this, &name, &localFolder, &fileComment,
                                     dialog.GetKeepCheckedOut(), dialog.GetRemoveLocalFile(),
                                     &revisions, &times, &result)) {
-            // Only what the provider answered reaches the row.
-            if (revisions.GetCount() > 0 && times.GetCount() > 0) {
+            // Only what the provider answered reaches the row: some
+            // libraries answer an empty revision, which is no answer.
+            if (revisions.GetCount() > 0 && times.GetCount() > 0 &&
+                !revisions.GetAt(1)->IsEmpty()) {
                 RecordCheckIn(name, *revisions.GetAt(1), *times.GetAt(1));
             }
         } else {

@@ -793,4 +793,27 @@ TEST_F(ProviderTabTest, PerforceChecksInOnlyFilesOfTheDefaultChangelist) {
         << m_provider->LastCall("SccCheckin");
 }
 
+TEST_F(ProviderTabTest, ACheckInWithoutARevisionFromTheProviderLeavesTheRowAsItWas) {
+    // StarTeam's library answers no revision for a checked-in file.
+    const std::string ws = m_folder.Path("ws");
+    std::filesystem::create_directories(ws);
+    const std::string file = ws + "/a.c";
+    WriteWholeFile(file, "a\n");
+    m_provider->SetCapabilities(0x80);
+    // Checked out by the user and modified.
+    m_provider->SetStatus(file.c_str(), 0x1003 | 0x0800);
+    Open<CSCCIMasterController_SCCAPI>(kSCCProviderStarTeam, "$/Proj", (ws + "/").c_str());
+    Attach({file});
+    Select({file});
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinDialog::kIdCheckin); });
+    m_tab->OnCheckIn();
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    EXPECT_EQ(m_provider->CallCount("SccCheckin"), 1);
+    const SCCFileRecord* record = Issue().GetSCCFileList().FindFileByName(file.c_str());
+    ASSERT_NE(record, nullptr);
+    EXPECT_STREQ(record->GetRevisionFixed().GetText(), "");
+    EXPECT_FALSE(record->GetDateFixed().IsSet());
+    EXPECT_STREQ(m_tab->GetList()->GetItemText(0, 2).GetText(), "");
+}
+
 }  // namespace scci_defect_tab_operations_test
