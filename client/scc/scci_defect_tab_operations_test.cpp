@@ -64,6 +64,13 @@ namespace scci_defect_tab_operations_test {
 
 CSCCIControllerBase* g_pController = nullptr;
 
+constexpr char kGetNoFolder[] =
+    "You did not specify a directory and there is no working directory set.  \nTo Get files, you "
+    "must either select a local directory or set a working directory.";
+constexpr char kCheckOutNoFolder[] =
+    "You did not specify a directory and there is no working directory set.  \nTo Check Out "
+    "files, you must either select a local directory or set a working directory.";
+
 // cvs that calls a file binary when told (cvs itself never does) and
 // counts its difference tests.
 class CTestCvsController : public CSCCIMasterController_CmdLineApi {
@@ -185,6 +192,15 @@ protected:
     }
     void QueueGetDialogOk() {
         m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCIGetDialog::kIdOk); });
+    }
+    // The operation's dialog with its folder emptied, then OK.
+    void QueueEmptyFolderOk(int32_t pathId) {
+        m_runner.Queue([pathId](QDialog& dialog) {
+            auto* path = qobject_cast<QLineEdit*>(NBFindControl(&dialog, pathId));
+            ASSERT_NE(path, nullptr);
+            path->clear();
+            Click(dialog, 1);
+        });
     }
 
     CNBSCCControllerFactory m_previous;
@@ -710,15 +726,6 @@ protected:
         configuration->SetProjectName(project);
         OpenWindow(m_controller.get(), kind, "/db", projectPath, "ann");
     }
-    // The operation's dialog with its folder emptied, then OK.
-    void QueueEmptyFolderOk(int32_t pathId) {
-        m_runner.Queue([pathId](QDialog& dialog) {
-            auto* path = qobject_cast<QLineEdit*>(NBFindControl(&dialog, pathId));
-            ASSERT_NE(path, nullptr);
-            path->clear();
-            Click(dialog, 1);
-        });
-    }
 
     NBTempFolder m_folder;
     NBScopedEnv m_machine{kNBRegistryMachineEnv, m_folder.Path("machine")};
@@ -733,12 +740,8 @@ TEST_F(ProviderTabTest, BrasswickWithoutAFolderOrWorkingFolderSaysSoForEachFileA
     // The provider knows no working folder for the files.
     Attach({"main::/src/a.c", "main::/src/b.c"});
     Select({"main::/src/a.c", "main::/src/b.c"});
-    const std::string get =
-        "You did not specify a directory and there is no working directory set.  \nTo Get "
-        "files, you must either select a local directory or set a working directory.";
-    const std::string checkOut =
-        "You did not specify a directory and there is no working directory set.  \nTo Check Out "
-        "files, you must either select a local directory or set a working directory.";
+    const std::string get = kGetNoFolder;
+    const std::string checkOut = kCheckOutNoFolder;
 
     QueueEmptyFolderOk(CSCCIGetDialog::kIdPath);
     m_tab->OnGet();
@@ -814,6 +817,58 @@ TEST_F(ProviderTabTest, ACheckInWithoutARevisionFromTheProviderLeavesTheRowAsItW
     EXPECT_STREQ(record->GetRevisionFixed().GetText(), "");
     EXPECT_FALSE(record->GetDateFixed().IsSet());
     EXPECT_STREQ(m_tab->GetList()->GetItemText(0, 2).GetText(), "");
+}
+
+// SourceOffSite through the fake soscmd, which knows no working folder.
+class SosTabTest : public TabWindowSuite {
+protected:
+    void SetUp() override {
+        TabWindowSuite::SetUp();
+        ASSERT_TRUE(m_home.Ok());
+        ASSERT_TRUE(m_tool.Install(m_home.ToolFolder(), "soscmd"));
+        CNBKeyStore machine = m_home.Machine();
+        const std::string name =
+            CSCCIConfiguration::ProviderNameFromKind(kSCCProviderSourceOffSite).GetText();
+        ASSERT_TRUE(machine.SetText(kSCCInstalledProvidersKeyPath, name,
+                                    "Software\\SourceOffSite\\SourceOffSite"));
+        ASSERT_TRUE(CNBFakeSccTool::RegisterSos(machine, m_home.ToolFolder()));
+        CNBFakeSccTool::Reply tree;
+        tree.m_strMatch = "GetProjectTree";
+        tree.m_strOutput = "$/\n    Proj\n";
+        m_tool.AddReply(tree);
+        m_tool.AddReply(CNBFakeSccTool::Reply{});
+        CSCCIConfiguration* configuration = m_controller.GetConfigurationController();
+        ASSERT_TRUE(configuration->SetProviderKind(kSCCProviderSourceOffSite, true));
+        configuration->SetProjectName("sos.example:8890");
+        OpenWindow(&m_controller, kSCCProviderSourceOffSite, "Main", "$/Proj/", "ann");
+    }
+    // The soscmd commands run, by their command word.
+    size_t Runs(const std::string& command) {
+        size_t runs = 0;
+        for (const CNBFakeSccTool::Call& call : m_tool.ReadCalls()) {
+            runs += std::count(call.m_argv.begin(), call.m_argv.end(), command);
+        }
+        return runs;
+    }
+
+    CNBFakeSccToolHome m_home;
+    CNBFakeSccTool m_tool;
+    CSCCIMasterController_CmdLineApi m_controller;
+};
+
+TEST_F(SosTabTest, WithoutAFolderOrWorkingFolderGetAndCheckOutSaySoForEachFileAndRunNothing) {
+    Attach({"$/Proj/a.c", "$/Proj/b.c"});
+    Select({"$/Proj/a.c", "$/Proj/b.c"});
+    QueueEmptyFolderOk(CSCCIGetDialog::kIdPath);
+    m_tab->OnGet();
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{kGetNoFolder, kGetNoFolder}));
+    m_boxes.Clear();
+    QueueEmptyFolderOk(CSCCICheckoutDialog::kIdPath);
+    m_tab->OnCheckOut();
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{kCheckOutNoFolder, kCheckOutNoFolder}));
+    EXPECT_EQ(m_runner.Titles().size(), 2u);
+    EXPECT_EQ(Runs("GetFile"), 0u);
+    EXPECT_EQ(Runs("CheckoutFile"), 0u);
 }
 
 }  // namespace scci_defect_tab_operations_test
