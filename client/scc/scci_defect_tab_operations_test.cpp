@@ -441,6 +441,29 @@ TEST_F(TabOperationsTest, CheckInAsksForEachFilesCommentUnlessOneFileAndCancelCo
     EXPECT_STREQ(b->GetRevisionFixed().GetText(), "1.2");
 }
 
+TEST_F(TabOperationsTest, CancelInALaterCommentPromptKeepsTheFilesBeforeItAndOpensNoFixEvent) {
+    WriteWholeFile(Wc("a.c"), "int a = 2;\n");
+    WriteWholeFile(Wc("sub/b.c"), "int b = 2;\n");
+    Attach({Wc("a.c"), Wc("sub/b.c")});
+    const std::string first = m_tab->GetList()->GetItemText(0, 0).GetText();
+    const std::string second = m_tab->GetList()->GetItemText(1, 0).GetText();
+    auto revision = [](const std::string& path) {
+        const size_t slash = path.rfind('/');
+        return EntryRevision(path.substr(0, slash), path.substr(slash + 1));
+    };
+    Select({Wc("a.c"), Wc("sub/b.c")});
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinDialog::kIdCheckinFix); });
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinCommentPrompt::kIdOk); });
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckinCommentPrompt::kIdCancel); });
+    m_tab->OnCheckIn();
+    EXPECT_EQ(m_runner.Titles(),
+              (std::vector<std::string>{"Commit File(s)", "Check in Comment", "Check in Comment"}));
+    EXPECT_EQ(revision(first), "1.2");
+    EXPECT_EQ(revision(second), "1.1.1.1");
+    EXPECT_EQ(Issue().GetEventCount(), 0);
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+}
+
 TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
     Attach({Wc("a.c")});
     Select({Wc("a.c")});
@@ -533,6 +556,26 @@ TEST_F(TabOperationsTest, ViewOfAMissingFileOffersTheGetAndOpensTheFetchedCopyWi
     EXPECT_EQ(::access(Wc("a.c").c_str(), F_OK), 0);
     EXPECT_EQ(desktop.m_openedFiles, std::vector<QString>{QString::fromStdString(Wc("a.c"))});
     EXPECT_EQ(m_boxes.Texts().size(), 2u);
+}
+
+TEST_F(TabOperationsTest, ViewOfAMissingFileWhoseGetFailsEndsWithTheGetsMessage) {
+    CNBDesktopServicesRecorder desktop;
+    // Never in the repository: cvs cannot fetch it.
+    Attach({Wc("none.c")});
+    Select({Wc("none.c")});
+    m_runner.Queue([](QDialog& dialog) {
+        Click(dialog, CSCCIViewDialog::kIdRegisteredApp);
+        Click(dialog, CSCCIViewDialog::kIdOk);
+    });
+    QueueGetDialogOk();
+    m_boxes.QueueAnswer(kIdYes);
+    m_tab->OnView();
+    ASSERT_EQ(m_boxes.Texts().size(), 2u);
+    EXPECT_TRUE(StartsWith(m_boxes.Texts()[0], "The selected file does not exist"));
+    EXPECT_TRUE(StartsWith(m_boxes.Texts()[1], "Unable to get file " + Wc("none.c")))
+        << m_boxes.Texts()[1];
+    EXPECT_TRUE(desktop.m_openedFiles.empty());
+    EXPECT_NE(::access(Wc("none.c").c_str(), F_OK), 0);
 }
 
 TEST_F(TabOperationsTest, ViewShowsTextInThePreviewOrOpensTheFileWithItsProgram) {
