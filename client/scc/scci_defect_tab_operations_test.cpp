@@ -464,6 +464,23 @@ TEST_F(TabOperationsTest, CancelInALaterCommentPromptKeepsTheFilesBeforeItAndOpe
     EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
 }
 
+TEST_F(TabOperationsTest, CheckInProposesTheProjectsTemplateExpandedAgainstTheIssue) {
+    auto* options = const_cast<CNBDbOptions*>(m_project->Doc().GetProjectOptions());
+    options->SetText(kOptSccCommentsTemplate, "Fixes: %SUMM%");
+    m_controller->GetConfigurationController()->Reload(false);
+    Issue().SetSummary("Crash on save");
+    Attach({Wc("a.c")});
+    Select({Wc("a.c")});
+    std::string proposed;
+    m_runner.Queue([&proposed](QDialog& dialog) {
+        proposed = CommentEdit(dialog, CSCCICheckinDialog::kIdComment)->toPlainText().toStdString();
+        Click(dialog, CSCCICheckinDialog::kIdCancel);
+    });
+    m_tab->OnCheckIn();
+    EXPECT_EQ(proposed, "Fixes: Crash on save");
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.1.1.1");
+}
+
 TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
     Attach({Wc("a.c")});
     Select({Wc("a.c")});
