@@ -670,7 +670,7 @@ TEST_F(TabOperationsTest, ViewShowsTextInThePreviewOrOpensTheFileWithItsProgram)
     }
 }
 
-TEST_F(TabOperationsTest, HistoryListsTheFilesRevisionsFromCvs) {
+TEST_F(TabOperationsTest, HistoryListsTheFilesRevisionsFromCvsOrSaysItCannotFindTheFile) {
     ASSERT_TRUE(m_repo.CommitFile(m_wc, "a.c", "int a = 2;\n", "second")) << m_repo.Error();
     Attach({Wc("a.c")});
     Select({Wc("a.c")});
@@ -692,6 +692,15 @@ TEST_F(TabOperationsTest, HistoryListsTheFilesRevisionsFromCvs) {
     EXPECT_EQ(versions.front(), "1.2");
     EXPECT_EQ(comments.front(), "second");
     EXPECT_NE(std::find(versions.begin(), versions.end(), "1.1"), versions.end());
+
+    // A file cvs does not know: the history's message, no window.
+    Attach({Wc("none.c")});
+    Select({Wc("none.c")});
+    m_tab->OnHistory();
+    EXPECT_EQ(m_runner.Titles().size(), 1u);
+    EXPECT_EQ(m_boxes.Texts(), std::vector<std::string>{"Unable to find the file " + Wc("none.c") +
+                                                        ". Make sure that the path given is "
+                                                        "valid."});
 }
 
 TEST_F(TabOperationsTest, CheckInRefusesARowNameThatClimbsOutOfItsFolder) {
