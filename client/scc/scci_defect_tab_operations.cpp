@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include <QDir>
@@ -511,9 +513,12 @@ bool CSCCIDefectTab::RunCheckIn(CSCCICheckinDialog& dialog, CNBString& comment) 
         }
         CNBString fileComment = dialog.GetComment();
         if (prompt) {
-            CSCCICheckinCommentPrompt commentPrompt(
-                static_cast<int16_t>(controller->GetCheckinCommentLength()), name,
-                dialog.GetComment(), this);
+            // The prompt's limit is 16-bit: a longer one (PVCS's 65535) is
+            // held at the most it takes, never wrapped to a short default.
+            const int32_t limit = std::clamp<int32_t>(controller->GetCheckinCommentLength(), 0,
+                                                      std::numeric_limits<int16_t>::max());
+            CSCCICheckinCommentPrompt commentPrompt(static_cast<int16_t>(limit), name,
+                                                    dialog.GetComment(), this);
             if (commentPrompt.DoModal() != 1) {
                 succeeded = false;
                 break;

@@ -14,6 +14,7 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <algorithm>
@@ -71,8 +72,8 @@ constexpr char kCheckOutNoFolder[] =
     "You did not specify a directory and there is no working directory set.  \nTo Check Out "
     "files, you must either select a local directory or set a working directory.";
 
-// cvs that calls a file binary when told (cvs itself never does) and
-// counts its difference tests.
+// cvs that calls a file binary when told (cvs itself never does), takes
+// another comment limit when told, and counts its difference tests.
 class CTestCvsController : public CSCCIMasterController_CmdLineApi {
 public:
     bool IsFileBinary(const CNBString* path, CSCCIResult* result) override {
@@ -83,8 +84,14 @@ public:
         ++m_nDifferenceTests;
         return CSCCIMasterController_CmdLineApi::IsFileDifferent(path, localPath, result);
     }
+    // 0: cvs's own.
+    int32_t GetCheckinCommentLength() override {
+        return m_nCommentLimit != 0 ? m_nCommentLimit
+                                    : CSCCIMasterController_CmdLineApi::GetCheckinCommentLength();
+    }
     bool m_bBinary = false;
     int32_t m_nDifferenceTests = 0;
+    int32_t m_nCommentLimit = 0;
 };
 
 CSCCIControllerBase* LendController(CDBDoc&, int32_t) {
@@ -479,6 +486,34 @@ TEST_F(TabOperationsTest, CheckInProposesTheProjectsTemplateExpandedAgainstTheIs
     m_tab->OnCheckIn();
     EXPECT_EQ(proposed, "Fixes: Crash on save");
     EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.1.1.1");
+}
+
+TEST_F(TabOperationsTest, AFileCommentPromptKeepsTheWholeCommentUnderALongProviderLimit) {
+    // PVCS's limit: 65535 characters, past what a 16-bit limit holds.
+    m_controller->m_nCommentLimit = 65535;
+    WriteWholeFile(Wc("a.c"), "int a = 2;\n");
+    WriteWholeFile(Wc("sub/b.c"), "int b = 2;\n");
+    Attach({Wc("a.c"), Wc("sub/b.c")});
+    Select({Wc("a.c"), Wc("sub/b.c")});
+    const QString comment(2000, QChar('x'));
+    std::vector<qsizetype> prompted;
+    m_runner.Queue([&comment](QDialog& dialog) {
+        CommentEdit(dialog, CSCCICheckinDialog::kIdComment)->setPlainText(comment);
+        Click(dialog, CSCCICheckinDialog::kIdCheckin);
+    });
+    for (int i = 0; i < 2; ++i) {
+        m_runner.Queue([&prompted](QDialog& dialog) {
+            // One more character typed at the end.
+            QPlainTextEdit* edit = CommentEdit(dialog, CSCCICheckinCommentPrompt::kIdComment);
+            edit->moveCursor(QTextCursor::End);
+            edit->insertPlainText("y");
+            prompted.push_back(edit->toPlainText().size());
+            Click(dialog, CSCCICheckinCommentPrompt::kIdOk);
+        });
+    }
+    m_tab->OnCheckIn();
+    EXPECT_EQ(prompted, (std::vector<qsizetype>{2001, 2001}));
+    EXPECT_EQ(EntryRevision(m_wc, "a.c"), "1.2");
 }
 
 TEST_F(TabOperationsTest, CheckInAndFixOpensTheFixEventOnlyAfterFullSuccess) {
