@@ -975,4 +975,31 @@ TEST_F(SosTabTest, WithoutAFolderOrWorkingFolderGetAndCheckOutSaySoForEachFileAn
     EXPECT_EQ(Runs("CheckoutFile"), 0u);
 }
 
+TEST_F(ProviderTabTest, ClearCaseAsksBeforeGetOrUndoReplacesAWritableCopyNamedByItsPath) {
+    // The library names files by their local paths, and knows no working
+    // folder for them.
+    const std::string ws = m_folder.Path("ws");
+    std::filesystem::create_directories(ws);
+    const std::string file = ws + "/a.c";
+    WriteWholeFile(file, "mine\n");
+    m_provider->SetCapabilities(0x80);
+    m_provider->SetStatus(file.c_str(), 0x1003);
+    Open<CSCCIMasterController_SCCAPI>(kSCCProviderClearCase, "$/Proj", (ws + "/").c_str());
+    Attach({file});
+    Select({file});
+    const std::string question = "Local file " + file +
+                                 " may have been modified.  Do you wish to overwrite this file "
+                                 "and lose any local changes you may have made?\n";
+    m_boxes.QueueAnswer(kIdNo);
+    QueueGetDialogOk();
+    m_tab->OnGet();
+    m_boxes.QueueAnswer(kIdNo);
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCIUnCheckoutDialog::kIdOk); });
+    m_tab->OnUndoCheckOut();
+    EXPECT_EQ(m_boxes.Texts(), (std::vector<std::string>{question, question}));
+    EXPECT_EQ(m_provider->CallCount("SccGet"), 0);
+    EXPECT_EQ(m_provider->CallCount("SccUncheckout"), 0);
+    EXPECT_EQ(ReadWholeFile(file), "mine\n");
+}
+
 }  // namespace scci_defect_tab_operations_test
