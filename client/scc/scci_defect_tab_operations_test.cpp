@@ -1002,4 +1002,28 @@ TEST_F(ProviderTabTest, ClearCaseAsksBeforeGetOrUndoReplacesAWritableCopyNamedBy
     EXPECT_EQ(ReadWholeFile(file), "mine\n");
 }
 
+TEST_F(ProviderTabTest, StarTeamUnlocksAndChecksOutADifferentCopyWithoutAsking) {
+    const std::string ws = m_folder.Path("ws");
+    std::filesystem::create_directories(ws);
+    const std::string file = ws + "/a.c";
+    WriteWholeFile(file, "mine\n");
+    // The library's quick diff calls the copy different: another kind would
+    // ask before replacing it.
+    m_provider->SetCapabilities(0x80 | 0x4);
+    m_provider->SetAnswer("SccDiff", 6);
+    m_provider->SetStatus(file.c_str(), 0x1003);
+    Open<CSCCIMasterController_SCCAPI>(kSCCProviderStarTeam, "$/Proj", (ws + "/").c_str());
+    Attach({file});
+    Select({file});
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCIUnCheckoutDialog::kIdOk); });
+    m_tab->OnUndoCheckOut();
+    m_runner.Queue([](QDialog& dialog) { Click(dialog, CSCCICheckoutDialog::kIdOk); });
+    m_tab->OnCheckOut();
+    EXPECT_EQ(m_runner.Titles(),
+              (std::vector<std::string>{"Unlock File(s)", "Check out File(s) with Lock"}));
+    EXPECT_TRUE(m_boxes.Texts().empty()) << m_boxes.Texts()[0];
+    EXPECT_EQ(m_provider->CallCount("SccUncheckout"), 1);
+    EXPECT_EQ(m_provider->CallCount("SccCheckout"), 1);
+}
+
 }  // namespace scci_defect_tab_operations_test
