@@ -174,6 +174,10 @@ protected:
         m_tab = dynamic_cast<CSCCIDefectTab*>(m_pView->GetSourceCodePage());
         ASSERT_NE(m_tab, nullptr);
         m_tab->AcquireController();
+        // Open, as the attach dialog leaves it: rows then show the
+        // provider's status instead of going grey.
+        CSCCIResult opened;
+        ASSERT_TRUE(controller->OpenProject(nullptr, &opened)) << opened.GetMessage().GetText();
         m_boxes.Clear();
     }
 
