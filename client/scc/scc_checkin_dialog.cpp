@@ -29,12 +29,6 @@ constexpr int32_t kPromptHeight = 220;
 // The fix button's label names the event on its second line.
 constexpr int32_t kFixLabelRoom = 100;
 
-int32_t ProviderKindOf(CSCCIControllerBase* controller) {
-    const CSCCIConfiguration* configuration =
-        controller != nullptr ? controller->GetConfigurationController() : nullptr;
-    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
-}
-
 // A plain-text edit has no length limit of its own: cut what goes past it,
 // keeping the cursor where the typing ended.
 void LimitPlainText(QPlainTextEdit* edit, int32_t limit) {
@@ -112,7 +106,7 @@ CSCCICheckinDialog::CSCCICheckinDialog(bool fixAllowed, const CNBString& comment
       m_comment(comment),
       m_fixEventName(fixEventName) {
     using namespace scc_checkin_dialog;
-    setWindowTitle(CaptionForKind(ProviderKindOf(controller)));
+    setWindowTitle(CaptionForKind(NBSCCProviderKindOf(controller)));
     setFixedSize(kCheckinDialogWidth, kCheckinDialogHeight);
     auto* pathLabel = new QLabel("Path", this);
     pathLabel->setGeometry(10, 11, 40, 20);
@@ -185,7 +179,7 @@ void CSCCICheckinDialog::InitDialog() {
         return;
     }
     m_bInitialized = true;
-    const int32_t kind = ProviderKindOf(GetController());
+    const int32_t kind = NBSCCProviderKindOf(GetController());
     const bool pathChosen = kind == kSCCProviderSourceSafe;
     m_pPath->setReadOnly(!pathChosen);
     m_pBrowse->setEnabled(pathChosen);

@@ -20,12 +20,6 @@ namespace scc_checkout_dialog {
 constexpr int32_t kCheckoutDialogWidth = 500;
 constexpr int32_t kCheckoutDialogHeight = 196;
 
-int32_t ProviderKindOf(CSCCIControllerBase* controller) {
-    const CSCCIConfiguration* configuration =
-        controller != nullptr ? controller->GetConfigurationController() : nullptr;
-    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
-}
-
 }  // namespace scc_checkout_dialog
 
 CSCCICheckoutDialog::CSCCICheckoutDialog(void* context, CSCCIControllerBase* controller,
@@ -33,7 +27,7 @@ CSCCICheckoutDialog::CSCCICheckoutDialog(void* context, CSCCIControllerBase* con
     : CSCCIDialogWithShiftKeySupport(kSCCClientKeyPath, kValueName, 0, kHelpTopic, context,
                                      controller, flag, parent) {
     using namespace scc_checkout_dialog;
-    setWindowTitle(CaptionForKind(ProviderKindOf(controller)));
+    setWindowTitle(CaptionForKind(NBSCCProviderKindOf(controller)));
     setFixedSize(kCheckoutDialogWidth, kCheckoutDialogHeight);
     auto* commentLabel = new QLabel("Comment:", this);
     commentLabel->setGeometry(10, 11, 140, 20);
@@ -102,7 +96,7 @@ void CSCCICheckoutDialog::InitDialog() {
         return;
     }
     m_bInitialized = true;
-    const int32_t kind = ProviderKindOf(GetController());
+    const int32_t kind = NBSCCProviderKindOf(GetController());
     m_pShiftKeyOnly->setChecked(!GetDisplayOnShiftKeyUp());
     m_pReplaceWritable->addItem("Ask");
     // StarTeam cannot replace a writable copy while locking.

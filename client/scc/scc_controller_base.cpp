@@ -227,3 +227,9 @@ bool CSCCIControllerBase::IsCheckedOutStatus(uint32_t status) {
 bool CSCCIControllerBase::IsCheckedOutByMeStatus(uint32_t status) {
     return (status & (kSCCStatusCheckedOut | kSCCStatusOutByUser)) != 0;
 }
+
+int32_t NBSCCProviderKindOf(CSCCIControllerBase* controller) {
+    const CSCCIConfiguration* configuration =
+        controller != nullptr ? controller->GetConfigurationController() : nullptr;
+    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
+}

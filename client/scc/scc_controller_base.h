@@ -187,3 +187,6 @@ protected:
     bool m_bOwnsConfiguration = true;
     CSCCIConfiguration* m_pConfiguration = nullptr;
 };
+
+// The kind the controller's configuration names; kSCCProviderNone without one.
+int32_t NBSCCProviderKindOf(CSCCIControllerBase* controller);

@@ -19,19 +19,13 @@ namespace {
 constexpr int32_t kGetDialogWidth = 436;
 constexpr int32_t kGetDialogHeight = 148;
 
-int32_t GetDialogProviderKind(CSCCIControllerBase* controller) {
-    const CSCCIConfiguration* configuration =
-        controller != nullptr ? controller->GetConfigurationController() : nullptr;
-    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
-}
-
 }  // namespace
 
 CSCCIGetDialog::CSCCIGetDialog(void* context, CSCCIControllerBase* controller, uint8_t flag,
                                QWidget* parent)
     : CSCCIDialogWithShiftKeySupport(kSCCClientKeyPath, kValueName, 0, kHelpTopic, context,
                                      controller, flag, parent) {
-    setWindowTitle(CaptionForKind(GetDialogProviderKind(controller)));
+    setWindowTitle(CaptionForKind(NBSCCProviderKindOf(controller)));
     setFixedSize(kGetDialogWidth, kGetDialogHeight);
     auto* label = new QLabel("Path:", this);
     label->setGeometry(10, 11, 40, 20);
@@ -89,7 +83,7 @@ void CSCCIGetDialog::InitDialog() {
         return;
     }
     m_bInitialized = true;
-    const int32_t kind = GetDialogProviderKind(GetController());
+    const int32_t kind = NBSCCProviderKindOf(GetController());
     m_pShiftKeyOnly->setChecked(!GetDisplayOnShiftKeyUp());
     // Only these providers let the person choose where the files go.
     const bool pathChosen = kind == kSCCProviderSourceSafe || kind == kSCCProviderBrasswick;

@@ -18,12 +18,6 @@ constexpr char kReplace[] = "Replace";
 constexpr char kLeave[] = "Leave";
 constexpr char kDelete[] = "Delete";
 
-int32_t ProviderKind(CSCCIControllerBase* controller) {
-    const CSCCIConfiguration* configuration =
-        controller != nullptr ? controller->GetConfigurationController() : nullptr;
-    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
-}
-
 }  // namespace nb_scc_undo_dialog
 
 CSCCIUnCheckoutDialog::CSCCIUnCheckoutDialog(CSCCIDefectTab* tab, CSCCIControllerBase* controller,
@@ -44,7 +38,7 @@ CSCCIUnCheckoutDialog::CSCCIUnCheckoutDialog(CSCCIDefectTab* tab, CSCCIControlle
     t.Label(0, "Local file:", QRect(6, 8, 32, 8));
     m_advancedButton = t.Button(kIdAdvanced, "Advanced", QRect(72, 24, 50, 14));
     m_advancedButton->setVisible(false);
-    setWindowTitle(CaptionForKind(nb_scc_undo_dialog::ProviderKind(controller)));
+    setWindowTitle(CaptionForKind(NBSCCProviderKindOf(controller)));
     connect(ok, &QPushButton::clicked, this, &CSCCIUnCheckoutDialog::OnOk);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(m_advancedButton, &QPushButton::clicked, this, &CSCCIUnCheckoutDialog::OnAdvanced);
@@ -73,7 +67,7 @@ void CSCCIUnCheckoutDialog::InitDialog() {
         return;
     }
     m_bInitialized = true;
-    const int32_t kind = nb_scc_undo_dialog::ProviderKind(GetController());
+    const int32_t kind = NBSCCProviderKindOf(GetController());
     m_showOnShiftCheck->setChecked(!GetDisplayOnShiftKeyUp());
     m_localFileCombo->clear();
     m_localFileCombo->addItem(nb_scc_undo_dialog::kReplace);
@@ -107,7 +101,7 @@ void CSCCIUnCheckoutDialog::OnOk() {
 
 void CSCCIUnCheckoutDialog::OnAdvanced() {
     CSCCIControllerBase* controller = GetController();
-    if (nb_scc_undo_dialog::ProviderKind(controller) == kSCCProviderBrasswick) {
+    if (NBSCCProviderKindOf(controller) == kSCCProviderBrasswick) {
         if (auto* own = dynamic_cast<CSCCIMasterController_HVSccApi*>(controller)) {
             own->ShowCommandOptions(this, kSCCCommandUnCheckout);
         }

@@ -353,10 +353,7 @@ void CSCCIDefectTab::AcquireController() {
 }
 
 int32_t CSCCIDefectTab::GetProviderKind() const {
-    if (m_pController == nullptr || m_pController->GetConfigurationController() == nullptr) {
-        return kSCCProviderNone;
-    }
-    return m_pController->GetConfigurationController()->GetProviderKind();
+    return NBSCCProviderKindOf(m_pController);
 }
 
 void CSCCIDefectTab::ApplyProviderLayout() {

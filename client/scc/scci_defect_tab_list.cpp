@@ -14,15 +14,6 @@
 namespace scci_defect_tab_list {
 
 constexpr int32_t kCellInset = 2;
-constexpr int32_t kKindPerforce = 2;
-constexpr int32_t kKindPvcs = 3;
-
-int32_t KindOf(CSCCIControllerBase* controller) {
-    if (controller == nullptr || controller->GetConfigurationController() == nullptr) {
-        return -1;
-    }
-    return controller->GetConfigurationController()->GetProviderKind();
-}
 
 }  // namespace scci_defect_tab_list
 
@@ -70,13 +61,13 @@ CNBString CSCCIDefectTabListCtrl::GetOperationPath(int32_t row) const {
 
 CNBString CSCCIDefectTabListCtrl::OperationPathOf(const CNBString& fileName) const {
     CNBString name = fileName;
-    const int32_t kind = KindOf(m_pController);
-    if (kind == kKindPerforce) {
+    const int32_t kind = NBSCCProviderKindOf(m_pController);
+    if (kind == kSCCProviderPerforce) {
         CNBString local;
         m_pController->GetLocalPathFromProviderPath(&name, &local);
         return local;
     }
-    if (kind == kKindPvcs) {
+    if (kind == kSCCProviderPVCS) {
         CNBString folder;
         CNBString file;
         CSourceTreeControllerBase::SplitFilename3(&name, &folder, &file);
@@ -95,10 +86,10 @@ bool CSCCIDefectTabListCtrl::IsProviderFile(const CNBString& fileName) const {
         return false;
     }
     CNBString path = fileName;
-    const int32_t kind = KindOf(m_pController);
-    if (kind == kKindPvcs && (path.IsEmpty() || path.GetAt(0) != '/')) {
+    const int32_t kind = NBSCCProviderKindOf(m_pController);
+    if (kind == kSCCProviderPVCS && (path.IsEmpty() || path.GetAt(0) != '/')) {
         path.Insert("/", 0);
-    } else if (kind == kKindPerforce) {
+    } else if (kind == kSCCProviderPerforce) {
         CNBString local;
         m_pController->GetLocalPathFromProviderPath(&path, &local);
         path = local;

@@ -45,11 +45,6 @@ const CSCCIConfiguration* ConfigurationOf(CSCCIControllerBase* controller) {
     return controller != nullptr ? controller->GetConfigurationController() : nullptr;
 }
 
-int32_t KindOf(CSCCIControllerBase* controller) {
-    const CSCCIConfiguration* configuration = ConfigurationOf(controller);
-    return configuration != nullptr ? configuration->GetProviderKind() : kSCCProviderNone;
-}
-
 CNBString FolderPart(const CNBString& fileName) {
     CNBString folder;
     CSourceTreeControllerBase::SplitFilename3(&fileName, &folder, nullptr);
@@ -349,7 +344,7 @@ int32_t NBSCCConfirmLocalOverwrite(CSCCIControllerBase* controller, const CNBStr
                 default:
                     return tab_messages::OverwriteAnswer(NBMessageBox(
                         tab_messages::Fill(
-                            tab_messages::KindOf(controller) == kSCCProviderClearCase
+                            NBSCCProviderKindOf(controller) == kSCCProviderClearCase
                                 ? "Local file %s may have been modified.  Do you wish to overwrite "
                                   "this file and lose any local changes you may have made?\n"
                                 : "Local file %s has been modified.  Do you wish to overwrite this "
