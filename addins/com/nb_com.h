@@ -415,6 +415,12 @@ private:
     uint32_t m_nLastCookie = 0;
 };
 
+// The library's four exports, as a host finds them with dlsym.
+using NBDllCanUnloadNowFn = int32_t (*)();
+using NBDllGetClassObjectFn = int32_t (*)(const NBGUID& clsid, const NBGUID& iid, void** out);
+using NBDllRegisterServerFn = int32_t (*)();
+using NBDllUnregisterServerFn = int32_t (*)();
+
 // Advises sink on the source's connection point for sinkIid.
 inline int32_t NBAdvise(IUnknown* source, const NBGUID& sinkIid, IUnknown* sink, uint32_t* cookie) {
     if (!cookie) {
