@@ -255,13 +255,18 @@ public:
         if (NBFailed(entry)) {
             return entry;
         }
-        void* found = iid == IID_IUnknown ? static_cast<void*>(static_cast<IUnknown*>(&m_inner))
-                                          : GetInterface(iid);
+        if (iid == IID_IUnknown) {
+            *out = static_cast<IUnknown*>(&m_inner);
+            InnerAddRef();
+            return S_OK;
+        }
+        void* found = GetInterface(iid);
         if (!found) {
             return E_NOINTERFACE;
         }
         *out = found;
-        InnerAddRef();
+        // Through the interface, so an aggregated object counts on its outer one.
+        static_cast<IUnknown*>(found)->AddRef();
         return S_OK;
     }
     uint32_t InnerAddRef() { return m_nRefs.fetch_add(1) + 1; }
@@ -280,7 +285,8 @@ public:
     uint32_t OuterRelease() { return m_pOuter ? m_pOuter->Release() : InnerRelease(); }
 
 protected:
-    // The interface for iid other than IID_IUnknown, or null.
+    // The interface for iid other than IID_IUnknown (a pointer to an interface
+    // class, so its AddRef can be called through it), or null.
     virtual void* GetInterface(const NBGUID& iid) = 0;
     // Asked before every QueryInterface; a failure is its answer.
     virtual int32_t CheckEntry() { return S_OK; }
