@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -142,6 +145,20 @@ TEST_F(NBComActivationTest, OnlyAnAbsoluteRegularFileNoOtherUserMayWriteIsLoaded
     NBGUID clsid{};
     EXPECT_EQ(activation.CLSIDFromProgID("HalvornSoftware.NBProAddIns.Nothing", clsid),
               CLASS_E_CLASSNOTAVAILABLE);
+}
+
+TEST_F(NBComActivationTest, AHostWithoutAQApplicationGetsNoClassObject) {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kNBRegistryMachineEnv, QString::fromStdString(m_folder.Path("registry")));
+    probe.setProcessEnvironment(environment);
+    probe.start(NB_ADDINS_PROBE_PATH, {QString::fromStdString(m_strLibrary)});
+    ASSERT_TRUE(probe.waitForFinished(60000)) << probe.errorString().toStdString();
+    EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+    // Registering needs no windows; a class object does.
+    EXPECT_EQ(probe.readAllStandardOutput().toStdString(),
+              "register 00000000 class-object 80040111\n");
 }
 
 }  // namespace nb_com_activation_test
