@@ -81,6 +81,7 @@ CNBComActivation::~CNBComActivation() {
 }
 
 int32_t CNBComActivation::Fail(int32_t hr, std::string text) {
+    m_nLastFailure = hr;
     m_strError = std::move(text);
     return hr;
 }
@@ -161,21 +162,33 @@ int32_t CNBComActivation::GetClassObject(const NBGUID& clsid, const NBGUID& iid,
         return E_POINTER;
     }
     *out = nullptr;
-    std::string path;
-    int32_t hr = GetInprocServer(clsid, path);
-    if (NBFailed(hr)) {
-        return hr;
-    }
-    Library* library = Load(path);
+    Library* library = LibraryOf(clsid);
     if (!library) {
-        return E_FAIL;
+        return m_nLastFailure;
     }
-    hr = library->m_pGetClassObject(clsid, iid, out);
+    const int32_t hr = library->m_pGetClassObject(clsid, iid, out);
     if (NBFailed(hr)) {
-        return Fail(hr, "The library \"" + path + "\" gave no class object for " +
+        return Fail(hr, "The library \"" + library->m_strPath + "\" gave no class object for " +
                             NBGUIDToString(clsid) + ".");
     }
     return hr;
+}
+
+CNBComActivation::Library* CNBComActivation::LibraryOf(const NBGUID& clsid) {
+    for (const ServedClass& served : m_served) {
+        if (served.m_clsid == clsid) {
+            return served.m_pLibrary;
+        }
+    }
+    std::string path;
+    if (NBFailed(GetInprocServer(clsid, path))) {
+        return nullptr;
+    }
+    Library* library = Load(path);
+    if (library) {
+        m_served.push_back({clsid, library});
+    }
+    return library;
 }
 
 int32_t CNBComActivation::CreateInstance(const NBGUID& clsid, IUnknown* outer, const NBGUID& iid,
@@ -234,6 +247,9 @@ int32_t CNBComActivation::UnregisterServer(const std::string& path) {
 size_t CNBComActivation::FreeUnusedLibraries() {
     for (auto it = m_libraries.begin(); it != m_libraries.end();) {
         if ((*it)->m_pCanUnloadNow() == S_OK) {
+            Library* unloaded = it->get();
+            std::erase_if(m_served,
+                          [unloaded](const ServedClass& c) { return c.m_pLibrary == unloaded; });
             dlclose((*it)->m_pHandle);
             it = m_libraries.erase(it);
         } else {

@@ -82,7 +82,19 @@ private:
     Library* Load(const std::string& path);
     int32_t Fail(int32_t hr, std::string text);
 
+    // The library serving each class asked for, while it stays loaded: a
+    // loaded server keeps serving its classes, as it would under COM.
+    struct ServedClass {
+        NBGUID m_clsid;
+        Library* m_pLibrary;
+    };
+    // The class's library from the registration, loaded; null with the error
+    // text set.
+    Library* LibraryOf(const NBGUID& clsid);
+
     CNBKeyStore m_machine;
     std::vector<std::unique_ptr<Library>> m_libraries;
+    std::vector<ServedClass> m_served;
     std::string m_strError;
+    int32_t m_nLastFailure = E_FAIL;
 };
