@@ -1,5 +1,6 @@
 // The built library loaded as a host loads it: through its registration in
 // a temporary machine hive, from a copy the test controls.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -49,6 +50,21 @@ TEST_F(NBComActivationTest, TheLibraryIsFoundLoadedAndUnloadedThroughItsRegistra
     ASSERT_EQ(activation.GetInprocServer(clsid, server), S_OK);
     EXPECT_EQ(server, m_strLibrary);
     EXPECT_EQ(activation.FreeUnusedLibraries(), 0u);
+
+    {
+        // Only the four entry points leave the library.
+        void* handle = dlopen(m_strLibrary.c_str(), RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(handle, nullptr) << dlerror();
+        for (const char* name :
+             {"DllCanUnloadNow", "DllGetClassObject", "DllRegisterServer", "DllUnregisterServer"}) {
+            EXPECT_NE(dlsym(handle, name), nullptr) << name;
+        }
+        for (const char* name : {"_Z20NBComDllCanUnloadNowv", "_Z11NBComModulev",
+                                 "_Z19NBIsApartmentThreadv", "_Z15NBAddInsTypeLibv"}) {
+            EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+        }
+        dlclose(handle);
+    }
 
     CNBComPtr<IDispatch> devStudio;
     ASSERT_EQ(activation.CreateInstanceByProgID(kDevStudioProgId, nullptr, IID_IDispatch,
