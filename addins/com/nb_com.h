@@ -427,35 +427,28 @@ using NBDllGetClassObjectFn = int32_t (*)(const NBGUID& clsid, const NBGUID& iid
 using NBDllRegisterServerFn = int32_t (*)();
 using NBDllUnregisterServerFn = int32_t (*)();
 
+// The source's connection point for sinkIid.
+inline int32_t NBFindConnectionPoint(IUnknown* source, const NBGUID& sinkIid,
+                                     CNBComPtr<IConnectionPoint>& point) {
+    point.Reset();
+    CNBComPtr<IConnectionPointContainer> container;
+    const int32_t hr = NBQuery(source, IID_IConnectionPointContainer, container);
+    return NBFailed(hr) ? hr : container->FindConnectionPoint(sinkIid, point.Receive());
+}
+
 // Advises sink on the source's connection point for sinkIid.
 inline int32_t NBAdvise(IUnknown* source, const NBGUID& sinkIid, IUnknown* sink, uint32_t* cookie) {
     if (!cookie) {
         return E_POINTER;
     }
     *cookie = 0;
-    CNBComPtr<IConnectionPointContainer> container;
-    int32_t hr = NBQuery(source, IID_IConnectionPointContainer, container);
-    if (NBFailed(hr)) {
-        return hr;
-    }
     CNBComPtr<IConnectionPoint> point;
-    hr = container->FindConnectionPoint(sinkIid, point.Receive());
-    if (NBFailed(hr)) {
-        return hr;
-    }
-    return point->Advise(sink, cookie);
+    const int32_t hr = NBFindConnectionPoint(source, sinkIid, point);
+    return NBFailed(hr) ? hr : point->Advise(sink, cookie);
 }
 
 inline int32_t NBUnadvise(IUnknown* source, const NBGUID& sinkIid, uint32_t cookie) {
-    CNBComPtr<IConnectionPointContainer> container;
-    int32_t hr = NBQuery(source, IID_IConnectionPointContainer, container);
-    if (NBFailed(hr)) {
-        return hr;
-    }
     CNBComPtr<IConnectionPoint> point;
-    hr = container->FindConnectionPoint(sinkIid, point.Receive());
-    if (NBFailed(hr)) {
-        return hr;
-    }
-    return point->Unadvise(cookie);
+    const int32_t hr = NBFindConnectionPoint(source, sinkIid, point);
+    return NBFailed(hr) ? hr : point->Unadvise(cookie);
 }

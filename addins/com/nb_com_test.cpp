@@ -209,6 +209,51 @@ TEST(NBConnectionPointTest, ASinkWithoutThePointsInterfaceIsRefused) {
     EXPECT_EQ(point->GetSinkCount(), 0u);
 }
 
+// An event source with one connection point for IDispatch sinks.
+class CSource : public IConnectionPointContainer, public CNBComObjectBase {
+public:
+    explicit CSource(IUnknown* outer)
+        : CNBComObjectBase(outer), m_point(CNBConnectionPoint::Create(IID_IDispatch)) {}
+    NB_COM_IUNKNOWN
+    int32_t FindConnectionPoint(const NBGUID& iid, IConnectionPoint** out) override {
+        *out = nullptr;
+        if (!(iid == m_point->GetSinkIid())) {
+            return E_NOINTERFACE;
+        }
+        *out = m_point.Get();
+        m_point->AddRef();
+        return S_OK;
+    }
+    CNBComPtr<CNBConnectionPoint> m_point;
+
+protected:
+    void* GetInterface(const NBGUID& iid) override {
+        return iid == IID_IConnectionPointContainer ? static_cast<IConnectionPointContainer*>(this)
+                                                    : nullptr;
+    }
+};
+
+TEST(NBConnectionPointTest, AdviceThroughTheSourcesContainer) {
+    CNBComPtr<IConnectionPointContainer> source;
+    ASSERT_EQ(
+        NBCreateComObject<CSource>(nullptr, IID_IConnectionPointContainer, source.ReceiveVoid()),
+        S_OK);
+    CNBComPtr<IDispatch> sink;
+    ASSERT_EQ(NBCreateComObject<CSink>(nullptr, IID_IDispatch, sink.ReceiveVoid()), S_OK);
+    uint32_t cookie = 0;
+    ASSERT_EQ(NBAdvise(source.Get(), IID_IDispatch, sink.Get(), &cookie), S_OK);
+    CNBConnectionPoint* point = static_cast<CSource*>(source.Get())->m_point.Get();
+    EXPECT_EQ(point->GetSinkCount(), 1u);
+    uint32_t other = 5;
+    EXPECT_EQ(NBAdvise(source.Get(), IID_IClassFactory, sink.Get(), &other), E_NOINTERFACE);
+    EXPECT_EQ(other, 0u);
+    // A source that is no container.
+    EXPECT_EQ(NBAdvise(sink.Get(), IID_IDispatch, sink.Get(), &other), E_NOINTERFACE);
+    EXPECT_EQ(NBUnadvise(source.Get(), IID_IDispatch, cookie), S_OK);
+    EXPECT_EQ(NBUnadvise(source.Get(), IID_IDispatch, cookie), CONNECT_E_NOCONNECTION);
+    EXPECT_EQ(point->GetSinkCount(), 0u);
+}
+
 // The module counts and factories through the functions the exports call.
 class NBComModuleTest : public ::testing::Test {
 protected:

@@ -221,27 +221,25 @@ int32_t CNBComActivation::CreateInstanceByProgID(std::string_view progId, IUnkno
 }
 
 int32_t CNBComActivation::RegisterServer(const std::string& path) {
-    Library* library = Load(path);
-    if (!library) {
-        return E_FAIL;
-    }
-    if (!library->m_pRegisterServer) {
-        return Fail(E_FAIL, "The library \"" + path + "\" cannot register itself.");
-    }
-    const int32_t hr = library->m_pRegisterServer();
-    return NBFailed(hr) ? Fail(hr, "The library \"" + path + "\" did not register.") : hr;
+    return RunRegistration(path, true);
 }
 
 int32_t CNBComActivation::UnregisterServer(const std::string& path) {
+    return RunRegistration(path, false);
+}
+
+int32_t CNBComActivation::RunRegistration(const std::string& path, bool registering) {
     Library* library = Load(path);
     if (!library) {
         return E_FAIL;
     }
-    if (!library->m_pUnregisterServer) {
-        return Fail(E_FAIL, "The library \"" + path + "\" cannot unregister itself.");
+    const auto entry = registering ? library->m_pRegisterServer : library->m_pUnregisterServer;
+    const char* verb = registering ? "register" : "unregister";
+    if (!entry) {
+        return Fail(E_FAIL, "The library \"" + path + "\" cannot " + verb + " itself.");
     }
-    const int32_t hr = library->m_pUnregisterServer();
-    return NBFailed(hr) ? Fail(hr, "The library \"" + path + "\" did not unregister.") : hr;
+    const int32_t hr = entry();
+    return NBFailed(hr) ? Fail(hr, "The library \"" + path + "\" did not " + verb + ".") : hr;
 }
 
 size_t CNBComActivation::FreeUnusedLibraries() {

@@ -80,6 +80,7 @@ private:
 
     // The library loaded (once per path); null with the error text set.
     Library* Load(const std::string& path);
+    int32_t RunRegistration(const std::string& path, bool registering);
     int32_t Fail(int32_t hr, std::string text);
 
     // The library serving each class asked for, while it stays loaded: a
