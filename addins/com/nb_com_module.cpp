@@ -14,8 +14,10 @@
 namespace nb_com_module {
 
 // Set while the library is loaded (or the program started, when the layer
-// is linked in): the thread that did it is the apartment.
-const std::thread::id g_apartmentThread = std::this_thread::get_id();
+// is linked in): the thread that did it is the apartment. First among the
+// library's initialisers, so an object made at load already sees it.
+__attribute__((init_priority(101))) const std::thread::id g_apartmentThread =
+    std::this_thread::get_id();
 
 const NBComClassEntry kObjectMap[] = {
     {&CLSID_DevStudioAddIn, &NBCreateDevStudioAddIn, true, "Nimbra Pro Developer Studio Add-In",
