@@ -24,21 +24,34 @@ constexpr char kDotNetProgId[] = "HalvornSoftware.NBProAddIns.DotNetAddIn";
 
 class NBComActivationTest : public ::testing::Test {
 protected:
+    // One copy of the built library for the suite: it is large.
+    static void SetUpTestSuite() {
+        s_pLibraryFolder = new NBTempFolder;
+        char* resolved = realpath(s_pLibraryFolder->Root().c_str(), nullptr);
+        ASSERT_NE(resolved, nullptr);
+        s_strLibraryFolder = resolved;
+        free(resolved);
+        std::filesystem::copy_file(NB_ADDINS_MODULE_PATH,
+                                   s_strLibraryFolder + "/libNBProAddIns.so");
+    }
+    static void TearDownTestSuite() {
+        delete s_pLibraryFolder;
+        s_pLibraryFolder = nullptr;
+    }
     void SetUp() override {
         ASSERT_TRUE(m_folder.Ok());
-        std::filesystem::create_directory(m_folder.Path("lib"));
-        char* resolved = realpath(m_folder.Path("lib").c_str(), nullptr);
-        ASSERT_NE(resolved, nullptr);
-        m_strLibrary = std::string(resolved) + "/libNBProAddIns.so";
-        free(resolved);
-        std::filesystem::copy_file(NB_ADDINS_MODULE_PATH, m_strLibrary);
+        m_strLibrary = s_strLibraryFolder + "/libNBProAddIns.so";
         ASSERT_EQ(chmod(m_strLibrary.c_str(), 0755), 0);
     }
 
+    static NBTempFolder* s_pLibraryFolder;
+    static std::string s_strLibraryFolder;
     NBTempFolder m_folder;
     NBScopedEnv m_machine{kNBRegistryMachineEnv, m_folder.Path("registry")};
     std::string m_strLibrary;
 };
+NBTempFolder* NBComActivationTest::s_pLibraryFolder = nullptr;
+std::string NBComActivationTest::s_strLibraryFolder;
 
 TEST_F(NBComActivationTest, TheLibraryIsFoundLoadedAndUnloadedThroughItsRegistration) {
     CNBComActivation activation;
@@ -152,7 +165,7 @@ TEST_F(NBComActivationTest, OnlyAnAbsoluteRegularFileNoOtherUserMayWriteIsLoaded
     CNBComActivation activation;
     EXPECT_NE(NBCheckLoadableLibrary("libNBProAddIns.so").find("not absolute"), std::string::npos);
     EXPECT_EQ(activation.RegisterServer("libNBProAddIns.so"), E_FAIL);
-    EXPECT_NE(NBCheckLoadableLibrary(m_folder.Path("lib")).find("not a regular file"),
+    EXPECT_NE(NBCheckLoadableLibrary(s_strLibraryFolder).find("not a regular file"),
               std::string::npos);
     EXPECT_NE(NBCheckLoadableLibrary(m_folder.Path("missing.so")).find("Unable to open"),
               std::string::npos);
