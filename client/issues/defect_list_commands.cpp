@@ -7,7 +7,6 @@
 #include <QPointer>
 
 #include "client/issues/bulk_change_sheet.h"
-#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_event_entry.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/diagram_link_dlg.h"
@@ -16,6 +15,7 @@
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/dialogs/send_mail_dialog.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/widgets/message_box.h"
 #include "common/adv_dynamic_array.h"
 #include "model/defects/defect.h"
@@ -99,7 +99,7 @@ void CDefectListWindow::MergeSelected() {
 void CDefectListWindow::OnAssignNumbers() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
-    if (document == nullptr ||
+    if (document == nullptr || !NBPassListCommandGate() ||
         !SelectedIdsOrSay(ids, "Numbering will not occur since zero items were selected")) {
         return;
     }
@@ -116,7 +116,7 @@ void CDefectListWindow::OnAssignNumbers() {
 void CDefectListWindow::OnRenumber() {
     CDBDoc* document = dynamic_cast<CDBDoc*>(m_pDocument);
     CAdvDynamicArray ids(4);
-    if (document == nullptr ||
+    if (document == nullptr || !NBPassListCommandGate() ||
         !SelectedIdsOrSay(ids, "Renumbering will not occur since zero items were selected")) {
         return;
     }

@@ -23,7 +23,6 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "client/shell/manager/operation_signature.h"
 #include "client/issues/defect_event_toolbar.h"
 #include "client/shell/app/nimbra_app.h"
 #include "client/shell/base/app_base.h"
@@ -33,6 +32,7 @@
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
 #include "client/shell/frame/main_frame.h"
+#include "client/shell/manager/operation_signature.h"
 #include "client/shell/manager/window_factory.h"
 #include "client/shell/manager/window_manager.h"
 #include "client/shell/record_list_data.h"
@@ -641,7 +641,10 @@ std::unique_ptr<QMenu> CDefectListView::CreateContextMenu() {
 void CDefectListView::contextMenuEvent(QContextMenuEvent* event) {
     // A command may close the window while the menu runs: the menu has no
     // parent, so only this pointer deletes it.
-    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    std::unique_ptr<QMenu> menu = NBProvideListMenu(*this);
+    if (menu == nullptr) {
+        menu = CreateContextMenu();
+    }
     menu->exec(event->globalPos());
 }
 
@@ -1078,6 +1081,13 @@ void CDefectListWindow::OnViewCommand(int32_t code, int32_t value) {
     if (GetDBDoc() == nullptr) {
         return;
     }
+    // Opening a record asks the gate in OpenSelected, once; 1600 only
+    // shows the buttons again.
+    const bool askedLater = code == kCodeAdd || code == kCodeView || code == kCodeEdit ||
+                            code == kCodeOpen || code == kCodeDisplaySettingsChanged;
+    if (!askedLater && !NBPassListCommandGate()) {
+        return;
+    }
     switch (code) {
         case kCodeAdd:
             OpenSelected(kItemModeAdd);
@@ -1112,7 +1122,7 @@ void CDefectListWindow::OnViewCommand(int32_t code, int32_t value) {
 
 void CDefectListWindow::OpenSelected(int32_t mode) {
     CRecordListView* list = GetListControl();
-    if (m_pDocument == nullptr || list == nullptr) {
+    if (m_pDocument == nullptr || list == nullptr || !NBPassListCommandGate()) {
         return;
     }
     if (mode == kItemModeAdd) {

@@ -549,7 +549,7 @@ void CDefectView::OnRecordChanged(const CChangeNotificationList& changes) {
             linksChanged = true;
         }
         if (change != nullptr && change->GetRecordKind() == NBKindCode("dbop") &&
-            change->GetChangeType() == kChangeProjectOptionsToo) {
+            change->GetChangeType() == kChangeProjectOptionsToo && !HasOwnEventButtons()) {
             RefreshActivitiesMenu();
         }
     }

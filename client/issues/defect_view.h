@@ -602,6 +602,16 @@ public:
     // The state copy, the modified flag, the page and the menu after a change.
     void AfterEventChange(const CHVEvent* select);
 
+    // ---- a window without a main frame (the add-ins' issue window)
+    // Its own event buttons follow an entered, refused or changed event in
+    // place of the Activities menu; the version-names button does nothing;
+    // activation and project-option changes rebuild nothing.
+    void SetEventButtonsUpdate(std::function<void()> update) {
+        m_eventButtonsUpdate = std::move(update);
+    }
+    bool HasOwnEventButtons() const { return static_cast<bool>(m_eventButtonsUpdate); }
+    CNBButton* GetConfigureVersionButton() const { return m_pConfigureVersion; }
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -682,6 +692,7 @@ private:
     CNBComboBox* m_pVersionCombo = nullptr;
     CNBDropdownDataMenu* m_pVersionList = nullptr;
     CNBButton* m_pConfigureVersion = nullptr;
+    std::function<void()> m_eventButtonsUpdate;
     CNBSpellEdit* m_pDescription = nullptr;
     CNBDropdownDataMenu* m_pReproduced = nullptr;
     CNBSpellEdit* m_pSteps = nullptr;

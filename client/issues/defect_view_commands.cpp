@@ -170,6 +170,9 @@ void CDefectView::OnFrameActivate(bool active) {
     if (active && ItemCommandsApply()) {
         InsertItemCommands();
     }
+    if (HasOwnEventButtons()) {
+        return;
+    }
     if (active) {
         RefreshActivitiesMenu();
     } else if (const CNBDbOptions* options =

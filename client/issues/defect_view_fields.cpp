@@ -376,6 +376,9 @@ void CDefectView::FillUserMenu(CNBDropdownDataMenu* menu, bool enteredBy, int32_
 }
 
 void CDefectView::OnConfigureVersions() {
+    if (HasOwnEventButtons()) {
+        return;
+    }
     if (TViewFrame* frame = GetHost() != nullptr ? GetHost()->GetHostFrame() : nullptr) {
         frame->RouteCommand(kCmdVersionNames);
     }

@@ -149,6 +149,10 @@ void CDefectView::AfterEventChange(const CHVEvent* select) {
     if (select != nullptr && m_pEventTable != nullptr && m_pEventTable->SelectEvent(select)) {
         OnEventSelectionChanged();
     }
+    if (m_eventButtonsUpdate) {
+        m_eventButtonsUpdate();
+        return;
+    }
     RefreshActivitiesMenu();
 }
 

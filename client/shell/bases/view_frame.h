@@ -112,6 +112,8 @@ protected:
     // Opens the help topic, or the contents without one.
     void ShowHelp() const;
     QWidget* GetFrameWidget() const { return m_pFrameWidget; }
+    // A window run inside a dialog hands the dialog its sizes and title.
+    void SetFrameWidget(QWidget* frame) { m_pFrameWidget = frame; }
     // The stored position under the client's key; false when there is none
     // of the right size.
     bool ReadStoredPosition(CNBWindowPosition& position) const;

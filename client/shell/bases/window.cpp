@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QMdiArea>
 
 #include "client/shell/bases/frame_host.h"
@@ -62,7 +64,70 @@ uint16_t TWindow::GetCascadeCount() {
     return g_nCascadeCount;
 }
 
+bool TWindow::InitInDialog(QDialog& dialog, CHVDoc* document) {
+    if (m_pClient != nullptr) {
+        return false;
+    }
+    // A frameless child: no title bar or borders of its own inside the
+    // dialog, whose frame the window manager draws.
+    setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
+    setParent(&dialog);
+    m_pDialog = &dialog;
+    SetFrameWidget(&dialog);
+    m_pClient = new Client(*this);
+    setWidget(m_pClient);
+    if (!CreateFirstView(QSize(0, 0))) {
+        SetFrameWidget(this);
+        m_pDialog = nullptr;
+        return false;
+    }
+    setGeometry(dialog.contentsRect());
+    show();
+    dialog.installEventFilter(this);
+    TrackPlacement();
+    return OpenInDialog(document);
+}
+
+bool TWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_pDialog) {
+        return QMdiSubWindow::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::ContentsRectChange:
+            // What the dialog's margins leave (a toolbar above the window).
+            setGeometry(m_pDialog->contentsRect());
+            TrackPlacement();
+            break;
+        case QEvent::Move:
+            TrackPlacement();
+            break;
+        case QEvent::Close:
+            // The close box asks, as the MDI child's does.
+            event->ignore();
+            OnCloseRequest();
+            return true;
+        case QEvent::KeyPress: {
+            // Escape would reject the dialog past an item window's question.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                OnCloseRequest();
+                return true;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return false;
+}
+
 bool TWindow::Open() {
+    if (m_pDialog != nullptr) {
+        // The dialog form: the client and view exist already.
+        InitialUpdate();
+        return true;
+    }
     CNBFrameHost* host = NBGetFrameHost();
     QMdiArea* area = host != nullptr ? host->GetMdiArea() : nullptr;
     if (area == nullptr) {
@@ -98,6 +163,15 @@ bool TWindow::Open() {
 }
 
 void TWindow::PlaceWindow() {
+    if (m_pDialog != nullptr) {
+        show();
+        for (TView* view : GetViews()) {
+            view->show();
+        }
+        m_bPlaced = true;
+        StoreOpenFlag(1);
+        return;
+    }
     if (m_bCascade && !m_bPlaced) {
         if (g_nCascadeCount != 0 && m_pArea != nullptr) {
             move(NBCascadePosition(geometry(), m_pArea->viewport()->size(), g_nCascadeCount));
@@ -122,6 +196,11 @@ void TWindow::PlaceWindow() {
 
 void TWindow::Close() {
     StoreOpenFlag(0);
+    if (m_pDialog != nullptr) {
+        // Ends the modal run as cancelled; the one who ran it deletes us.
+        m_pDialog->reject();
+        return;
+    }
     hide();
     if (m_pArea != nullptr) {
         // Out of the MDI client at once, so that nothing walking its
@@ -134,6 +213,9 @@ void TWindow::Close() {
 
 int32_t TWindow::LoadWindowPosition(bool hidden, QSize defaultSize, QPoint minimumTrack,
                                     QPoint maximumTrack) {
+    if (m_pDialog != nullptr) {
+        return LoadDialogPosition(defaultSize, minimumTrack, maximumTrack);
+    }
     const QSize client = m_pArea != nullptr ? m_pArea->viewport()->size() : QSize();
     CNBWindowPosition position;
     if (ReadStoredPosition(position)) {
@@ -155,6 +237,20 @@ int32_t TWindow::LoadWindowPosition(bool hidden, QSize defaultSize, QPoint minim
     const QSize size = NBDefaultWindowSize(defaultSize, client, this->size());
     SetWindowSize(size.width(), size.height());
     move(0, 0);
+    return 1;
+}
+
+int32_t TWindow::LoadDialogPosition(QSize defaultSize, QPoint minimumTrack, QPoint maximumTrack) {
+    CNBWindowPosition position;
+    if (ReadStoredPosition(position)) {
+        m_pDialog->setGeometry(position.rect);
+    } else if (defaultSize.width() > 0) {
+        SetZazizSizes(minimumTrack, maximumTrack);
+        SetWindowSize(defaultSize.width(), defaultSize.height());
+        m_pDialog->move(0, 0);
+    }
+    // A modal dialog always shows while it runs: a window the client left
+    // hidden must not come up as an empty dialog.
     return 1;
 }
 
@@ -213,6 +309,13 @@ void TWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void TWindow::TrackPlacement() {
+    if (m_pDialog != nullptr) {
+        // Without what sits in the dialog's top margin: a toolbar added
+        // after the position was restored must not add up over the runs.
+        TrackNormalRect(
+            m_pDialog->geometry().adjusted(0, 0, 0, -m_pDialog->contentsMargins().top()));
+        return;
+    }
     // Qt keeps a maximised child's restore rectangle to itself.
     if (IsNormal(*this)) {
         TrackNormalRect(geometry());

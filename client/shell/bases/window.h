@@ -19,6 +19,12 @@
 // Open needs the main frame's MDI client (client/shell/bases/frame_host.h).
 // Closing stores 0 through the owner's open flag and deletes the window
 // once control is back in the event loop.
+//
+// Without a main frame (the add-ins) a window runs as the only child of a
+// modal dialog instead: InitInDialog makes its client and view there and
+// calls the window's OpenInDialog step; the dialog then stands for the
+// frame (size, title, icon, stored position), closing ends the dialog as
+// cancelled and whoever ran it deletes the window.
 
 #include <cstdint>
 
@@ -27,6 +33,8 @@
 
 #include "client/shell/bases/view_frame.h"
 
+class CHVDoc;
+class QDialog;
 class QMdiArea;
 
 class TWindow : public QMdiSubWindow, public TViewFrame {
@@ -53,6 +61,17 @@ public:
     int32_t LoadWindowPosition(bool hidden, QSize defaultSize, QPoint minimumTrack,
                                QPoint maximumTrack);
 
+    // ---- inside a modal dialog
+    // The dialog's initialisation: the window fills the dialog, makes its
+    // client and first view, sizes the dialog around them and runs
+    // OpenInDialog. False when the view's template is not registered.
+    bool InitInDialog(QDialog& dialog, CHVDoc* document);
+    // The window's step once its view exists in the dialog; the list and
+    // item windows open and place themselves here.
+    virtual bool OpenInDialog(CHVDoc* document) { return (void)document, true; }
+    // The dialog the window runs in; null for an MDI child.
+    QDialog* GetHostDialog() const { return m_pDialog; }
+
     // 1: the first placement cascades.
     void SetCascade(bool cascade) { m_bCascade = cascade; }
     bool IsPlaced() const { return m_bPlaced; }
@@ -71,6 +90,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    // The host dialog's moves, sizes, close box and Escape.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class Client;
@@ -81,8 +102,11 @@ private:
     void OnClientSize(QSize size);
     void OnCurrentChanged(QMdiSubWindow* current);
     void TrackPlacement();
+    // LoadWindowPosition inside a dialog: the dialog moves and sizes.
+    int32_t LoadDialogPosition(QSize defaultSize, QPoint minimumTrack, QPoint maximumTrack);
 
     QPointer<QMdiArea> m_pArea;
+    QPointer<QDialog> m_pDialog;
     QMetaObject::Connection m_currentChanged;
     QMetaObject::Connection m_stateChanged;
     QWidget* m_pClient = nullptr;

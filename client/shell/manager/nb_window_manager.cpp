@@ -292,19 +292,24 @@ TWindow* CNBWindowManager::FindSearchFilterWindow() const {
 }
 
 bool CNBWindowManager::RequestElectronicSignature(CElectronicSignature& signature) {
-    auto* document = dynamic_cast<CDBDoc*>(GetDocument());
+    return NBRequestElectronicSignature(GetDocument(), m_signatureDialog, signature);
+}
+
+bool NBRequestElectronicSignature(CHVDoc* project, CElectronicSignatureDialog& dialog,
+                                  CElectronicSignature& signature) {
+    auto* document = dynamic_cast<CDBDoc*>(project);
     const CNBDbOptions* options = document != nullptr ? document->GetProjectOptions() : nullptr;
     if (options != nullptr && options->GetFlag(kOptAuditTrailEnabled)) {
         if (options->GetFlag(kOptSignaturesRequired)) {
-            m_signatureDialog.SetServer(document->GetServer());
-            m_signatureDialog.SetDocument(document);
+            dialog.SetServer(document->GetServer());
+            dialog.SetDocument(document);
             // No connection counts as a cancel: nothing is signed.
-            if (m_signatureDialog.DoModal() != kIdOk) {
-                m_signatureDialog.Reset();
+            if (dialog.DoModal() != kIdOk) {
+                dialog.Reset();
                 return false;
             }
-            if (m_signatureDialog.IsAccepted() && m_signatureDialog.CopySignatureTo(signature)) {
-                m_signatureDialog.Reset();
+            if (dialog.IsAccepted() && dialog.CopySignatureTo(signature)) {
+                dialog.Reset();
             } else {
                 CElectronicSignatureDialog::ShowAttemptsExceeded();
                 document->MarkLoggingOff();
@@ -317,7 +322,7 @@ bool CNBWindowManager::RequestElectronicSignature(CElectronicSignature& signatur
         }
     }
     if (!NBIsLogoffForced()) {
-        m_signatureDialog.SetAttempts(0);
+        dialog.SetAttempts(0);
         signature.SetCompletionFlag(1);
     }
     return true;

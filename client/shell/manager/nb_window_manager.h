@@ -72,3 +72,9 @@ private:
     // until a signature is accepted.
     CElectronicSignatureDialog m_signatureDialog;
 };
+
+// The signature step of a change, for any window manager with a dialog of
+// its own (the add-ins' manager shares it): the prompt where the project
+// requires signatures, else the time stamped; false when cancelled.
+bool NBRequestElectronicSignature(CHVDoc* document, CElectronicSignatureDialog& dialog,
+                                  CElectronicSignature& signature);

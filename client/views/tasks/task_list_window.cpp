@@ -299,7 +299,7 @@ void CTaskListWindow::OpenSelectedOfKind(int32_t kind, int32_t mode,
 }
 
 void CTaskListWindow::OpenItem(int32_t mode) {
-    if (m_pDocument == nullptr) {
+    if (m_pDocument == nullptr || !NBPassListCommandGate()) {
         return;
     }
     if (mode == kItemModeAdd) {

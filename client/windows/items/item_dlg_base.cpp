@@ -1,5 +1,7 @@
 #include "client/windows/items/item_dlg_base.h"
 
+#include <utility>
+
 #include <QApplication>
 
 #include "client/shell/hv_doc.h"
@@ -11,6 +13,9 @@
 CItemDlgBase::CItemDlgBase(CHVDoc& document) : m_document(document) {}
 
 CItemDlgBase::~CItemDlgBase() {
+    if (m_dialogSetup.bOwnsIds) {
+        delete m_dialogSetup.pIds;
+    }
     if (CWindowManager* manager = m_document.GetWindowManager()) {
         manager->RemoveWindow(this);
     }
@@ -116,6 +121,24 @@ void CItemDlgBase::Setup(CHVDoc& document, int32_t mode, const CAdvDynamicArray*
     }
     view->Setup(&document, static_cast<int16_t>(mode), ids,
                 position > 0 ? static_cast<uint32_t>(position) : 0, ownsIds, record);
+}
+
+void CItemDlgBase::SetDialogSetup(int32_t mode, const CAdvDynamicArray* ids, int32_t position,
+                                  bool ownsIds, CItemToZaziz* record) {
+    if (m_dialogSetup.bOwnsIds) {
+        delete m_dialogSetup.pIds;
+    }
+    m_dialogSetup = DialogSetup{mode, ids, position, ownsIds, record};
+}
+
+bool CItemDlgBase::OpenInDialog(CHVDoc* document) {
+    Open();
+    PlaceWindow();
+    // The ids pass to the view now, with their ownership.
+    const DialogSetup setup = std::exchange(m_dialogSetup, DialogSetup{});
+    Setup(document != nullptr ? *document : m_document, setup.nMode, setup.pIds, setup.nPosition,
+          setup.bOwnsIds, setup.pRecord);
+    return true;
 }
 
 bool CItemDlgBase::CanClose() {

@@ -54,6 +54,15 @@ public:
     int32_t GetMode() const override;
     void RefreshSourceCodeTab() override;
 
+    // ---- run in a modal dialog (the add-ins)
+    // What Setup would hand the view, kept until the view exists in the
+    // dialog; owned ids the view never takes go with the window.
+    void SetDialogSetup(int32_t mode, const CAdvDynamicArray* ids, int32_t position, bool ownsIds,
+                        CItemToZaziz* record);
+    // Opens and places the window, then sets the view up with what the
+    // manager kept.
+    bool OpenInDialog(CHVDoc* document) override;
+
     // The view's host.
     int32_t GetHostCloseGuard() const override { return GetCloseGuard(); }
     void CloseHost() override { Close(); }
@@ -69,4 +78,12 @@ protected:
 
 private:
     CHVDoc& m_document;
+    struct DialogSetup {
+        int32_t nMode = 2;
+        const CAdvDynamicArray* pIds = nullptr;
+        int32_t nPosition = 0;
+        bool bOwnsIds = false;
+        CItemToZaziz* pRecord = nullptr;
+    };
+    DialogSetup m_dialogSetup;
 };

@@ -42,7 +42,10 @@ std::unique_ptr<QMenu> CKindListView::CreateContextMenu() {
 void CKindListView::contextMenuEvent(QContextMenuEvent* event) {
     // A command may close the window while the menu runs: only this
     // pointer deletes the menu.
-    std::unique_ptr<QMenu> menu = CreateContextMenu();
+    std::unique_ptr<QMenu> menu = NBProvideListMenu(*this);
+    if (menu == nullptr) {
+        menu = CreateContextMenu();
+    }
     menu->exec(event->globalPos());
 }
 

@@ -1086,3 +1086,21 @@ std::unique_ptr<QMenu> CRecordListView::CreateActionMenu(const char* title,
     }
     return menu;
 }
+
+namespace nb_record_list_menu_provider {
+
+CNBListMenuProvider& MenuProvider() {
+    static CNBListMenuProvider provider;
+    return provider;
+}
+
+}  // namespace nb_record_list_menu_provider
+
+void NBSetListMenuProvider(CNBListMenuProvider provider) {
+    nb_record_list_menu_provider::MenuProvider() = std::move(provider);
+}
+
+std::unique_ptr<QMenu> NBProvideListMenu(CRecordListView& list) {
+    const CNBListMenuProvider& provider = nb_record_list_menu_provider::MenuProvider();
+    return provider ? provider(list) : nullptr;
+}

@@ -18,6 +18,7 @@
 // cache's current object after any call that can send a request.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -329,3 +330,10 @@ private:
     // or the rows change; -1: count the ranges.
     int32_t m_nSelectedCount = -1;
 };
+
+// The add-ins bring menus of their own for a list's rows: a provider set
+// here builds the row menu of the issue and task lists; where it answers
+// null (or none is set) the list shows its own.
+using CNBListMenuProvider = std::function<std::unique_ptr<QMenu>(CRecordListView& list)>;
+void NBSetListMenuProvider(CNBListMenuProvider provider);
+std::unique_ptr<QMenu> NBProvideListMenu(CRecordListView& list);

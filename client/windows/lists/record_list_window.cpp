@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <unordered_set>
+#include <utility>
 
 #include <QPointer>
 #include <QResizeEvent>
@@ -16,6 +17,7 @@
 #include "client/shell/commands/dialog_entries.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/hv_doc.h"
+#include "client/shell/manager/nb_window_manager.h"
 #include "client/shell/record_list_data.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
@@ -97,6 +99,41 @@ void CRecordToZazizBaseWindow::UpdateTitle() {
                      "%s - (%d items, %d selected)", m_strBaseTitle.c_str(), n, s);
     }
     SetTitle(title.GetText());
+}
+
+namespace nb_record_list_window_gate {
+
+CNBListCommandGate& ListCommandGate() {
+    static CNBListCommandGate gate;
+    return gate;
+}
+
+}  // namespace nb_record_list_window_gate
+
+void NBSetListCommandGate(CNBListCommandGate gate) {
+    nb_record_list_window_gate::ListCommandGate() = std::move(gate);
+}
+
+bool NBPassListCommandGate() {
+    const CNBListCommandGate& gate = nb_record_list_window_gate::ListCommandGate();
+    return !gate || gate();
+}
+
+bool CRecordToZazizBaseWindow::OpenInDialog(CHVDoc* document) {
+    if (document == nullptr) {
+        return true;
+    }
+    InitListWindow(*document);
+    const int32_t visible = LoadWindowPosition(
+        true, QSize(CNBWindowManager::kDefaultListWidth, CNBWindowManager::kDefaultListHeight),
+        QPoint(CNBWindowManager::kMinimumListWidth, CNBWindowManager::kMinimumListHeight),
+        QPoint(kNoLimit, kNoLimit));
+    FillList();
+    if (visible == 1) {
+        PlaceWindow();
+        setFocus();
+    }
+    return true;
 }
 
 bool CRecordToZazizBaseWindow::OpenListWindow(CHVDoc& document) {

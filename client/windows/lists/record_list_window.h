@@ -26,6 +26,7 @@
 // end in a forced logoff.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,14 @@ struct CListPrintSettings {
     uint8_t m_bSeparatePages = 1;
     int16_t m_nKind = kList;
 };
+
+// What a list window's server commands (opening records, numbering, the
+// view's notifications) ask first. The add-ins set it to their check for a
+// project on a live connection, which says why it fails; without a gate
+// every command passes.
+using CNBListCommandGate = std::function<bool()>;
+void NBSetListCommandGate(CNBListCommandGate gate);
+bool NBPassListCommandGate();
 
 class CRecordToZazizBaseWindow : public TWindow, public CNBListWindow {
 public:
@@ -146,6 +155,10 @@ public:
     void ClearSelection();
     // Runs FillList.
     void FillRows() { FillList(); }
+    // Inside a modal dialog: the list's setup on the document, its stored
+    // placement (620 x 430 by default, at least 400 x 200), the rows, then
+    // placed and focused.
+    bool OpenInDialog(CHVDoc* document) override;
 
     // ---- set by the concrete window
     void SetRecordKind(int32_t kind) { m_nRecordKind = kind; }
