@@ -1,0 +1,345 @@
+// The add-ins' window manager against both servers as make run starts
+// them, offscreen, on a project document of its own: the issue list as one
+// modal dialog (a second request does nothing), an issue opened over it
+// with the event toolbar, the close from inside a run, the project closed
+// from the event loop once a window ends after a lost connection, and the
+// list menus' items and states.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "addins/addin_defect_view_window.h"
+#include "addins/addin_list_windows.h"
+#include "addins/addin_window_manager.h"
+#include "client/issues/defect_event_toolbar.h"
+#include "client/issues/defect_list_window.h"
+#include "client/issues/defect_view_window.h"
+#include "client/shell/base/template_registry.h"
+#include "client/shell/db_doc.h"
+#include "client/shell/frame/command_table.h"
+#include "client/shell/manager/window_factory.h"
+#include "client/views/tasks/task_list_window.h"
+#include "client/views/tasks/task_view_window.h"
+#include "client/widgets/control_id.h"
+#include "client/widgets/controls/nb_button.h"
+#include "common/adv_dynamic_array.h"
+#include "common/files/nb_bitmap.h"
+#include "common/wire/backend.h"
+#include "model/defects/defect.h"
+#include "model/events/defect_event.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
+#include "tests/support/headless_client.h"
+#include "tests/support/run_helper_suite.h"
+#include "tests/support/scripted_modal_runner.h"
+#include "tests/support/temp_folder.h"
+
+namespace nb_addin_window_manager_test {
+
+constexpr int32_t kAssignEvent = 1;
+
+// The headless client with the add-ins' window manager.
+class CAddInTestClient : public CNBHeadlessClient {
+public:
+    using CNBHeadlessClient::CNBHeadlessClient;
+    CWindowManager* CreateWindowManager(CHVDoc& document) override {
+        return new CNBAddInWindowManager(&document);
+    }
+};
+
+// A 2 x 2 picture, 24 bits: what an event button's icon needs.
+CNBBitmap TinyIcon() {
+    const unsigned char bytes[] = {
+        'B',  'M',  70,   0,    0, 0, 0,    0,    0,    0,    54,   0,    0,    0,
+        40,   0,    0,    0,    2, 0, 0,    0,    2,    0,    0,    0,    1,    0,
+        24,   0,    0,    0,    0, 0, 16,   0,    0,    0,    0x13, 0x0b, 0,    0,
+        0x13, 0x0b, 0,    0,    0, 0, 0,    0,    0,    0,    0,    0,    0x00, 0xff,
+        0x00, 0xff, 0x00, 0x00, 0, 0, 0xff, 0x00, 0xff, 0x00, 0x00, 0xff, 0,    0,
+    };
+    CNBBitmap bitmap;
+    bitmap.SetName("icon.bmp");
+    bitmap.Append(bytes, static_cast<int32_t>(sizeof(bytes)));
+    return bitmap;
+}
+
+std::vector<std::string> Texts(const QMenu& menu) {
+    std::vector<std::string> texts;
+    for (const QAction* action : menu.actions()) {
+        texts.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+    }
+    return texts;
+}
+
+QAction* Item(const QMenu& menu, int32_t id) {
+    for (QAction* action : menu.actions()) {
+        if (action->property(kNBCommandProperty).toInt() == id) {
+            return action;
+        }
+    }
+    return nullptr;
+}
+
+class AddInWindowManagerTest : public NBRunHelperSuite {
+protected:
+    void SetUp() override {
+        NBRunHelperSuite::SetUp();
+        NBGetWindowFactory().Clear();
+        NBRegisterIssueListWindow();
+        NBRegisterIssueWindows();
+        NBRegisterTaskWindows();
+        m_client = std::make_unique<CAddInTestClient>(m_prefs.Root());
+        ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
+                                              Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+    void TearDown() override {
+        m_client.reset();
+        NBGetWindowFactory().Clear();
+        NBClearTemplates();
+        NBRunHelperSuite::TearDown();
+    }
+
+    CDBDoc& Doc() { return *m_client->GetDBDoc(); }
+    CNBAddInWindowManager& Manager() {
+        return dynamic_cast<CNBAddInWindowManager&>(*Doc().GetWindowManager());
+    }
+    CDefectListWindow* IssueList() {
+        return dynamic_cast<CDefectListWindow*>(Manager().GetListWindow());
+    }
+    // A's session holds every right but those given.
+    void DenyOnly(const std::vector<int32_t>& rights) {
+        auto denied = std::make_unique<CAdvDynamicArray>(4);
+        for (const int32_t number : rights) {
+            denied->AppendItem(static_cast<ListValue>(number));
+        }
+        Doc().SetUserSecurity(std::move(denied), std::make_unique<CAdvDynamicArray>(4),
+                              std::make_unique<CAdvDynamicArray>(4));
+    }
+    // A saves an issue assigned to itself (it then lists in the workbook
+    // too); false when the save failed.
+    bool AddAssignedIssue(const char* summary) {
+        std::unique_ptr<CItemToZaziz> made = Doc().CreateNewItem(kItemKindDefect);
+        auto* issue = dynamic_cast<CDefect*>(made.get());
+        if (issue == nullptr) {
+            return false;
+        }
+        issue->SetSummary(summary);
+        CAdvDynamicArray assigned(4);
+        assigned.AddUnique(Doc().GetUserID());
+        auto event = std::make_unique<CDefectEvent>();
+        event->SetEventDefinitionID(kAssignEvent);
+        event->SetUserID(Doc().GetUserID());
+        CHVDate today;
+        today.SetToday();
+        event->SetDate(today);
+        event->SetAssignedUsers(assigned);
+        issue->AddEvent(std::move(event), true, Doc().GetWorkflow());
+        return Doc().SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
+    }
+    static void SelectAll(CRecordToZazizBaseWindow& window) {
+        if (CRecordListView* list = window.GetListControl()) {
+            list->SelectAll();
+        }
+        QApplication::processEvents();
+    }
+
+    NBTempFolder m_prefs;
+    std::unique_ptr<CAddInTestClient> m_client;
+    CNBScriptedModalRunner m_runner;
+};
+
+TEST_F(AddInWindowManagerTest, TheListRunsAloneAndAnIssueOpensOverItWithItsEventToolbar) {
+    ASSERT_TRUE(AddAssignedIssue("opened from the add-in list"));
+    // Every active event gets a toolbar button; one name is longer than a
+    // tip holds.
+    const CEventDefinitionList* events = Doc().GetWorkflow()->GetEventList();
+    ASSERT_NE(events, nullptr);
+    const std::string longName(100, 'n');
+    for (uint32_t i = 1; i <= events->GetCount(); ++i) {
+        auto* event = const_cast<CEventDefinition*>(
+            static_cast<const CEventDefinition*>(events->GetAt(static_cast<int32_t>(i))));
+        event->SetIncludeEventIcon(true);
+        event->GetIcon() = TinyIcon();
+        if (i == 1) {
+            event->SetName(longName.c_str());
+        }
+    }
+    bool issueRan = false;
+    m_runner.Queue([&](QDialog& list) {
+        CDefectListWindow* window = IssueList();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->GetHostDialog(), &list);
+        EXPECT_NE(list.windowTitle().toStdString().find("selected)"), std::string::npos)
+            << list.windowTitle().toStdString();
+        // A second list while one runs: nothing, no dialog.
+        EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 0);
+        EXPECT_EQ(Manager().CreateListWindow(kItemKindTask), 0);
+        EXPECT_EQ(m_runner.Titles().size(), 1u);
+        SelectAll(*window);
+        window->OpenSelected(kItemModeView);
+        EXPECT_TRUE(issueRan);
+        EXPECT_EQ(Manager().GetRecordWindow(), nullptr);
+        EXPECT_EQ(Manager().GetListWindow(), window) << "back to the list";
+    });
+    m_runner.Queue([&](QDialog& issue) {
+        issueRan = true;
+        auto* window = dynamic_cast<CDefectViewWindow*>(Manager().GetRecordWindow());
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(Manager().GetListWindow(), nullptr) << "the list stays under it";
+        CNBAddInDefectViewWindow* added = CNBAddInDefectViewWindow::Find(*window);
+        ASSERT_NE(added, nullptr);
+        CDefectEventToolbar* toolbar = added->GetToolbar();
+        ASSERT_NE(toolbar, nullptr);
+        EXPECT_EQ(NBFindControl(&issue, CNBAddInDefectViewWindow::kToolbarId), toolbar);
+        ASSERT_FALSE(toolbar->actions().isEmpty());
+        // The view sits right below the toolbar, the dialog grown by it.
+        EXPECT_EQ(issue.contentsMargins().top(), toolbar->height());
+        EXPECT_EQ(window->geometry().top(), toolbar->height());
+        // Tips: the event's name, cut to 79 characters.
+        const int32_t first = toolbar->actions().front()->property(kNBCommandProperty).toInt();
+        CNBString tip;
+        ASSERT_TRUE(added->OnToolTipText(first, tip));
+        EXPECT_EQ(std::string(tip.GetText()), longName.substr(0, 79));
+        EXPECT_FALSE(added->OnToolTipText(0, tip));
+        // A view-mode window enters no event: every button disabled.
+        for (const QAction* action : toolbar->actions()) {
+            EXPECT_FALSE(action->isEnabled()) << action->toolTip().toStdString();
+        }
+        // The version-names button never shows.
+        CNBButton* versions = window->View().GetConfigureVersionButton();
+        if (versions != nullptr) {
+            EXPECT_FALSE(versions->isVisible());
+        }
+        // A second record window while this one runs: nothing.
+        Doc().OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr, 1, false, nullptr);
+        EXPECT_EQ(m_runner.Titles().size(), 2u);
+    });
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 1);
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+    EXPECT_EQ(Manager().GetListWindow(), nullptr);
+    EXPECT_TRUE(Manager().CloseAllWindows());
+}
+
+TEST_F(AddInWindowManagerTest, AClosedProjectAsksForNothingAndAListWithoutRightsNeverOpens) {
+    // Without any issue right no window and no box.
+    DenyOnly({2, 1, 3, 4});
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 0);
+    EXPECT_TRUE(m_runner.Titles().empty());
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
+    // Not logged on: the connection check says so once.
+    DenyOnly({});
+    m_client->GetBackend().Disconnect();
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 0);
+    EXPECT_TRUE(m_runner.Titles().empty());
+    ASSERT_EQ(m_client->m_boxes.Texts().size(), 1u);
+    EXPECT_EQ(m_client->m_boxes.Texts().front(),
+              "You must first connect to a server before executing this command.");
+}
+
+TEST_F(AddInWindowManagerTest, CloseAllWindowsFromInsideARunEndsItAndAnswersFalse) {
+    m_runner.Queue([&](QDialog& list) {
+        EXPECT_FALSE(Manager().CloseAllWindows()) << "the run is still on the stack";
+        EXPECT_FALSE(list.isVisible()) << "its close ended the run";
+    });
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 1);
+    EXPECT_EQ(m_runner.LeftOpen(), 0);
+    EXPECT_TRUE(Manager().CloseAllWindows());
+}
+
+TEST_F(AddInWindowManagerTest, ALostConnectionClosesTheProjectFromTheEventLoopOnceTheRunEnded) {
+    m_runner.Queue([&](QDialog&) { Doc().NoteConnectionLost(); });
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 0);
+    // The close is queued: the manager that ran the window is still alive.
+    ASSERT_NE(m_client->GetDBDoc(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(m_client->GetDBDoc(), nullptr) << "closed once control was back in the loop";
+}
+
+TEST_F(AddInWindowManagerTest, TheIssueMenuHasTheAddInsItemsAndStates) {
+    ASSERT_TRUE(AddAssignedIssue("for the menu"));
+    m_runner.Queue([&](QDialog&) {
+        CDefectListWindow* window = IssueList();
+        ASSERT_NE(window, nullptr);
+        window->ClearSelection();
+        std::unique_ptr<QMenu> menu = NBCreateAddInIssueMenu(window->m_view.m_list);
+        ASSERT_NE(menu, nullptr);
+        const std::vector<std::string> texts = Texts(*menu);
+        EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 6),
+                  (std::vector<std::string>{"&View Item", "&Edit Item...", "Delete Item", "-",
+                                            "&Reply to Submitter...", "-"}));
+        EXPECT_EQ(std::vector<std::string>(texts.end() - 5, texts.end()),
+                  (std::vector<std::string>{"Add Link...", "Diagram Links", "-",
+                                            "Assign Defect Numbers", "Ren&umber Defects..."}));
+        for (const std::string& text : texts) {
+            EXPECT_EQ(text.find("Bulk Field Changes"), std::string::npos);
+            EXPECT_EQ(text.find('\t'), std::string::npos) << "no accelerator hints: " << text;
+        }
+        // The events from position 6, a separator after them.
+        const int32_t at6 = menu->actions().value(6)->property(kNBCommandProperty).toInt();
+        EXPECT_GE(at6, 33075);
+        // What a state table says: no selection, then every row.
+        struct Case {
+            int32_t id;
+            bool withoutRows;
+            bool withRows;
+        };
+        const Case cases[] = {
+            {kAddInCmdView, false, true},     {kAddInCmdEdit, false, true},
+            {kAddInCmdDelete, false, true},   {kAddInCmdReplyToSubmitter, false, false},
+            {kAddInCmdAddLink, false, false}, {kAddInCmdAssignNumbers, false, false},
+        };
+        for (const Case& entry : cases) {
+            ASSERT_NE(Item(*menu, entry.id), nullptr) << entry.id;
+            EXPECT_EQ(Item(*menu, entry.id)->isEnabled(), entry.withoutRows) << entry.id;
+        }
+        SelectAll(*window);
+        menu = NBCreateAddInIssueMenu(window->m_view.m_list);
+        emit menu->aboutToShow();
+        for (const Case& entry : cases) {
+            EXPECT_EQ(Item(*menu, entry.id)->isEnabled(), entry.withRows) << entry.id;
+        }
+        // Without right 2 View goes off, the update pass included.
+        DenyOnly({2});
+        menu = NBCreateAddInIssueMenu(window->m_view.m_list);
+        emit menu->aboutToShow();
+        EXPECT_FALSE(Item(*menu, kAddInCmdView)->isEnabled());
+        EXPECT_TRUE(Item(*menu, kAddInCmdEdit)->isEnabled());
+        DenyOnly({});
+    });
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 1);
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+}
+
+TEST_F(AddInWindowManagerTest, TheWorkbookMenuDisablesDuplicateWithoutRight10) {
+    ASSERT_TRUE(AddAssignedIssue("in the workbook"));
+    m_runner.Queue([&](QDialog&) {
+        auto* window = dynamic_cast<CTaskListWindow*>(Manager().GetListWindow());
+        ASSERT_NE(window, nullptr);
+        SelectAll(*window);
+        ASSERT_TRUE(window->m_view.m_list.HasSelection());
+        std::unique_ptr<QMenu> menu = NBCreateAddInTaskMenu(window->m_view.m_list);
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(Texts(*menu), (std::vector<std::string>{"View Task...", "Edit Task...",
+                                                          "Delete Task", "-", "Duplicate Task"}));
+        EXPECT_TRUE(Item(*menu, kAddInCmdDuplicateTask)->isEnabled());
+        DenyOnly({10});
+        menu = NBCreateAddInTaskMenu(window->m_view.m_list);
+        EXPECT_FALSE(Item(*menu, kAddInCmdDuplicateTask)->isEnabled());
+        EXPECT_TRUE(Item(*menu, kAddInCmdView)->isEnabled());
+        DenyOnly({});
+        // The issue list's menu is not the workbook's.
+        EXPECT_EQ(NBCreateAddInIssueMenu(window->m_view.m_list), nullptr);
+    });
+    EXPECT_EQ(Manager().CreateListWindow(kItemKindTask), 1);
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+}
+
+}  // namespace nb_addin_window_manager_test
