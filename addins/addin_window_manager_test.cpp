@@ -35,6 +35,7 @@
 #include "common/wire/backend.h"
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
+#include "model/options/db_options.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "tests/support/headless_client.h"
@@ -212,6 +213,20 @@ TEST_F(AddInWindowManagerTest, TheListRunsAloneAndAnIssueOpensOverItWithItsEvent
         // A view-mode window enters no event: every button disabled.
         for (const QAction* action : toolbar->actions()) {
             EXPECT_FALSE(action->isEnabled()) << action->toolTip().toStdString();
+        }
+        // With only enterable events shown the disabled buttons hide, else
+        // they show greyed.
+        auto* options = const_cast<CNBDbOptions*>(Doc().GetProjectOptions());
+        ASSERT_NE(options, nullptr);
+        options->SetFlag(kOptEnabledEventsOnly, true);
+        added->UpdateEventButtons();
+        for (const QAction* action : toolbar->actions()) {
+            EXPECT_FALSE(action->isVisible());
+        }
+        options->SetFlag(kOptEnabledEventsOnly, false);
+        added->UpdateEventButtons();
+        for (const QAction* action : toolbar->actions()) {
+            EXPECT_TRUE(action->isVisible());
         }
         // The version-names button never shows.
         CNBButton* versions = window->View().GetConfigureVersionButton();
