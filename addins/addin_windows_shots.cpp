@@ -22,12 +22,17 @@
 #include "client/views/tasks/task_list_window.h"
 #include "client/windows/items/item_dlg_base.h"
 #include "client/windows/lists/record_list_view.h"
+#include "common/adv_dynamic_array.h"
 #include "common/files/nb_bitmap.h"
 #include "model/defects/defect.h"
+#include "model/events/defect_event.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 
 namespace nb_addin_windows_shots {
+
+// The project's Assign event.
+constexpr int32_t kAssignEvent = 1;
 
 // A 2 x 2 picture for the events that carry none: each shows a button.
 CNBBitmap ShotIcon() {
@@ -55,10 +60,23 @@ void AddShotIssues(CDBDoc& document) {
                                 "Toolbar forgets its row after the host restarts",
                                 "Opening the solution logs on to the wrong project"}) {
         std::unique_ptr<CItemToZaziz> made = document.CreateNewItem(kItemKindDefect);
-        if (auto* issue = dynamic_cast<CDefect*>(made.get())) {
-            issue->SetSummary(summary);
-            document.SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
+        auto* issue = dynamic_cast<CDefect*>(made.get());
+        if (issue == nullptr) {
+            continue;
         }
+        issue->SetSummary(summary);
+        // Assigned to the user, so that the workbook lists them too.
+        CAdvDynamicArray assigned(4);
+        assigned.AddUnique(document.GetUserID());
+        auto event = std::make_unique<CDefectEvent>();
+        event->SetEventDefinitionID(kAssignEvent);
+        event->SetUserID(document.GetUserID());
+        CHVDate today;
+        today.SetToday();
+        event->SetDate(today);
+        event->SetAssignedUsers(assigned);
+        issue->AddEvent(std::move(event), true, document.GetWorkflow());
+        document.SaveItem(kItemKindDefect, made.release(), true, false, nullptr);
     }
 }
 
@@ -87,6 +105,8 @@ NBShotWidget ListDialog(int32_t kind, std::unique_ptr<QMenu> (*menuOf)(CRecordLi
             return;
         }
         rows->SelectAll();
+        // Room for the whole menu below the rows.
+        shown->resize(shown->width(), 600);
         QApplication::processEvents();
         // The menu drawn into the dialog, where a right-click would open it.
         QMenu* menu = menuOf(*rows).release();
@@ -97,7 +117,7 @@ NBShotWidget ListDialog(int32_t kind, std::unique_ptr<QMenu> (*menuOf)(CRecordLi
         menu->setParent(shown, Qt::Widget);
         menu->ensurePolished();
         menu->resize(menu->sizeHint());
-        menu->move(180, 110);
+        menu->move(180, 60);
         menu->show();
         menu->raise();
     };

@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMdiArea>
+#include <QScreen>
 
 #include "client/shell/bases/frame_host.h"
 #include "client/shell/bases/view.h"
@@ -88,8 +89,12 @@ bool TWindow::InitInDialog(QDialog& dialog, CHVDoc* document) {
     return OpenInDialog(document);
 }
 
+QDialog* TWindow::GetHostDialog() const {
+    return qobject_cast<QDialog*>(m_pDialog.data());
+}
+
 bool TWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched != m_pDialog) {
+    if (m_pDialog == nullptr || watched != m_pDialog.data()) {
         return QMdiSubWindow::eventFilter(watched, event);
     }
     switch (event->type()) {
@@ -198,7 +203,9 @@ void TWindow::Close() {
     StoreOpenFlag(0);
     if (m_pDialog != nullptr) {
         // Ends the modal run as cancelled; the one who ran it deletes us.
-        m_pDialog->reject();
+        if (QDialog* dialog = GetHostDialog()) {
+            dialog->reject();
+        }
         return;
     }
     hide();
@@ -245,8 +252,13 @@ int32_t TWindow::LoadDialogPosition(QSize defaultSize, QPoint minimumTrack, QPoi
     if (ReadStoredPosition(position)) {
         m_pDialog->setGeometry(position.rect);
     } else if (defaultSize.width() > 0) {
+        // As in the MDI client, with the screen standing for it: a view
+        // wider than the default keeps its width.
         SetZazizSizes(minimumTrack, maximumTrack);
-        SetWindowSize(defaultSize.width(), defaultSize.height());
+        const QScreen* screen = m_pDialog->screen();
+        const QSize area = screen != nullptr ? screen->availableSize() : QSize();
+        const QSize size = NBDefaultWindowSize(defaultSize, area, m_pDialog->size());
+        SetWindowSize(size.width(), size.height());
         m_pDialog->move(0, 0);
     }
     // A modal dialog always shows while it runs: a window the client left

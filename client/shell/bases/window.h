@@ -70,7 +70,7 @@ public:
     // item windows open and place themselves here.
     virtual bool OpenInDialog(CHVDoc* document) { return (void)document, true; }
     // The dialog the window runs in; null for an MDI child.
-    QDialog* GetHostDialog() const { return m_pDialog; }
+    QDialog* GetHostDialog() const;
 
     // 1: the first placement cascades.
     void SetCascade(bool cascade) { m_bCascade = cascade; }
@@ -106,7 +106,9 @@ private:
     int32_t LoadDialogPosition(QSize defaultSize, QPoint minimumTrack, QPoint maximumTrack);
 
     QPointer<QMdiArea> m_pArea;
-    QPointer<QDialog> m_pDialog;
+    // A QWidget pointer: the dialog's events reach the filter while it is
+    // being destroyed, no QDialog any more.
+    QPointer<QWidget> m_pDialog;
     QMetaObject::Connection m_currentChanged;
     QMetaObject::Connection m_stateChanged;
     QWidget* m_pClient = nullptr;
