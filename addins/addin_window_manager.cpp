@@ -1,7 +1,6 @@
 #include "addins/addin_window_manager.h"
 
 #include <initializer_list>
-#include <memory>
 
 #include <QApplication>
 #include <QDialog>
@@ -80,30 +79,38 @@ CNBAddInWindowManager::~CNBAddInWindowManager() {
 }
 
 bool CNBAddInWindowManager::RunInDialog(TWindow& window, TWindow*& slot) {
-    // Owned here: deleted after the run, the window before its dialog.
-    std::unique_ptr<TWindow> owned(&window);
-    auto dialog = std::make_unique<QDialog>(QApplication::activeWindow());
+    // The dialog is a child of the host's window, which could take it and
+    // the window along: both are deleted here only while they live, the
+    // window first.
+    auto* dialog = new QDialog(QApplication::activeWindow());
     dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
-    CSlotGuard guard(slot, window);
-    if (!window.InitInDialog(*dialog, GetDocument())) {
-        return false;
-    }
-    // No main toolbar: the issue window carries its events itself.
-    if (auto* issue = dynamic_cast<CDefectViewWindow*>(&window)) {
-        CNBAddInDefectViewWindow::Attach(*issue);
-    }
+    const QPointer<QDialog> dialogAlive(dialog);
+    const QPointer<TWindow> windowAlive(&window);
     auto* item = dynamic_cast<CNBItemWindow*>(&window);
-    // The document's edit counts see the window while it runs.
-    if (item != nullptr) {
-        AddModalWindow(item);
+    bool ran = false;
+    {
+        CSlotGuard guard(slot, window);
+        if (window.InitInDialog(*dialog, GetDocument())) {
+            // No main toolbar: the issue window carries its events itself.
+            if (auto* issue = dynamic_cast<CDefectViewWindow*>(&window)) {
+                CNBAddInDefectViewWindow::Attach(*issue);
+            }
+            // The document's edit counts see the window while it runs.
+            if (item != nullptr) {
+                AddModalWindow(item);
+            }
+            NBRunModal(*dialog);
+            if (item != nullptr) {
+                RemoveModalWindow(item);
+            }
+            ran = true;
+        }
     }
-    NBRunModal(*dialog);
-    if (item != nullptr) {
-        RemoveModalWindow(item);
-    }
-    owned.reset();
-    return true;
+    // The pointer is clear before the window goes.
+    delete windowAlive.data();
+    delete dialogAlive.data();
+    return ran;
 }
 
 bool CNBAddInWindowManager::CloseIfConnectionLost() {

@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,7 @@
 #include "model/defects/defect.h"
 #include "model/events/defect_event.h"
 #include "model/options/db_options.h"
+#include "model/users/display_settings.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
 #include "tests/support/headless_client.h"
@@ -257,6 +260,48 @@ TEST_F(AddInWindowManagerTest, AClosedProjectAsksForNothingAndAListWithoutRights
     ASSERT_EQ(m_client->m_boxes.Texts().size(), 1u);
     EXPECT_EQ(m_client->m_boxes.Texts().front(),
               "You must first connect to a server before executing this command.");
+}
+
+TEST_F(AddInWindowManagerTest, EscapeAndTheCloseBoxEndTheRunThroughTheWindowsCloseRequest) {
+    const std::function<void(QDialog&)> closings[] = {
+        [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
+        [](QDialog& dialog) { dialog.close(); },
+    };
+    for (const auto& closing : closings) {
+        m_runner.Queue([&](QDialog& list) {
+            // The window's own close stores 0 through its open flag.
+            int32_t open = 1;
+            ASSERT_NE(IssueList(), nullptr);
+            IssueList()->SetOpenFlag(&open);
+            closing(list);
+            EXPECT_FALSE(list.isVisible());
+            EXPECT_EQ(open, 0);
+            IssueList()->SetOpenFlag(nullptr);
+        });
+        EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 1);
+    }
+    EXPECT_EQ(m_runner.LeftOpen(), 0) << "each run ended by its own close";
+}
+
+TEST_F(AddInWindowManagerTest, AnAddWindowOpensAsAddOnceWhenTheUserClosesAfterAdding) {
+    auto* settings = const_cast<CUserDisplaySettings*>(Doc().GetUserDisplaySettings());
+    ASSERT_NE(settings, nullptr);
+    const int16_t before = settings->GetAfterAdd();
+    int32_t mode = -1;
+    const auto seeMode = [&](QDialog&) {
+        if (auto* item = dynamic_cast<CNBItemWindow*>(Manager().GetRecordWindow())) {
+            mode = item->GetMode();
+        }
+    };
+    settings->SetAfterAdd(CUserDisplaySettings::kAfterAddClose);
+    m_runner.Queue(seeMode);
+    Doc().OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr, 1, false, nullptr);
+    EXPECT_EQ(mode, kItemModeAddOnce);
+    settings->SetAfterAdd(before == CUserDisplaySettings::kAfterAddClose ? 0 : before);
+    m_runner.Queue(seeMode);
+    Doc().OpenItemWindow(kItemKindTask, kItemModeAdd, nullptr, 1, false, nullptr);
+    EXPECT_EQ(mode, kItemModeAdd) << "a task window, the mode as asked";
+    settings->SetAfterAdd(before);
 }
 
 TEST_F(AddInWindowManagerTest, CloseAllWindowsFromInsideARunEndsItAndAnswersFalse) {
