@@ -5,14 +5,18 @@
 // from the event loop once a window ends after a lost connection, and the
 // list menus' items and states.
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +28,7 @@
 #include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
+#include "client/issues/event_dlg.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
@@ -41,6 +46,7 @@
 #include "model/users/display_settings.h"
 #include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow_records.h"
+#include "tests/server/record_road_client.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
 #include "tests/support/scripted_modal_runner.h"
@@ -95,6 +101,18 @@ class AddInWindowManagerTest : public NBRunHelperSuite {
 protected:
     void SetUp() override {
         NBRunHelperSuite::SetUp();
+        // A second user, for what another client sees: made before A logs
+        // on, since one user has one session.
+        if (s_strOtherLogin.empty()) {
+            nb_record_road_client::CClient admin;
+            const std::string login = "addinwm" + std::to_string(getpid());
+            ASSERT_TRUE(admin.ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
+                                              Servers().GetAdminPassword()))
+                << admin.Failure();
+            ASSERT_TRUE(admin.AddUserLikeMe(login, login + "-pass")) << admin.Failure();
+            admin.LogOff();
+            s_strOtherLogin = login;
+        }
         NBGetWindowFactory().Clear();
         NBRegisterIssueListWindow();
         NBRegisterIssueWindows();
@@ -136,6 +154,8 @@ protected:
             return false;
         }
         issue->SetSummary(summary);
+        // The issue window asks for a type before it saves.
+        issue->SetTypeID(1);
         CAdvDynamicArray assigned(4);
         assigned.AddUnique(Doc().GetUserID());
         auto event = std::make_unique<CDefectEvent>();
@@ -155,6 +175,23 @@ protected:
         QApplication::processEvents();
     }
 
+    // The issue's events as another client reads them from the server.
+    static int32_t StoredEventCount(int32_t id) {
+        nb_record_road_client::CClient other;
+        if (!other.ConnectAndLogOn(Servers().GetIssueServerPort(), s_strOtherLogin,
+                                   s_strOtherLogin + "-pass")) {
+            return -1;
+        }
+        std::unique_ptr<CNBRequest> answer;
+        const auto* issue =
+            dynamic_cast<const CDefect*>(other.GetRecord(kItemKindDefect, id, answer));
+        const int32_t count = issue != nullptr ? issue->GetEventCount() : -1;
+        other.UnlockRecord(kItemKindDefect, id);
+        other.LogOff();
+        return count;
+    }
+
+    static inline std::string s_strOtherLogin;
     NBTempFolder m_prefs;
     std::unique_ptr<CAddInTestClient> m_client;
     CNBScriptedModalRunner m_runner;
@@ -244,6 +281,70 @@ TEST_F(AddInWindowManagerTest, TheListRunsAloneAndAnIssueOpensOverItWithItsEvent
     EXPECT_TRUE(m_runner.AllStepsTaken());
     EXPECT_EQ(Manager().GetListWindow(), nullptr);
     EXPECT_TRUE(Manager().CloseAllWindows());
+}
+
+TEST_F(AddInWindowManagerTest, AnEventEnteredFromTheToolbarIsSavedWithTheIssue) {
+    ASSERT_TRUE(AddAssignedIssue("an event from the toolbar"));
+    std::vector<int32_t> listed;
+    {
+        nb_record_road_client::CClient other;
+        ASSERT_TRUE(other.ConnectAndLogOn(Servers().GetIssueServerPort(), s_strOtherLogin,
+                                          s_strOtherLogin + "-pass"))
+            << other.Failure();
+        ASSERT_TRUE(other.ListIssues(listed)) << other.Failure();
+        other.LogOff();
+    }
+    ASSERT_FALSE(listed.empty());
+    const int32_t id = *std::max_element(listed.begin(), listed.end());
+    const int32_t before = StoredEventCount(id);
+    ASSERT_GE(before, 1);
+    // An informational event, allowed in every state, with a button.
+    int32_t command = 0;
+    const CEventDefinitionList* events = Doc().GetWorkflow()->GetEventList();
+    for (uint32_t i = 1; command == 0 && i <= events->GetCount(); ++i) {
+        auto* event = const_cast<CEventDefinition*>(
+            static_cast<const CEventDefinition*>(events->GetAt(static_cast<int32_t>(i))));
+        if (event->IsActive() && !event->IsDeleted() && event->IsInformational()) {
+            event->SetIncludeEventIcon(true);
+            event->GetIcon() = TinyIcon();
+            command = 33075 + event->GetOrder();
+        }
+    }
+    ASSERT_NE(command, 0) << "the project's workflow has no informational event";
+    bool entered = false;
+    m_runner.Queue([&](QDialog&) {
+        auto* window = dynamic_cast<CDefectViewWindow*>(Manager().GetRecordWindow());
+        ASSERT_NE(window, nullptr);
+        CNBAddInDefectViewWindow* added = CNBAddInDefectViewWindow::Find(*window);
+        ASSERT_NE(added, nullptr);
+        QAction* button = nullptr;
+        for (QAction* action : added->GetToolbar()->actions()) {
+            if (action->property(kNBCommandProperty).toInt() == command) {
+                button = action;
+            }
+        }
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled()) << "an edit window enters the event";
+        button->trigger();
+        EXPECT_TRUE(entered);
+        EXPECT_EQ(window->View().GetDefect()->GetEventCount(), before + 1);
+        window->View().OnDefectSaveButton();
+    });
+    // The event dialog: notes, OK.
+    m_runner.Queue([&](QDialog& dialog) {
+        entered = true;
+        if (auto* notes = NBFindControl(&dialog, kIdEventNotes)) {
+            QMetaObject::invokeMethod(notes, "setPlainText",
+                                      Q_ARG(QString, QStringLiteral("Entered from the add-in")));
+        }
+        qobject_cast<QPushButton*>(NBFindControl(&dialog, kIdEventOk))->click();
+    });
+    auto* ids = new CAdvDynamicArray(4);
+    ids->AppendItem(static_cast<ListValue>(id));
+    Doc().OpenItemWindow(kItemKindDefect, kItemModeEdit, ids, 1, true, nullptr);
+    EXPECT_TRUE(m_runner.AllStepsTaken());
+    EXPECT_EQ(StoredEventCount(id), before + 1) << "another client reads the saved event";
+    EXPECT_TRUE(m_client->m_boxes.Texts().empty());
 }
 
 TEST_F(AddInWindowManagerTest, AClosedProjectAsksForNothingAndAListWithoutRightsNeverOpens) {
