@@ -363,6 +363,40 @@ TEST_F(AddInWindowManagerTest, AClosedProjectAsksForNothingAndAListWithoutRights
               "You must first connect to a server before executing this command.");
 }
 
+TEST_F(AddInWindowManagerTest, AListsServerCommandsAfterTheSessionWentSayOnceAndDoNothing) {
+    ASSERT_TRUE(AddAssignedIssue("listed before the session went"));
+    // Each command on a fresh run: the box once, no record window.
+    const std::function<void(CDefectListWindow&)> commands[] = {
+        [](CDefectListWindow& window) {
+            window.OnViewCommand(CRecordToZazizBaseWindow::kCodeOpen, 0);
+        },
+        [](CDefectListWindow& window) { window.OnCommand(CRecordToZazizBaseWindow::kCmdEditItem); },
+        [](CDefectListWindow& window) { window.OnAssignNumbers(); },
+        [](CDefectListWindow& window) { window.OnRenumber(); },
+    };
+    for (const auto& command : commands) {
+        m_runner.Queue([&](QDialog&) {
+            CDefectListWindow* window = IssueList();
+            ASSERT_NE(window, nullptr);
+            SelectAll(*window);
+            // The server side of the session is gone; the document is not
+            // told yet.
+            m_client->GetBackend().Disconnect();
+            const size_t runs = m_runner.Titles().size();
+            command(*window);
+            EXPECT_EQ(m_runner.Titles().size(), runs) << "no window, no dialog";
+            EXPECT_EQ(m_client->m_boxes.Texts(),
+                      std::vector<std::string>{
+                          "You must first connect to a server before executing this command."});
+        });
+        EXPECT_EQ(Manager().CreateListWindow(kItemKindDefect), 1);
+        m_client->m_boxes.Clear();
+        ASSERT_TRUE(m_client->ConnectAndLogOn(Servers().GetIssueServerPort(), "Administrator",
+                                              Servers().GetAdminPassword()))
+            << m_client->Failure();
+    }
+}
+
 TEST_F(AddInWindowManagerTest, EscapeAndTheCloseBoxEndTheRunThroughTheWindowsCloseRequest) {
     const std::function<void(QDialog&)> closings[] = {
         [](QDialog& dialog) { QTest::keyClick(&dialog, Qt::Key_Escape); },
