@@ -54,6 +54,14 @@ CDBDoc* ConnectedDocument() {
     return app != nullptr ? app->GetConnectedDocument() : nullptr;
 }
 
+// What the posted close is queued on: a static of the library, whose
+// destruction when the library is unloaded drops a close still pending
+// with the code it would run.
+QObject& PostedCloseContext() {
+    static QObject context;
+    return context;
+}
+
 // Clears the slot when the run ends, however it ends.
 class CSlotGuard {
 public:
@@ -122,7 +130,7 @@ bool CNBAddInWindowManager::CloseIfConnectionLost() {
     // the stack here: it runs from the event loop once this call is gone.
     const CHVAppDocument* closing = document;
     QMetaObject::invokeMethod(
-        qApp,
+        &PostedCloseContext(),
         [closing] {
             CHVWinAppBase* app = NBGetAppBase();
             // Only the project whose connection was lost, if it is still open.
