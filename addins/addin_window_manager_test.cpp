@@ -325,6 +325,19 @@ TEST_F(AddInWindowManagerTest, AnEventEnteredFromTheToolbarIsSavedWithTheIssue) 
         }
         ASSERT_NE(button, nullptr);
         EXPECT_TRUE(button->isEnabled()) << "an edit window enters the event";
+        // Denied by the rights, the event stays off, workflow override or not.
+        const auto* event = static_cast<const CEventDefinition*>(
+            Doc().GetWorkflow()->GetEventList()->FindByOrder(command - 33075));
+        ASSERT_NE(event, nullptr);
+        window->View().GetDefect()->SetOverrideWorkflow(true);
+        auto deniedEvents = std::make_unique<CAdvDynamicArray>(4);
+        deniedEvents->AppendItem(static_cast<ListValue>(event->GetRecordID()));
+        Doc().SetUserSecurity(std::make_unique<CAdvDynamicArray>(4), std::move(deniedEvents),
+                              std::make_unique<CAdvDynamicArray>(4));
+        EXPECT_FALSE(added->CanEnterEvent(*event));
+        DenyOnly({});
+        window->View().GetDefect()->SetOverrideWorkflow(false);
+        EXPECT_TRUE(added->CanEnterEvent(*event));
         button->trigger();
         EXPECT_TRUE(entered);
         EXPECT_EQ(window->View().GetDefect()->GetEventCount(), before + 1);
@@ -456,6 +469,26 @@ TEST_F(AddInWindowManagerTest, ALostConnectionClosesTheProjectFromTheEventLoopOn
     ASSERT_NE(m_client->GetDBDoc(), nullptr);
     QApplication::processEvents();
     EXPECT_EQ(m_client->GetDBDoc(), nullptr) << "closed once control was back in the loop";
+}
+
+TEST_F(AddInWindowManagerTest, ARecordWindowOverTheListClosesTheProjectOnceBothRunsEnded) {
+    // The forced logoff's part: the windows asked to close while the record
+    // window runs over the list; the project stays until both ended.
+    m_runner.Queue([&](QDialog&) {
+        Doc().OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr, 1, false, nullptr);
+        QApplication::processEvents();
+        EXPECT_NE(m_client->GetDBDoc(), nullptr) << "the list still runs";
+    });
+    m_runner.Queue([&](QDialog& record) {
+        Doc().NoteConnectionLost();
+        EXPECT_FALSE(Manager().CloseAllWindows());
+        EXPECT_FALSE(record.isVisible());
+    });
+    Manager().CreateListWindow(kItemKindDefect);
+    EXPECT_EQ(m_runner.LeftOpen(), 0) << "the close request ended both runs";
+    ASSERT_NE(m_client->GetDBDoc(), nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(m_client->GetDBDoc(), nullptr);
 }
 
 TEST_F(AddInWindowManagerTest, TheIssueMenuHasTheAddInsItemsAndStates) {
