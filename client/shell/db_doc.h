@@ -71,6 +71,7 @@ public:
     // The issue workflow for 'dfct'; null for any other kind.
     const void* GetKindObject(int32_t kind) override;
     virtual void ApplyUserDisplaySettings(const CUserDisplaySettings& settings);
+    CDBDoc* GetProjectDocument() override { return this; }
 
     // Mode 1 asks for an editable copy (and the lock of the edit session);
     // other modes only refresh the held options and answer null.
@@ -333,6 +334,10 @@ public:
     CUserDisplaySettings* EditUserDisplaySettings() { return m_pUserSettings.get(); }
     const CUserLexiconInfo& GetLexiconInfo() const { return m_lexiconInfo; }
     CClientSpellCheckInfo& GetSpellCheckInfo() { return m_spellCheckInfo; }
+
+protected:
+    // Whether an event entered on many issues shows "Processing...".
+    virtual bool ShowsActionProgress() const { return true; }
 
 private:
     std::unique_ptr<CSecurity> m_pSecurity;

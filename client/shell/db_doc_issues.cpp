@@ -189,7 +189,7 @@ bool CDBDoc::SaveDefectAction(const CDefectEvent& event, const CAdvDynamicArray*
     request.m_signature.Lend(signature);
     // The wait cursor is SendRequest's own: nothing to end here.
     std::optional<CNBProgressScope> progress;
-    if (count > kEventProgressAbove) {
+    if (count > kEventProgressAbove && ShowsActionProgress()) {
         progress.emplace(kProcessing);
     }
     std::unique_ptr<CNBRequest> response;

@@ -204,9 +204,9 @@ void CHVDoc::ShowConnectionLost() {
 
 // ---- keep-alive ------------------------------------------------------------
 
-void CHVDoc::StartTimer() {
+void CHVDoc::StartTimer(int32_t stepMs) {
     m_nextKeepAlive = Now();
-    SetTimer(kFirstTimerMs);
+    SetTimer(stepMs);
 }
 
 void CHVDoc::OnTimer() {

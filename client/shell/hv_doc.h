@@ -103,7 +103,9 @@ public:
                                  std::unique_ptr<CAdvDynamicArray> deniedGlobalRights) = 0;
     virtual std::unique_ptr<CItemToZaziz> CreateNewItem(int32_t kind) = 0;
     virtual const void* GetKindObject(int32_t kind) = 0;
-    virtual void StartTimer();
+    // The keep-alive is due now: the next timer step comes after stepMs
+    // (the 1000 ms period resumes with the handshake it sends).
+    virtual void StartTimer(int32_t stepMs = kFirstTimerMs);
 
     // CHVAppDocument
     void OnTimer() override;
@@ -126,7 +128,7 @@ public:
 
     // ---- keep-alive
     void KeepAliveIfIdle();
-    void SendKeepAlive();
+    void SendKeepAlive() override;
     void ResetKeepAliveDeadline();
 
     // ---- change notices

@@ -31,7 +31,6 @@
 
 namespace nb_login_dialog {
 
-constexpr int16_t kDesktopClient = 1;
 // Sent in the connect's key-exchange field; the socket puts its own value there.
 constexpr int32_t kConnectValue = 5002;
 constexpr int32_t kProjectListTimeout = 10;
@@ -281,7 +280,9 @@ void CLoginDialog::OnHelp() {
 
 std::unique_ptr<CNBDropdownData> CLoginDialog::QueryProjectList() {
     CNBRequestConnect connect;
-    connect.SetClientKind(kDesktopClient);
+    CHVWinAppBase* app = NBGetAppBase();
+    connect.SetClientKind(app != nullptr ? app->GetClientKind()
+                                         : CHVWinAppBase::kClientKindDesktop);
     connect.SetKeyExchangeValue(kConnectValue);
     connect.SetSessionId(-1);
     std::unique_ptr<CNBRequest> response;

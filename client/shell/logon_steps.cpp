@@ -9,7 +9,11 @@
 
 std::unique_ptr<CDBDoc> NBOpenLoggedOnProject(int32_t projectId, CNBRequestLogonResp& answer,
                                               CNBBackendServer& backend) {
-    auto document = std::make_unique<CDBDoc>();
+    CHVWinAppBase* app = NBGetAppBase();
+    std::unique_ptr<CDBDoc> document(app != nullptr ? app->CreateProjectDocument() : nullptr);
+    if (document == nullptr) {
+        document = std::make_unique<CDBDoc>();
+    }
     if (document->OpenDocument(projectId, answer, &backend)) {
         return document;
     }

@@ -264,6 +264,14 @@ QUrl NBMailToUrl(const QString& address) {
     return QUrl(QStringLiteral("mailto:") + address, QUrl::StrictMode);
 }
 
+namespace nb_desktop_help {
+QString g_strHelpFolder;
+}  // namespace nb_desktop_help
+
+void NBSetHelpFolder(const QString& folder) {
+    nb_desktop_help::g_strHelpFolder = folder;
+}
+
 QUrl NBHelpTopicUrl(const QString& topic) {
     // "Page.html#part": the anchor goes with the page's URL.
     const qsizetype hash = topic.indexOf(QLatin1Char('#'));
@@ -271,8 +279,11 @@ QUrl NBHelpTopicUrl(const QString& topic) {
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) {
         return {};
     }
+    const QString& folder = nb_desktop_help::g_strHelpFolder;
     QUrl url = QUrl::fromLocalFile(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name));
+        folder.isEmpty()
+            ? QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/") + name)
+            : QDir(folder).filePath(name));
     if (hash >= 0) {
         url.setFragment(topic.mid(hash + 1));
     }

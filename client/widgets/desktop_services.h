@@ -83,6 +83,9 @@ CNBDesktopServices* NBSetDesktopServices(CNBDesktopServices* services);
 // in the help folder beside the program, an anchor kept; invalid for a
 // topic that names no page.
 QUrl NBHelpTopicUrl(const QString& topic);
+// The help folder in place of "help/" beside the program (a library's own
+// beside the library); empty: the program's again.
+void NBSetHelpFolder(const QString& folder);
 // Whether a link may go to the desktop's browser.
 bool NBIsBrowserUrl(const QUrl& url);
 // "mailto:" and the address, for a plain address only (local@domain, ASCII

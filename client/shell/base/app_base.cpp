@@ -155,6 +155,15 @@ void CHVWinAppBase::LogoffServer() {
     EndBusy();
 }
 
+CDBDoc* CHVWinAppBase::GetConnectedDocument() {
+    if (m_pBackend != nullptr && m_pBackend->IsLoggedOn() && m_pDocument != nullptr) {
+        m_pDocument->SendKeepAlive();
+        return m_pBackend->IsLoggedOn() ? m_pDocument->GetProjectDocument() : nullptr;
+    }
+    NBMessageBox(kNotConnectedText, kMbOk | kMbIconExclamation);
+    return nullptr;
+}
+
 void CHVWinAppBase::OnMainFrameTimer() {
     if (m_pDocument != nullptr) {
         if (m_pDocument->IsTimerActive()) {

@@ -23,6 +23,7 @@
 #include "common/nb_string.h"
 
 class CAdvDynamicArray;
+class CDBDoc;
 class CDefectWorkflow;
 class CHVDoc;
 class CHVLookup;
@@ -44,6 +45,12 @@ public:
     // Null before the project is open.
     virtual const CHVLookup* GetProjectLookup() const = 0;
     virtual const CUserDisplaySettings* GetUserDisplaySettings() const = 0;
+    // The handshake that proves the session alive; a failed one leaves the
+    // back end logged off.
+    virtual void SendKeepAlive() {}
+    // The document as the project's, for the commands that act on it; null
+    // for a document that is none.
+    virtual CDBDoc* GetProjectDocument() { return nullptr; }
 };
 
 // Icon and sound resources of the new-assignment notice.
@@ -78,6 +85,24 @@ public:
     // The wait cursor; calls nest.
     virtual void BeginBusy() {}
     virtual void EndBusy() {}
+
+    // The document a logon opens, the caller's; null makes the client's.
+    virtual CDBDoc* CreateProjectDocument() { return nullptr; }
+    // What the program's connects tell the server it is: 1 the desktop
+    // client, 12 the add-ins.
+    virtual int16_t GetClientKind() const { return kClientKindDesktop; }
+    static constexpr int16_t kClientKindDesktop = 1;
+
+    // The open project once a handshake has shown its session alive; null
+    // otherwise. Without a logged-on project it says so first; a session
+    // that the handshake finds gone is left to the timer, without a word.
+    CDBDoc* GetConnectedDocument();
+    static constexpr char kNotConnectedText[] =
+        "You must first connect to a server before executing this command.";
+
+    // Whether the session's electronic signature has been given once.
+    void SetSignatureCaptured(bool captured) { m_bSignatureCaptured = captured; }
+    bool IsSignatureCaptured() const { return m_bSignatureCaptured; }
 
     // A new window manager for the document, which owns it; null makes the
     // document's windowless one.
@@ -149,6 +174,7 @@ private:
     CGeneralPrefs m_prefs;
     bool m_bRegistryError = false;
     bool m_bLogoffForced = false;
+    bool m_bSignatureCaptured = false;
     bool m_bTrayIconShown = false;
     uint32_t m_nNextBlinkTicks = 0;
     int32_t m_nTrayIcon = kTrayIconAssigned;
