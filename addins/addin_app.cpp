@@ -1,13 +1,9 @@
 #include "addins/addin_app.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <QApplication>
 
-#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -28,52 +24,10 @@
 #include "model/items/tracked_item.h"
 #include "model/lookup/nb_lookup.h"
 #include "model/users/user_base.h"
-#include "platform/registry/key_store.h"
 
 namespace nb_addin_app {
 
 CNBProAddInsApp* g_pApp = nullptr;
-
-// One options editor at a time across every process that loads the
-// library: a lock on a file of the run folder, held while the sheet runs.
-constexpr char kOptionsLockName[] = "DUDarAroredEveDo.dll-Options";
-
-class COptionsEditorLock {
-public:
-    enum class Result { kHeld, kInUse, kFailed };
-
-    COptionsEditorLock() {
-        const std::string folder = NBRunFolder();
-        if (folder.empty()) {
-            return;
-        }
-        const std::string path = folder + "/" + kOptionsLockName;
-        m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (m_fd < 0) {
-            return;
-        }
-        if (::flock(m_fd, LOCK_EX | LOCK_NB) == 0) {
-            m_result = Result::kHeld;
-            return;
-        }
-        m_result = errno == EWOULDBLOCK ? Result::kInUse : Result::kFailed;
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    ~COptionsEditorLock() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-    }
-    COptionsEditorLock(const COptionsEditorLock&) = delete;
-    COptionsEditorLock& operator=(const COptionsEditorLock&) = delete;
-
-    Result GetResult() const { return m_result; }
-
-private:
-    int m_fd = -1;
-    Result m_result = Result::kFailed;
-};
 
 // The stored user is the session's when the lookup knows the logged-on
 // user and its record, when it can be had, carries the stored name.
@@ -335,7 +289,7 @@ void CNBProAddInsApp::OnWorkspaceOpened(const char* workspacePath, int32_t works
         default:
             return;
     }
-    if (const CWSSpecificLoginInfo* found = options.m_workspaceList.FindWorkspaceLogin(
+    if (const CWSSpecificLoginInfo* found = options.m_associations.FindWorkspaceLogin(
             workspacePath != nullptr ? workspacePath : "", workspaceType)) {
         LoginWithStoredInfo(*found);
         return;
@@ -393,23 +347,12 @@ void CNBProAddInsApp::AddTask() {
     }
 }
 
-// ---- options, help, profile ------------------------------------------------
+// ---- options and help ------------------------------------------------------
 
 void CNBProAddInsApp::EditAddInOptions(const char* workspacePath, int32_t workspaceType) {
-    const COptionsEditorLock lock;
-    switch (lock.GetResult()) {
-        case COptionsEditorLock::Result::kFailed:
-            return;
-        case COptionsEditorLock::Result::kInUse:
-            NBMessageBox(kOptionsInUse, kMbOk | kMbIconInformation);
-            return;
-        case COptionsEditorLock::Result::kHeld:
-            break;
-    }
-    LoadAddInOptions(*m_pOptions);
-    CAddInOptionsSheet sheet(*m_pOptions, workspaceType,
-                             workspacePath != nullptr ? workspacePath : "");
-    sheet.DoModal();
+    // The lock across processes, the reload and the sheet are the editor's.
+    NBRunAddInOptionsEditor(*m_pOptions, workspaceType,
+                            workspacePath != nullptr ? workspacePath : "");
 }
 
 void CNBProAddInsApp::WinHelp(const char* topic) {
@@ -419,31 +362,6 @@ void CNBProAddInsApp::WinHelp(const char* topic) {
 
 void CNBProAddInsApp::WinHelp(uint32_t data, const char* topic) {
     WinHelp(data == kHelpIndexData ? nullptr : topic);
-}
-
-std::string CNBProAddInsApp::GetProfileSectionKey(const char* section) {
-    std::string key(kProfileKey);
-    if (section != nullptr && section[0] != '\0') {
-        key += '\\';
-        key += section;
-    }
-    return key;
-}
-
-int32_t CNBProAddInsApp::GetProfileInt(const char* section, const char* entry,
-                                       int32_t defaultValue) {
-    CNBKeyStore store(NBRegHive::kUser);
-    uint32_t value = 0;
-    if (entry == nullptr || !store.GetDword(GetProfileSectionKey(section), entry, value)) {
-        return defaultValue;
-    }
-    return static_cast<int32_t>(value);
-}
-
-bool CNBProAddInsApp::WriteProfileInt(const char* section, const char* entry, int32_t value) {
-    CNBKeyStore store(NBRegHive::kUser);
-    return entry != nullptr &&
-           store.SetDword(GetProfileSectionKey(section), entry, static_cast<uint32_t>(value));
 }
 
 // ---- the library's one application ----------------------------------------

@@ -7,7 +7,7 @@
 //     CNBProAddInsApp* app = NBGetAddInsApp();    // made at the first activation
 //     app->Connect();                             // the host's Connect button
 //     app->OpenDefectList();                      // returns once the list has closed
-//     app->OnWorkspaceOpened("/src/proj.dsw", CNBProAddInsApp::kWorkspaceDevStudio);
+//     app->OnWorkspaceOpened("/src/proj.dsw", kWSTypeDevStudio);
 //
 // There is no main frame: the list and record windows run as modal dialogs
 // over the host, there is no wait cursor, and all that is said is said in
@@ -36,18 +36,10 @@ public:
     static constexpr int16_t kClientKindAddIn = 12;
     static constexpr int32_t kTimerMs = 1000;
     static constexpr int32_t kFontCount = 7;
-    // Workspace types (those of the workspace associations).
-    static constexpr int32_t kWorkspaceDevStudio = 1;
-    static constexpr int32_t kWorkspaceSolution = 2;
     // The help request that opens the index page.
     static constexpr uint32_t kHelpIndexData = 0x20000;
     static constexpr char kHelpIndexPage[] = "index.html";
-    // The application profile's key under the user hive; a section is a
-    // subkey of it, "" the key itself.
-    static constexpr char kProfileKey[] = "Software\\Halvorn Software\\NBProAddIns";
 
-    static constexpr char kNotConnected[] =
-        "You must first connect to a server before executing this command.";
     static constexpr char kNoRights[] =
         "You do not have sufficient security privileges to execute the command.";
     static constexpr char kCloseProjectQuestion[] =
@@ -59,8 +51,6 @@ public:
     static constexpr char kLogoutFailed[] = "Error logging out of current server.";
     static constexpr char kLogoffFailed[] = "Error logging off current server.";
     static constexpr char kUncleanLogoff[] = "Unable to cleanly logoff from the server.";
-    static constexpr char kOptionsInUse[] =
-        "The options are currently being edited from another instance of the add-in.";
 
     // The client's keys in the key store's hives from the environment.
     CNBProAddInsApp();
@@ -80,7 +70,8 @@ public:
     void AddDefect();
     void OpenTaskList();
     void AddTask();
-    // Types 1 and 2; the sheet saves the options itself.
+    // Workspace types kWSTypeDevStudio and kWSTypeDotNet; the sheet saves
+    // the options itself.
     void EditAddInOptions(const char* workspacePath, int32_t workspaceType);
     void OnWorkspaceOpened(const char* workspacePath, int32_t workspaceType);
 
@@ -126,14 +117,12 @@ public:
     CDBDoc* GetDBDoc() const { return m_pDBDoc.get(); }
     CAddInOptions& GetOptions() { return *m_pOptions; }
     const QFont& GetAppFont(int32_t index) const { return m_fonts[index]; }
-    // The application profile: a section's key, and its numbers.
-    static std::string GetProfileSectionKey(const char* section);
-    int32_t GetProfileInt(const char* section, const char* entry, int32_t defaultValue);
-    bool WriteProfileInt(const char* section, const char* entry, int32_t value);
+
+    // Takes a logon's document over, as the logon dialog's OK does; null
+    // leaves the application without one.
+    void InstallDocument(std::unique_ptr<CDBDoc> document);
 
 private:
-    // Takes the logon's document over; null leaves the application without one.
-    void InstallDocument(std::unique_ptr<CDBDoc> document);
     // The document goes; the base forgets it.
     void DropDocument();
     // The common step of the four record commands: the connected project
