@@ -4,13 +4,11 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <exception>
-
 #include "addins/addin_doc.h"
 #include "addins/addin_options.h"
 #include "addins/addin_options_sheet.h"
 #include "addins/addin_window_manager.h"
+#include "addins/com/nb_com_module.h"
 #include "client/shell/base/about_dlg.h"
 #include "client/shell/base/fonts.h"
 #include "client/shell/base/server_list.h"
@@ -132,15 +130,9 @@ void CNBProAddInsApp::StopTimer() {
 }
 
 void CNBProAddInsApp::OnTimerTick() {
-    // A tick is an entry into the library like any host call: nothing may
-    // leave it as an exception into the host's event loop.
-    try {
-        OnMainFrameTimer();
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "NBProAddIns: timer step failed: %s\n", error.what());
-    } catch (...) {
-        std::fprintf(stderr, "NBProAddIns: timer step failed\n");
-    }
+    // A tick enters the library as a host's call does: on the apartment's
+    // thread, and no exception reaches the host's event loop.
+    NBComEntryVoid("AddInTimerProc", [this] { OnMainFrameTimer(); });
 }
 
 // ---- the project -----------------------------------------------------------
