@@ -109,6 +109,21 @@ protected:
         m_app->LoginWithStoredInfo(*Login(user, password));
         ASSERT_NE(m_app->GetDBDoc(), nullptr) << ::testing::PrintToString(m_boxes.WindowTexts());
     }
+    // The options as the options sheet saves them: the default login is
+    // the administrator's; an association of "proj.dsw" wherever it lies.
+    static void StoreOptions(int32_t opened, int32_t noWorkspace, const char* associatedUser) {
+        CAddInOptions options;
+        options.m_nWSOpenedOption = opened;
+        options.m_nNoWSOption = noWorkspace;
+        options.m_defaultLogin.CopyFrom(*Login(Admin(), AdminPassword().c_str()));
+        if (associatedUser != nullptr) {
+            auto association = std::make_unique<CWSSpecificLoginInfo>(kWSTypeDevStudio);
+            association->CopyFrom(*Login(associatedUser));
+            association->m_strLocation = "/src/proj.dsw";
+            ASSERT_TRUE(options.m_associations.Append(std::move(association)));
+        }
+        ASSERT_TRUE(SaveAddInOptions(options));
+    }
     static const char* Admin() { return "Administrator"; }
     static std::string AdminPassword() { return Servers().GetAdminPassword(); }
 
@@ -165,8 +180,8 @@ TEST_F(AddInAppServerTest, RecordCommandsConfirmTheSessionAndCheckTheProjectsRig
         (m_app.get()->*entry.command)();
         EXPECT_EQ(requests, std::vector<int32_t>{kMsgTypeHandshake});
         EXPECT_EQ(m_boxes.WindowTexts(), entry.refused
-                                       ? std::vector<std::string>{CNBProAddInsApp::kNoRights}
-                                       : std::vector<std::string>{});
+                                             ? std::vector<std::string>{CNBProAddInsApp::kNoRights}
+                                             : std::vector<std::string>{});
     }
     EXPECT_EQ(m_app->m_pWindows->m_lists, std::vector<int32_t>{kItemKindDefect});
     EXPECT_TRUE(m_app->m_pWindows->m_openedItems.empty());
@@ -224,6 +239,66 @@ TEST_F(AddInAppServerTest, TheTimersForcedLogoffEndsTheSessionAndTheConnection) 
     EXPECT_TRUE(m_boxes.WindowTexts().empty());
     m_app->OpenDefectList();
     EXPECT_EQ(m_boxes.WindowTexts(), std::vector<std::string>{CHVWinAppBase::kNotConnectedText});
+}
+
+TEST_F(AddInAppServerTest, AnAssociatedWorkspaceLogsOnAsItsUserAndKeepsAMatchingSession) {
+    StoreOptions(kWSOpenedAssociated, kNoWSNothing, kEditorUser);
+    LogOn(Admin(), AdminPassword().c_str());
+    const int32_t adminId = m_app->GetDBDoc()->GetUserID();
+    // The association names the file wherever it lies, in any case.
+    m_app->OnWorkspaceOpened("/home/ann/work/PROJ.DSW", kWSTypeDevStudio);
+    ASSERT_NE(m_app->GetDBDoc(), nullptr);
+    EXPECT_NE(m_app->GetDBDoc()->GetUserID(), adminId);
+    const CDBDoc* associated = m_app->GetDBDoc();
+    m_app->OnWorkspaceOpened("/src/proj.dsw", kWSTypeDevStudio);
+    EXPECT_EQ(m_app->GetDBDoc(), associated);
+    EXPECT_TRUE(m_runner.Titles().empty());
+    EXPECT_TRUE(m_boxes.WindowTexts().empty());
+}
+
+TEST_F(AddInAppServerTest, TheOpenOptionsDecideWhatAWorkspaceWithoutAssociationDoes) {
+    const struct {
+        const char* name;
+        int32_t opened;
+        int32_t noWorkspace;
+        bool loggedOnBefore;
+        // After: 0 not connected, 1 the editor's session, 2 the administrator's.
+        int after;
+    } kCases[] = {
+        {"opening does nothing", kWSOpenedNothing, kNoWSDisconnect, true, 1},
+        {"the default login", kWSOpenedDefaultLogin, kNoWSNothing, true, 2},
+        {"no association: nothing", kWSOpenedAssociated, kNoWSNothing, true, 1},
+        {"no association: the default login", kWSOpenedAssociated, kNoWSDefaultLogin, true, 2},
+        {"no association: disconnect", kWSOpenedAssociated, kNoWSDisconnect, true, 0},
+        {"no association, no connection: disconnect", kWSOpenedAssociated, kNoWSDisconnect, false,
+         0},
+    };
+    for (const auto& entry : kCases) {
+        SCOPED_TRACE(entry.name);
+        // The association is of the other kind of workspace.
+        StoreOptions(entry.opened, entry.noWorkspace, kEditorUser);
+        if (entry.loggedOnBefore) {
+            LogOn(kEditorUser);
+        }
+        const int32_t editorId = entry.loggedOnBefore ? m_app->GetDBDoc()->GetUserID() : -1;
+        m_boxes.Clear();
+        CNBScriptedModalRunner runner;
+        m_app->OnWorkspaceOpened("/src/proj.sln", kWSTypeDotNet);
+        EXPECT_TRUE(runner.Titles().empty());
+        EXPECT_TRUE(m_boxes.WindowTexts().empty());
+        const CDBDoc* document = m_app->GetDBDoc();
+        if (entry.after == 0) {
+            EXPECT_EQ(document, nullptr);
+            EXPECT_FALSE(m_app->GetBackend().IsConnected());
+            continue;
+        }
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetUserID() == editorId, entry.after == 1);
+        // The next case starts without a connection.
+        m_boxes.QueueAnswer(kIdYes);
+        m_app->DisconnectFromServer();
+        ASSERT_FALSE(m_app->GetBackend().IsConnected());
+    }
 }
 
 }  // namespace nb_addin_app_server_test
