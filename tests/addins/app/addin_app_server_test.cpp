@@ -13,11 +13,16 @@
 
 #include "addins/addin_app.h"
 #include "addins/addin_options.h"
+#include "client/shell/base/desktop_seam_recorder.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/db_doc.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
+#include "messages/events/event_entry_messages.h"
+#include "model/events/defect_event.h"
+#include "model/workflow/defect_workflow.h"
+#include "model/workflow/workflow_records.h"
 #include "tests/support/group_user.h"
 #include "tests/support/headless_client.h"
 #include "tests/support/run_helper_suite.h"
@@ -299,6 +304,35 @@ TEST_F(AddInAppServerTest, TheOpenOptionsDecideWhatAWorkspaceWithoutAssociationD
         m_app->DisconnectFromServer();
         ASSERT_FALSE(m_app->GetBackend().IsConnected());
     }
+}
+
+TEST_F(AddInAppServerTest, AnEventOnFiftyIssuesGoesInOneRequestWithoutAProgressWindow) {
+    LogOn(Admin(), AdminPassword().c_str());
+    CDBDoc& document = *m_app->GetDBDoc();
+    const CEventDefinitionList* events =
+        document.GetWorkflow() != nullptr ? document.GetWorkflow()->GetEventList() : nullptr;
+    ASSERT_TRUE(events != nullptr && events->GetCount() > 0);
+    CDefectEvent event;
+    event.SetEventDefinition(*events->GetAt(1));
+    CAdvDynamicArray ids(4);
+    for (int32_t id = 1; id <= 50; ++id) {
+        ids.AddUnique(id);
+    }
+    ids.AddUnique(-1);
+    int actions = 0;
+    document.SetRequestWatcher(
+        [&actions](int32_t type) { actions += type == kMsgTypeSaveDefectAction ? 1 : 0; });
+    // The client's document would open its progress window through this seam.
+    CNBDesktopRecorder desktop;
+    // The ids need not name issues: what goes out is what counts.
+    document.SaveDefectAction(event, &ids, nullptr);
+    EXPECT_EQ(actions, 1);
+    EXPECT_TRUE(desktop.m_events.empty()) << ::testing::PrintToString(desktop.m_events);
+    // Only -1: nothing goes, and that is success.
+    CAdvDynamicArray none(4);
+    none.AddUnique(-1);
+    EXPECT_TRUE(document.SaveDefectAction(event, &none, nullptr));
+    EXPECT_EQ(actions, 1);
 }
 
 }  // namespace nb_addin_app_server_test
