@@ -356,6 +356,15 @@ void CNBProAddInsApp::WinHelp(uint32_t data, const char* topic) {
     WinHelp(data == kHelpIndexData ? nullptr : topic);
 }
 
+int32_t CNBProAddInsApp::GetProfileInt(const char* section, const char* entry,
+                                       int32_t defaultValue) const {
+    return NBGetAddInProfileInt(section, entry, defaultValue);
+}
+
+bool CNBProAddInsApp::WriteProfileInt(const char* section, const char* entry, int32_t value) {
+    return NBWriteAddInProfileInt(section, entry, value);
+}
+
 // ---- the library's one application ----------------------------------------
 
 CNBProAddInsApp* NBGetAddInsApp() {

@@ -117,6 +117,10 @@ public:
     CDBDoc* GetDBDoc() const { return m_pDBDoc.get(); }
     CAddInOptions& GetOptions() { return *m_pOptions; }
     const QFont& GetAppFont(int32_t index) const { return m_fonts[index]; }
+    // The application profile: user hive, "Software\Halvorn Software\NBProAddIns",
+    // a subkey per section ("" the key itself).
+    int32_t GetProfileInt(const char* section, const char* entry, int32_t defaultValue) const;
+    bool WriteProfileInt(const char* section, const char* entry, int32_t value);
 
     // Takes a logon's document over, as the logon dialog's OK does; null
     // leaves the application without one.
