@@ -165,6 +165,10 @@ TEST_F(AddInAppServerTest, TheLogonIsAnAddInClientsThatNeedsTheAddInRight) {
 
 TEST_F(AddInAppServerTest, RecordCommandsConfirmTheSessionAndCheckTheProjectsRights) {
     LogOn(kEditorUser);
+    // An immediate timer step is due; the command's handshake makes it the
+    // second's again.
+    m_app->GetDBDoc()->StartTimer();
+    ASSERT_EQ(m_app->GetTimerPeriod(), CHVDoc::kFirstTimerMs);
     std::vector<int32_t> requests;
     m_app->GetDBDoc()->SetRequestWatcher([&requests](int32_t type) { requests.push_back(type); });
     const struct {
@@ -190,6 +194,7 @@ TEST_F(AddInAppServerTest, RecordCommandsConfirmTheSessionAndCheckTheProjectsRig
     }
     EXPECT_EQ(m_app->m_pWindows->m_lists, std::vector<int32_t>{kItemKindDefect});
     EXPECT_TRUE(m_app->m_pWindows->m_openedItems.empty());
+    EXPECT_EQ(m_app->GetTimerPeriod(), CNBProAddInsApp::kTimerMs);
 
     // The administrator holds every right: both add windows open in add mode.
     m_app->LoginWithStoredInfo(*Login(Admin(), AdminPassword().c_str()));
