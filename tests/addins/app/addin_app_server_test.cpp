@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include <memory>
 #include <set>
 #include <string>
@@ -16,6 +18,8 @@
 #include "client/shell/base/desktop_seam_recorder.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/db_doc.h"
+#include "client/shell/login_dialog.h"
+#include "client/widgets/control_id.h"
 #include "client/widgets/message_box_recorder.h"
 #include "common/wire/backend.h"
 #include "common/wire/connect_messages.h"
@@ -234,8 +238,17 @@ TEST_F(AddInAppServerTest, AStoredLoginKeepsTheSessionOnlyWhenServerProjectAndUs
 }
 
 TEST_F(AddInAppServerTest, AStoredLoginOnAnUnlistedServerShowsTheLogonWhenNotConnected) {
+    QString shownUser;
+    m_runner.Queue([&shownUser](QDialog& logon) {
+        if (auto* edit =
+                qobject_cast<QLineEdit*>(NBFindControl(&logon, CLoginDialog::kIdUserName))) {
+            shownUser = edit->text();
+        }
+    });
     m_app->LoginWithStoredInfo(*Login(kEditorUser, kPassword, "Elsewhere"));
     EXPECT_EQ(m_runner.Titles(), std::vector<std::string>{kLogonTitle});
+    // The dialog offers the stored values.
+    EXPECT_EQ(shownUser.toStdString(), kEditorUser);
     EXPECT_EQ(m_app->GetDBDoc(), nullptr);
     EXPECT_STREQ(m_app->GetPrefs().m_strLastServer.GetText(), "Elsewhere");
 }
