@@ -150,7 +150,7 @@ bool CNBSocket::ConnectAddress(const sockaddr_in* address, int32_t length) {
                          static_cast<socklen_t>(length));
     int err = result == 0 ? 0 : errno;
     if (err == EINPROGRESS) {
-        if (!WaitFor(POLLOUT, Clock::now() + std::chrono::seconds(kConnectTimeout))) {
+        if (!WaitFor(POLLOUT, Clock::now() + std::chrono::seconds(m_nConnectTimeout))) {
             err = ETIMEDOUT;
         } else {
             socklen_t size = sizeof err;

@@ -63,6 +63,9 @@ public:
     int32_t GetHandle() const { return m_nHandle; }
     // The bound port, 0 when closed.
     int32_t GetLocalPort();
+    // Seconds Connect waits for the peer (kConnectTimeout unless set).
+    void SetConnectTimeout(int32_t seconds) { m_nConnectTimeout = seconds > 0 ? seconds : 1; }
+    int32_t GetConnectTimeout() const { return m_nConnectTimeout; }
 
 private:
     bool CreateHandle(int32_t type);
@@ -89,4 +92,5 @@ private:
     int32_t m_nReceiveWaitMs = -1;
     // The descriptor's mode as last seen: 1 blocking, 0 not, -1 not known.
     int32_t m_nBlocking = -1;
+    int32_t m_nConnectTimeout = kConnectTimeout;
 };
