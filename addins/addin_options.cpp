@@ -86,8 +86,47 @@ bool ParseNumber(const std::string& name, uint32_t& number) {
     return true;
 }
 
+// Fixed-size snapshot fields; false, with the field unchanged, past the end.
+bool ReadLong(CNBReqBuffer& buffer, int32_t& value) {
+    if (buffer.GetRemaining() < 4) {
+        return false;
+    }
+    value = buffer.ReadLong();
+    return true;
+}
+
+bool ReadByte(CNBReqBuffer& buffer, uint8_t& value) {
+    if (buffer.GetRemaining() < 1) {
+        return false;
+    }
+    value = buffer.ReadByte();
+    return true;
+}
+
 bool IsSeparator(char c) {
     return c == '\\' || c == '/';
+}
+
+// Where the file name of a path starts: after its last separator.
+int32_t FileNameStart(const CNBString& path) {
+    const char* text = path.GetText();
+    int32_t start = 0;
+    for (int32_t i = 0; i < path.GetLength(); ++i) {
+        if (IsSeparator(text[i])) {
+            start = i + 1;
+        }
+    }
+    return start;
+}
+
+// The location's file name is the name, case ignored; compared in place, as
+// a lookup runs over every association.
+bool FileNameEquals(const CNBString& location, const CNBString& name) {
+    const int32_t start = FileNameStart(location);
+    if (location.GetLength() - start != name.GetLength()) {
+        return false;
+    }
+    return start == 0 ? location.CompareString(name, true) == 0 : location.EndsWith(name, true);
 }
 
 // A sealed password is kept as it was stored while it still opens to the
@@ -148,7 +187,7 @@ bool CLoginInfo::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 
 bool CLoginInfo::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     bool ok = buffer.ReadString(m_strServerName);
-    m_nProjectId = buffer.ReadLong();
+    ok = ReadLong(buffer, m_nProjectId) && ok;
     ok = buffer.ReadString(m_strUserName) && ok;
     ok = buffer.ReadString(m_strPassword) && ok;
     return buffer.ReadString(m_strProjectName) && ok;
@@ -202,14 +241,8 @@ bool CLoginInfo::Save(CNBKeyStore& store, const std::string& keyPath) const {
 // ---- CWSSpecificLoginInfo -------------------------------------------------------
 
 CNBString CWSSpecificLoginInfo::FileNameOf(const CNBString& path) {
-    const char* text = path.GetText();
-    int32_t start = 0;
-    for (int32_t i = 0; i < path.GetLength(); ++i) {
-        if (IsSeparator(text[i])) {
-            start = i + 1;
-        }
-    }
-    return CNBString(text + start, path.GetLength() - start);
+    const int32_t start = FileNameStart(path);
+    return CNBString(path.GetText() + start, path.GetLength() - start);
 }
 
 std::string CWSSpecificLoginInfo::SubkeyPath(const std::string& overrideListPath) const {
@@ -228,12 +261,13 @@ bool CWSSpecificLoginInfo::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 
 bool CWSSpecificLoginInfo::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     bool ok = CLoginInfo::ReadFromReqBuffer(buffer);
-    m_bSaveFullPath = buffer.ReadByte();
+    ok = ReadByte(buffer, m_bSaveFullPath) && ok;
     ok = buffer.ReadString(m_strLocation) && ok;
-    m_bDeleted = buffer.ReadByte();
-    m_nNumber = static_cast<uint32_t>(buffer.ReadLong());
-    m_nWorkspaceType = buffer.ReadLong();
-    return ok;
+    ok = ReadByte(buffer, m_bDeleted) && ok;
+    int32_t number = static_cast<int32_t>(m_nNumber);
+    ok = ReadLong(buffer, number) && ok;
+    m_nNumber = static_cast<uint32_t>(number);
+    return ReadLong(buffer, m_nWorkspaceType) && ok;
 }
 
 bool CWSSpecificLoginInfo::Load(CNBKeyStore& store, const std::string& overrideListPath) {
@@ -402,17 +436,11 @@ const CWSSpecificLoginInfo* CWSLoginInfoList::FindWorkspaceLogin(const char* pat
         return nullptr;
     }
     const CNBString whole(path);
-    const char* text = whole.GetText();
-    int32_t start = -1;
-    for (int32_t i = 0; i < whole.GetLength(); ++i) {
-        if (IsSeparator(text[i])) {
-            start = i + 1;
-        }
-    }
-    if (start < 0) {
+    const int32_t start = FileNameStart(whole);
+    if (start == 0) {
         return nullptr;
     }
-    const CNBString fileName(text + start, whole.GetLength() - start);
+    const CNBString fileName(whole.GetText() + start, whole.GetLength() - start);
     const CWSSpecificLoginInfo* byName = nullptr;
     for (ArrayIndexT i = 1; i <= GetCount(); ++i) {
         const CWSSpecificLoginInfo* entry = GetAt(i);
@@ -423,7 +451,7 @@ const CWSSpecificLoginInfo* CWSLoginInfoList::FindWorkspaceLogin(const char* pat
             if (entry->m_strLocation.CompareString(whole, true) == 0) {
                 return entry;
             }
-        } else if (entry->GetFileName().CompareString(fileName, true) == 0) {
+        } else if (FileNameEquals(entry->m_strLocation, fileName)) {
             byName = entry;
         }
     }
@@ -441,7 +469,7 @@ bool CWSLoginInfoList::IsDuplicate(const CWSSpecificLoginInfo& entry) const {
         }
         const bool same = entry.SavesFullPath()
                               ? other->m_strLocation.CompareString(entry.m_strLocation, true) == 0
-                              : other->GetFileName().CompareString(fileName, true) == 0;
+                              : FileNameEquals(other->m_strLocation, fileName);
         if (same) {
             return true;
         }
@@ -463,9 +491,9 @@ bool CWSLoginInfoList::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 
 bool CWSLoginInfoList::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     DeleteAll();
-    const int32_t count = buffer.ReadLong();
-    // An entry takes at least its six counts and four numbers.
-    if (count < 0 || !buffer.CanHold(count, 6 * 4 + 2 + 3 * 4)) {
+    int32_t count = 0;
+    // An entry takes at least its five counts, two bytes and three numbers.
+    if (!ReadLong(buffer, count) || count < 0 || !buffer.CanHold(count, 5 * 4 + 2 + 3 * 4)) {
         return false;
     }
     bool ok = true;
@@ -492,9 +520,8 @@ bool CAddInOptions::WriteToReqBuffer(CNBReqBuffer& buffer) const {
 bool CAddInOptions::ReadFromReqBuffer(CNBReqBuffer& buffer) {
     bool ok = m_defaultLogin.ReadFromReqBuffer(buffer);
     ok = m_associations.ReadFromReqBuffer(buffer) && ok;
-    m_nWSOpenedOption = buffer.ReadLong();
-    m_nNoWSOption = buffer.ReadLong();
-    return ok;
+    ok = ReadLong(buffer, m_nWSOpenedOption) && ok;
+    return ReadLong(buffer, m_nNoWSOption) && ok;
 }
 
 bool LoadAddInOptions(CAddInOptions& options) {
