@@ -170,6 +170,7 @@ int32_t CAddInOptionsAssocWS::DoModal() {
     }
     m_snapshot.Restart();
     m_pLogin->WriteToReqBuffer(m_snapshot);
+    m_bSnapshotTaken = true;
     Prepare();
     const int32_t result = NBRunModal(*this);
     if (result != kIdOk) {
@@ -387,6 +388,9 @@ bool CAddInOptionsAssocWS::Validate() {
 }
 
 void CAddInOptionsAssocWS::accept() {
+    if (m_pLogin == nullptr) {
+        return;
+    }
     CollectControls(false);
     if (Validate()) {
         done(kIdOk);
@@ -394,6 +398,14 @@ void CAddInOptionsAssocWS::accept() {
 }
 
 void CAddInOptionsAssocWS::reject() {
+    // The controls are compared with the login as it came: a refused OK
+    // may have left values in it that nobody chose.
+    if (m_pLogin == nullptr || !m_bSnapshotTaken) {
+        done(kIdCancel);
+        return;
+    }
+    m_snapshot.RewindToBody();
+    m_pLogin->ReadFromReqBuffer(m_snapshot);
     CollectControls(true);
     CAddInSnapshotBuffer now;
     m_pLogin->WriteToReqBuffer(now);

@@ -114,6 +114,8 @@ private:
     CAddInSnapshotBuffer m_snapshot;
     std::unique_ptr<CServerList> m_pServers;
     bool m_bInitialised = false;
+    // Only a dialog run by DoModal has a login to put back.
+    bool m_bSnapshotTaken = false;
 
     QGroupBox* m_pGroup = nullptr;
     QLabel* m_pLocationLabel = nullptr;

@@ -110,11 +110,9 @@ bool IsSeparator(char c) {
 // Where the file name of a path starts: after its last separator.
 int32_t FileNameStart(const CNBString& path) {
     const char* text = path.GetText();
-    int32_t start = 0;
-    for (int32_t i = 0; i < path.GetLength(); ++i) {
-        if (IsSeparator(text[i])) {
-            start = i + 1;
-        }
+    int32_t start = path.GetLength();
+    while (start > 0 && !IsSeparator(text[start - 1])) {
+        --start;
     }
     return start;
 }

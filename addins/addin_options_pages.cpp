@@ -164,12 +164,18 @@ void CAddInOptsLogin::OnInitDialog() {
         m_pList->InsertColumn(i, headings[i]);
     }
     m_pList->Header().m_nSortColumn = static_cast<int16_t>(m_nSortColumn);
+    int32_t used = 0;
     for (int32_t i = 0; i < kColumnCount; ++i) {
         int32_t width = ProfileInt(kWidthValues[i], kWidthFitsHeader);
         if (width < 0) {
             width = m_pList->GetStringWidth(m_pList->Header().ItemText(i)) + 12;
+            // The last column fitted to its header takes the room left.
+            if (i == kColumnCount - 1) {
+                width = std::max(width, m_pList->maximumViewportSize().width() - used);
+            }
         }
         m_pList->SetColumnWidth(i, width);
+        used += width;
     }
     m_pList->SubclassHeader();
     FillList(nullptr);

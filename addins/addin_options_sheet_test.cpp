@@ -487,6 +487,20 @@ TEST_F(AddInAssocDialogTest, CancelAsksOnlyAfterAChangeAndPutsTheLoginBack) {
     EXPECT_EQ(login.m_nProjectId, 4);
 }
 
+TEST_F(AddInAssocDialogTest, EnterIsOkAndEscapeIsCancel) {
+    CLoginInfo login;
+    m_runner.Queue([](QDialog& dialog) {
+        nb_widget_input::KeyClick(Find<QLineEdit>(dialog, 1321), Qt::Key_Return);
+        EXPECT_TRUE(dialog.isVisible());
+        nb_widget_input::KeyClick(Find<QLineEdit>(dialog, 1321), Qt::Key_Escape);
+        EXPECT_FALSE(dialog.isVisible());
+    });
+    CAddInOptionsAssocWS dialog(&login, "", kWSTypeDevStudio, nullptr);
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(Texts(m_boxes),
+              (std::vector<std::string>{kAssocNoServers, "Please select a server."}));
+}
+
 TEST_F(AddInAssocDialogTest, BrowseOffersTheTypesFiles) {
     CWSSpecificLoginInfo login(kWSTypeDotNet);
     CNBDesktopServicesRecorder desktop;
