@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
 
@@ -117,6 +118,44 @@ TEST_F(AddInAssocProjectListTest, AStoppedServerIsNamedAndLeavesTheProjectsEmpty
     // Cancelled: the login is as it was.
     EXPECT_STREQ(login.m_strServerName.GetText(), "Stopped");
     EXPECT_EQ(login.m_nProjectId, 2);
+}
+
+TEST_F(AddInAssocProjectListTest, ConfigureAddsAServerWhoseProjectsFollow) {
+    // A user without any server set up.
+    NBTempFolder fresh;
+    NBScopedEnv userEnv(kNBRegistryUserEnv, fresh.Path("user"));
+    const std::string port = std::to_string(Servers().GetIssueServerPort());
+    CLoginInfo login;
+    m_runner.Queue([&](QDialog& dialog) {
+        auto* servers = qobject_cast<QComboBox*>(NBFindControl(&dialog, 1319));
+        auto* projects = qobject_cast<QComboBox*>(NBFindControl(&dialog, 1320));
+        EXPECT_EQ(servers->count(), 0);
+        EXPECT_EQ(projects->count(), 0);
+        m_runner.Queue([&](QDialog& setup) {
+            m_runner.Queue([&](QDialog& add) {
+                qobject_cast<QLineEdit*>(NBFindControl(&add, 1460))->setText("Local");
+                qobject_cast<QLineEdit*>(NBFindControl(&add, 1461))->setText("127.0.0.1");
+                qobject_cast<QLineEdit*>(NBFindControl(&add, 1462))
+                    ->setText(QString::fromStdString(port));
+                qobject_cast<QAbstractButton*>(NBFindControl(&add, kIdOk))->click();
+            });
+            qobject_cast<QAbstractButton*>(NBFindControl(&setup, 1436))->click();
+            qobject_cast<QAbstractButton*>(NBFindControl(&setup, kIdOk))->click();
+        });
+        qobject_cast<QAbstractButton*>(NBFindControl(&dialog, 1323))->click();
+        ASSERT_EQ(servers->count(), 1);
+        // None was chosen before: none is now, and no projects yet.
+        EXPECT_EQ(servers->currentIndex(), -1);
+        EXPECT_EQ(projects->count(), 0);
+        servers->setCurrentIndex(0);
+        Q_EMIT servers->activated(0);
+        EXPECT_GT(projects->count(), 0);
+        dialog.done(kIdCancel);
+    });
+    CAddInOptionsAssocWS dialog(&login, "", kWSTypeDevStudio, nullptr);
+    EXPECT_EQ(dialog.DoModal(), kIdCancel);
+    EXPECT_EQ(Texts(), std::vector<std::string>{kAssocNoServers});
+    EXPECT_EQ(m_runner.LeftOpen(), 0);
 }
 
 }  // namespace nb_addin_assoc_dialog_test
