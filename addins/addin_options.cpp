@@ -86,6 +86,28 @@ bool ParseNumber(const std::string& name, uint32_t& number) {
     return true;
 }
 
+// Writes the values unless the key holds them all already: the store's
+// unchanged write still takes its lock and reads the whole hive, which over
+// hundreds of associations is most of a save.
+bool WriteValues(CNBKeyStore& store, const std::string& path,
+                 const std::vector<CNBRegNamedValue>& values) {
+    std::vector<CNBRegNamedValue> stored;
+    if (store.GetValues(path, stored)) {
+        bool same = true;
+        for (const CNBRegNamedValue& value : values) {
+            const CNBRegValue* found = Find(stored, value.m_strName.c_str());
+            if (found == nullptr || !(*found == value.m_value)) {
+                same = false;
+                break;
+            }
+        }
+        if (same) {
+            return true;
+        }
+    }
+    return store.SetValues(path, values);
+}
+
 // Fixed-size snapshot fields; false, with the field unchanged, past the end.
 bool ReadLong(CNBReqBuffer& buffer, int32_t& value) {
     if (buffer.GetRemaining() < 4) {
@@ -233,7 +255,7 @@ bool CLoginInfo::AppendLoginValues(std::vector<CNBRegNamedValue>& values) const 
 bool CLoginInfo::Save(CNBKeyStore& store, const std::string& keyPath) const {
     std::vector<CNBRegNamedValue> values;
     const bool sealed = AppendLoginValues(values);
-    return store.SetValues(keyPath, values) && sealed;
+    return WriteValues(store, keyPath, values) && sealed;
 }
 
 // ---- CWSSpecificLoginInfo -------------------------------------------------------
@@ -299,7 +321,7 @@ bool CWSSpecificLoginInfo::Save(CNBKeyStore& store, const std::string& overrideL
     values.push_back(Text(kWSLocation, m_strLocation));
     values.push_back(Dword(kWSType, m_nWorkspaceType));
     const bool sealed = AppendLoginValues(values);
-    return store.SetValues(SubkeyPath(overrideListPath), values) && sealed;
+    return WriteValues(store, SubkeyPath(overrideListPath), values) && sealed;
 }
 
 // ---- CWSLoginInfoList -----------------------------------------------------------
@@ -550,8 +572,9 @@ bool SaveAddInOptions(CAddInOptions& options) {
 
 bool SaveAddInOptions(CAddInOptions& options, CNBKeyStore& store) {
     const std::string key = kAddInOptionsKey;
-    if (!store.SetValues(key, {Dword(kWSOpenedOption, options.m_nWSOpenedOption),
-                               Dword(kNoWSOption, options.m_nNoWSOption)})) {
+    if (!WriteValues(store, key,
+                     {Dword(kWSOpenedOption, options.m_nWSOpenedOption),
+                      Dword(kNoWSOption, options.m_nNoWSOption)})) {
         return false;
     }
     bool ok = options.m_defaultLogin.Save(store, Child(key, kDefaultLoginKey));
