@@ -188,6 +188,24 @@ TEST_F(AddInOptionsTest, NewAssociationsNumberAfterTheLargestAndDeletionRemovesO
     EXPECT_EQ(Subkeys(kList), (std::vector<std::string>{"3", "4", "5"}));
 }
 
+TEST_F(AddInOptionsTest, DeletionAndNumberingAtTheirLimits) {
+    StoreOptions();
+    StoreAssociation("3", "three.dsw", false, "carl");
+    StoreAssociation("4294967295", "last.dsw", false, "zed");
+    CAddInOptions options;
+    ASSERT_TRUE(LoadAddInOptions(options, m_store));
+    ASSERT_EQ(options.m_associations.GetCount(), 2u);
+    // A subkey another instance removed already is as good as deleted here.
+    ASSERT_TRUE(m_store.DeleteKey(kList + "\\3"));
+    options.m_associations.GetAt(1)->m_bDeleted = 1;
+    // No number is left after the largest: the new entry is not stored.
+    options.m_associations.Append(Association("new.dsw", false));
+    EXPECT_FALSE(SaveAddInOptions(options, m_store));
+    EXPECT_EQ(Subkeys(kList), std::vector<std::string>{"4294967295"});
+    ASSERT_EQ(options.m_associations.GetCount(), 2u);
+    EXPECT_EQ(options.m_associations.GetAt(2)->m_nNumber, 0u);
+}
+
 TEST_F(AddInOptionsTest, SubkeysNotNamedByANumberAreSkippedAndKept) {
     StoreOptions();
     StoreAssociation("2", "two.dsw", false, "ann");
