@@ -252,6 +252,26 @@ TEST_F(AddInOptionsSheetTest, OptionsThatNeedTheDefaultLoginSendTheUserToIt) {
     EXPECT_EQ(m_runner.LeftOpen(), 0);
 }
 
+TEST_F(AddInOptionsSheetTest, HelpOpensThePagesTopic) {
+    CNBDesktopServicesRecorder desktop;
+    CAddInOptions options;
+    CAddInOptionsSheet sheet(options, kWSTypeDevStudio, "");
+    sheet.Prepare();
+    sheet.GetHelpButton()->click();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    sheet.GetHelpButton()->click();
+    CLoginInfo login;
+    m_runner.Queue([](QDialog& dialog) {
+        nb_widget_input::KeyClick(Find<QLineEdit>(dialog, 1321), Qt::Key_F1);
+        dialog.done(kIdCancel);
+    });
+    CAddInOptionsAssocWS dialog(&login, "", kWSTypeDevStudio, nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(desktop.m_helpTopics,
+              (std::vector<QString>{QStringLiteral("Open_workspace.html"),
+                                    QStringLiteral("Login.html"), QStringLiteral("Login.html")}));
+}
+
 TEST_F(AddInOptionsSheetTest, ASetPasswordShowsAsAFixedMask) {
     for (const char* password : {"", "a", "a-much-longer-password"}) {
         CAddInOptions options;
