@@ -22,12 +22,6 @@
 inline constexpr char kNBToolbarName[] = "Nimbra Pro";
 // "ToolbarPosition" before the first save.
 inline constexpr int32_t kNBToolbarPositionUnset = 0x7FFFFFFF;
-// The profile's key: a section is a key below it ("" the key itself).
-inline constexpr char kNBAddInProfileKey[] = "Software\\Halvorn Software\\NBProAddIns";
-
-// 32-bit integers of the application profile in the user hive.
-int32_t NBGetProfileInt(const char* section, const char* name, int32_t defaultValue);
-bool NBWriteProfileInt(const char* section, const char* name, int32_t value);
 
 // The dispatch-event half of a sink: advised on an event source (a
 // connection-point container) for one dispatch interface, it hands the

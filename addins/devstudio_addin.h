@@ -104,12 +104,18 @@ public:
 
 private:
     class CInner;
+    // The non-delegating answers: this object's own interfaces and count.
+    int32_t InnerQueryInterface(const NBGUID& iid, void** out);
     // Runs a command between disabling and enabling the host's modeless
     // windows.
     template <typename Operation>
     int32_t RunModal(Operation operation);
     void Unadvise();
 
+    uint32_t m_nRefs = 0;
+    CInner* m_pInner = nullptr;
+    // The outer object when aggregated, else the inner unknown.
+    IUnknown* m_pOuter = nullptr;
     IApplication* m_pApplication = nullptr;
     int32_t m_nCookie = 0;
     uint32_t m_nEventsCookie = 0;

@@ -62,6 +62,8 @@ public:
 
 private:
     class CInner;
+    // The non-delegating answers: this object's own interfaces and count.
+    int32_t InnerQueryInterface(const NBGUID& iid, void** out);
     bool CreateToolbar();
     void RestoreToolbarPosition();
     bool CreateButtons();
@@ -75,6 +77,10 @@ private:
     void ReleaseHost();
     void OnButtonClick(int32_t button);
 
+    uint32_t m_nRefs = 0;
+    CInner* m_pInner = nullptr;
+    // The outer object when aggregated, else the inner unknown.
+    IUnknown* m_pOuter = nullptr;
     VBE* m_pEnvironment = nullptr;
     IUnknown* m_pAddInInstance = nullptr;
     CNBAddInToolbar m_toolbar;

@@ -1,0 +1,316 @@
+// The Visual Basic environment's add-in: its protected toolbar and the
+// seven button sinks.
+
+#include "addins/vb_addin.h"
+
+#include "addins/addin_operations.h"
+#include "addins/com/nb_guids.h"
+
+const NBAddInButton kVBButtons[kVBButtonCount] = {
+    {"Connect", 229},   {"Disconnect", 230}, {"%DFUS_L% List", 231}, {"Add %DFUS_L%", 232},
+    {"Task List", 233}, {"Add Task", 234},   {"About", 236},
+};
+
+class CVBAddIn::CInner final : public IUnknown {
+public:
+    explicit CInner(CVBAddIn& addIn) : m_addIn(addIn) {}
+    int32_t QueryInterface(const NBGUID& iid, void** out) override {
+        return m_addIn.InnerQueryInterface(iid, out);
+    }
+    uint32_t AddRef() override { return ++m_addIn.m_nRefs; }
+    uint32_t Release() override {
+        const uint32_t refs = --m_addIn.m_nRefs;
+        if (refs == 0) {
+            delete &m_addIn;
+        }
+        return refs;
+    }
+
+private:
+    CVBAddIn& m_addIn;
+};
+
+class CVBAddIn::CButtonSink : public CVBAddIn::CBaseSink {
+public:
+    CButtonSink(CVBAddIn& addIn, int32_t button) : CBaseSink(addIn), m_nButton(button) {}
+
+protected:
+    void OnEvent(NBVariant* args, uint32_t count) override {
+        m_addIn.OnButtonClick(m_nButton);
+        if (args != nullptr && count >= 2 && args[1].type == NBVarType::kBoolRef &&
+            args[1].pb != nullptr) {
+            *args[1].pb = true;
+        }
+    }
+
+private:
+    int32_t m_nButton;
+};
+
+class CVBAddIn::CConnectSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CConnectSink(CVBAddIn& addIn) : CButtonSink(addIn, 0) {}
+};
+class CVBAddIn::CDisconnectSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CDisconnectSink(CVBAddIn& addIn) : CButtonSink(addIn, 1) {}
+};
+class CVBAddIn::CDefectListSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CDefectListSink(CVBAddIn& addIn) : CButtonSink(addIn, 2) {}
+};
+class CVBAddIn::CAddDefectSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CAddDefectSink(CVBAddIn& addIn) : CButtonSink(addIn, 3) {}
+};
+class CVBAddIn::CTaskListSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CTaskListSink(CVBAddIn& addIn) : CButtonSink(addIn, 4) {}
+};
+class CVBAddIn::CAddTaskSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CAddTaskSink(CVBAddIn& addIn) : CButtonSink(addIn, 5) {}
+};
+class CVBAddIn::CAboutSink : public CVBAddIn::CButtonSink {
+public:
+    explicit CAboutSink(CVBAddIn& addIn) : CButtonSink(addIn, 6) {}
+};
+
+CVBAddIn::CVBAddIn(IUnknown* outer) : m_toolbar(kVBProfileSection, kVBButtons, kVBButtonCount) {
+    m_pInner = new CInner(*this);
+    m_pOuter = outer != nullptr ? outer : m_pInner;
+    m_pButtonSinks[0] = new CConnectSink(*this);
+    m_pButtonSinks[1] = new CDisconnectSink(*this);
+    m_pButtonSinks[2] = new CDefectListSink(*this);
+    m_pButtonSinks[3] = new CAddDefectSink(*this);
+    m_pButtonSinks[4] = new CTaskListSink(*this);
+    m_pButtonSinks[5] = new CAddTaskSink(*this);
+    m_pButtonSinks[6] = new CAboutSink(*this);
+}
+
+CVBAddIn::~CVBAddIn() {
+    UnadviseSinks();
+    for (CBaseSink*& sink : m_pButtonSinks) {
+        delete sink;
+        sink = nullptr;
+    }
+    ReleaseHost();
+    delete m_pInner;
+}
+
+IUnknown* CVBAddIn::GetInnerUnknown() {
+    return m_pInner;
+}
+
+int32_t CVBAddIn::InnerQueryInterface(const NBGUID& iid, void** out) {
+    if (out == nullptr) {
+        return E_POINTER;
+    }
+    if (iid == IID_IUnknown) {
+        *out = m_pInner;
+    } else if (iid == IID_IDispatch || iid == IID_IVBAddIn) {
+        *out = static_cast<IVBAddIn*>(this);
+    } else if (iid == IID_IDTExtensibility) {
+        *out = static_cast<IDTExtensibility*>(this);
+    } else {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    static_cast<IUnknown*>(*out)->AddRef();
+    return S_OK;
+}
+
+int32_t CVBAddIn::QueryInterface(const NBGUID& iid, void** out) {
+    return m_pOuter->QueryInterface(iid, out);
+}
+
+uint32_t CVBAddIn::AddRef() {
+    return m_pOuter->AddRef();
+}
+
+uint32_t CVBAddIn::Release() {
+    return m_pOuter->Release();
+}
+
+int32_t CVBAddIn::GetIDsOfNames(const char* name, int32_t* dispid) {
+    (void)name;
+    if (dispid != nullptr) {
+        *dispid = -1;
+    }
+    return DISP_E_UNKNOWNNAME;
+}
+
+int32_t CVBAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) {
+    (void)dispid, (void)args, (void)count, (void)result;
+    return DISP_E_MEMBERNOTFOUND;
+}
+
+int32_t CVBAddIn::OnConnection(IUnknown* application, int32_t connectMode,
+                               IUnknown* addInInstance) {
+    ReleaseHost();
+    if (application == nullptr ||
+        NBFailed(application->QueryInterface(IID_VBE, reinterpret_cast<void**>(&m_pEnvironment)))) {
+        m_pEnvironment = nullptr;
+    }
+    // The instance is held as given.
+    m_pAddInInstance = addInInstance;
+    if (m_pAddInInstance != nullptr) {
+        m_pAddInInstance->AddRef();
+    }
+    const bool created =
+        m_pEnvironment != nullptr && CreateToolbar() && CreateButtons() && AdviseSinks();
+    if (!created) {
+        Cleanup();
+        return S_OK;
+    }
+    if (connectMode == 0) {
+        m_toolbar.GetBar()->put_Visible(true);
+    }
+    return S_OK;
+}
+
+int32_t CVBAddIn::OnDisconnection(int32_t disconnectMode) {
+    (void)disconnectMode;
+    SaveToolbarState();
+    UnadviseSinks();
+    m_toolbar.DeleteButtons();
+    m_toolbar.DeleteBar();
+    ReleaseHost();
+    return S_OK;
+}
+
+int32_t CVBAddIn::OnAddInsUpdate() {
+    return S_OK;
+}
+
+int32_t CVBAddIn::OnStartupComplete() {
+    m_toolbar.ShowAsStored();
+    return S_OK;
+}
+
+bool CVBAddIn::CreateToolbar() {
+    CommandBars* bars = nullptr;
+    if (NBFailed(m_pEnvironment->get_CommandBars(&bars)) || bars == nullptr) {
+        return false;
+    }
+    CommandBar* bar = nullptr;
+    const int32_t added = bars->Add(kNBToolbarName, kBarFloating, false, &bar);
+    bars->Release();
+    if (NBFailed(added) || bar == nullptr) {
+        return false;
+    }
+    m_toolbar.SetBar(bar);
+    bar->put_Protection(kBarNoCustomize);
+    RestoreToolbarPosition();
+    return true;
+}
+
+void CVBAddIn::RestoreToolbarPosition() {
+    HostWindow* mainWindow = nullptr;
+    if (NBFailed(m_pEnvironment->get_MainWindow(&mainWindow))) {
+        mainWindow = nullptr;
+    }
+    m_toolbar.RestorePosition(mainWindow);
+    if (mainWindow != nullptr) {
+        mainWindow->Release();
+    }
+}
+
+bool CVBAddIn::CreateButtons() {
+    return m_toolbar.CreateButtons();
+}
+
+void CVBAddIn::UpdateButtonCaptions() {
+    m_toolbar.UpdateButtonCaptions();
+}
+
+bool CVBAddIn::AdviseSinks() {
+    VBEvents* events = nullptr;
+    if (NBFailed(m_pEnvironment->get_Events(&events)) || events == nullptr) {
+        return false;
+    }
+    const std::vector<CommandBarButton*>& buttons = m_toolbar.GetButtons();
+    for (size_t k = 0; k < buttons.size(); ++k) {
+        IUnknown* source = nullptr;
+        if (NBSucceeded(events->get_CommandBarEvents(buttons[k], &source)) && source != nullptr) {
+            m_pButtonSinks[k]->Advise(source, DIID__dispCommandBarControlEvents);
+            source->Release();
+        }
+    }
+    events->Release();
+    // The single advices' results do not count.
+    return true;
+}
+
+void CVBAddIn::DisableButtons() {
+    m_toolbar.EnableButtons(false);
+}
+
+void CVBAddIn::EnableButtons() {
+    m_toolbar.EnableButtons(true);
+}
+
+void CVBAddIn::SaveToolbarState() {
+    m_toolbar.SaveState();
+}
+
+void CVBAddIn::Cleanup() {
+    UnadviseSinks();
+    m_toolbar.DeleteButtons();
+    m_toolbar.DeleteBar();
+    ReleaseHost();
+}
+
+void CVBAddIn::UnadviseSinks() {
+    for (CBaseSink* sink : m_pButtonSinks) {
+        if (sink != nullptr) {
+            sink->Unadvise();
+        }
+    }
+}
+
+void CVBAddIn::ReleaseHost() {
+    if (m_pAddInInstance != nullptr) {
+        m_pAddInInstance->Release();
+        m_pAddInInstance = nullptr;
+    }
+    if (m_pEnvironment != nullptr) {
+        m_pEnvironment->Release();
+        m_pEnvironment = nullptr;
+    }
+}
+
+void CVBAddIn::OnButtonClick(int32_t button) {
+    AddRef();
+    DisableButtons();
+    CNBAddInOperations& operations = NBAddInOperations();
+    switch (button) {
+        case 0:
+            operations.Connect();
+            UpdateButtonCaptions();
+            break;
+        case 1:
+            operations.DisconnectFromServer();
+            UpdateButtonCaptions();
+            break;
+        case 2:
+            operations.OpenDefectList();
+            break;
+        case 3:
+            operations.AddDefect();
+            break;
+        case 4:
+            operations.OpenTaskList();
+            break;
+        case 5:
+            operations.AddTask();
+            break;
+        case 6:
+            operations.ShowAbout();
+            break;
+        default:
+            break;
+    }
+    EnableButtons();
+    Release();
+}
