@@ -4,6 +4,7 @@
 
 #include "addins/addin_app.h"
 #include "addins/addin_faces.h"
+#include "addins/com/nb_com_module.h"
 #include "client/shell/base/app_base.h"
 #include "common/nb_string.h"
 
@@ -55,11 +56,13 @@ int32_t CNBDispEventSink::GetIDsOfNames(const char* name, int32_t* dispid) {
 int32_t CNBDispEventSink::Invoke(int32_t dispid, NBVariant* args, uint32_t count,
                                  NBVariant* result) {
     (void)result;
-    // Events the sink does not handle are accepted and ignored.
-    if (dispid == HandledDispid()) {
-        OnEvent(args, count);
-    }
-    return S_OK;
+    return NBComEntry("CNBDispEventSink::Invoke", [&] {
+        // Events the sink does not handle are accepted and ignored.
+        if (dispid == HandledDispid()) {
+            OnEvent(args, count);
+        }
+        return S_OK;
+    });
 }
 
 bool CNBDispEventSink::Advise(IUnknown* source, const NBGUID& events) {

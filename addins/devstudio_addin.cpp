@@ -5,11 +5,10 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
-
 #include "addins/addin_faces.h"
 #include "addins/addin_operations.h"
 #include "addins/com/nb_guids.h"
+#include "addins/com/nb_registrar.h"
 
 namespace nb_devstudio_addin {
 
@@ -24,224 +23,183 @@ void* LibraryInstance() {
 
 }  // namespace nb_devstudio_addin
 
-class CDevStudioAddIn::CInner final : public IUnknown {
-public:
-    explicit CInner(CDevStudioAddIn& addIn) : m_addIn(addIn) {}
-    int32_t QueryInterface(const NBGUID& iid, void** out) override {
-        return m_addIn.InnerQueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return ++m_addIn.m_nRefs; }
-    uint32_t Release() override {
-        const uint32_t refs = --m_addIn.m_nRefs;
-        if (refs == 0) {
-            delete &m_addIn;
-        }
-        return refs;
-    }
-
-private:
-    CDevStudioAddIn& m_addIn;
-};
-
-CDevStudioAddIn::CDevStudioAddIn(IUnknown* outer) {
-    m_pInner = new CInner(*this);
-    m_pOuter = outer != nullptr ? outer : m_pInner;
-}
+CDevStudioAddIn::CDevStudioAddIn(IUnknown* outer) : CNBModuleComObject(outer) {}
 
 CDevStudioAddIn::~CDevStudioAddIn() {
     Unadvise();
     if (m_pApplication != nullptr) {
         m_pApplication->Release();
     }
-    delete m_pInner;
 }
 
-IUnknown* CDevStudioAddIn::GetInnerUnknown() {
-    return m_pInner;
-}
-
-int32_t CDevStudioAddIn::InnerQueryInterface(const NBGUID& iid, void** out) {
-    if (out == nullptr) {
-        return E_POINTER;
+void* CDevStudioAddIn::GetInterface(const NBGUID& iid) {
+    if (iid == IID_IDispatch || iid == IID_IDevStudioAddIn) {
+        return static_cast<IDevStudioAddIn*>(this);
     }
-    if (iid == IID_IUnknown) {
-        *out = m_pInner;
-    } else if (iid == IID_IDispatch || iid == IID_IDevStudioAddIn) {
-        *out = static_cast<IDevStudioAddIn*>(this);
-    } else if (iid == IID_IDSAddIn) {
-        *out = static_cast<IDSAddIn*>(this);
-    } else if (iid == IID_IApplicationEvents) {
-        *out = static_cast<IApplicationEvents*>(this);
-    } else {
-        *out = nullptr;
-        return E_NOINTERFACE;
+    if (iid == IID_IDSAddIn) {
+        return static_cast<IDSAddIn*>(this);
     }
-    static_cast<IUnknown*>(*out)->AddRef();
-    return S_OK;
-}
-
-int32_t CDevStudioAddIn::QueryInterface(const NBGUID& iid, void** out) {
-    return m_pOuter->QueryInterface(iid, out);
-}
-
-uint32_t CDevStudioAddIn::AddRef() {
-    return m_pOuter->AddRef();
-}
-
-uint32_t CDevStudioAddIn::Release() {
-    return m_pOuter->Release();
+    if (iid == IID_IApplicationEvents) {
+        return static_cast<IApplicationEvents*>(this);
+    }
+    return nullptr;
 }
 
 int32_t CDevStudioAddIn::GetIDsOfNames(const char* name, int32_t* dispid) {
-    if (name == nullptr || dispid == nullptr) {
-        return E_POINTER;
-    }
-    for (const NBDevStudioCommand& command : kDevStudioCommands) {
-        if (std::strcmp(command.method, name) == 0) {
-            *dispid = command.dispid;
-            return S_OK;
-        }
-    }
-    *dispid = -1;
-    return DISP_E_UNKNOWNNAME;
+    return NBComEntry("CDevStudioAddIn::GetIDsOfNames", [&] {
+        return NBTypeLibGetIDsOfNames(NBAddInsTypeLib(), IID_IDevStudioAddIn, name, dispid);
+    });
 }
 
 int32_t CDevStudioAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count,
                                 NBVariant* result) {
-    (void)args, (void)count, (void)result;
-    switch (dispid) {
-        case 1:
-            return NBProConnectMethod();
-        case 2:
-            return NBProDisconnectMethod();
-        case 3:
-            return NBProDefectList();
-        case 4:
-            return NBProCreateDefect();
-        case 5:
-            return NBProTaskList();
-        case 6:
-            return NBProAddInOptions();
-        case 7:
-            return NBProAbout();
-        case 8:
-            return NBProCreateTask();
-        default:
-            return DISP_E_MEMBERNOTFOUND;
-    }
+    return NBComEntry("CDevStudioAddIn::Invoke", [&] {
+        (void)args, (void)count, (void)result;
+        switch (dispid) {
+            case 1:
+                return NBProConnectMethod();
+            case 2:
+                return NBProDisconnectMethod();
+            case 3:
+                return NBProDefectList();
+            case 4:
+                return NBProCreateDefect();
+            case 5:
+                return NBProTaskList();
+            case 6:
+                return NBProAddInOptions();
+            case 7:
+                return NBProAbout();
+            case 8:
+                return NBProCreateTask();
+            default:
+                return DISP_E_MEMBERNOTFOUND;
+        }
+    });
 }
 
 template <typename Operation>
-int32_t CDevStudioAddIn::RunModal(Operation operation) {
-    // The object stays alive through a modal run even if the host lets go.
-    AddRef();
-    IApplication* application = m_pApplication;
-    if (application != nullptr) {
-        application->AddRef();
-        application->EnableModeless(false);
-    }
-    operation(NBAddInOperations());
-    if (application != nullptr) {
-        application->EnableModeless(true);
-        application->Release();
-    }
-    Release();
-    return S_OK;
+int32_t CDevStudioAddIn::RunModal(const char* place, Operation operation) {
+    return NBComEntry(place, [&] {
+        // The object and the application stay alive through a modal run
+        // even if the host lets go of them.
+        const CNBComPtr<IUnknown> self(GetControllingUnknown());
+        const CNBComPtr<IApplication> application(m_pApplication);
+        if (application) {
+            application->EnableModeless(false);
+        }
+        operation(NBAddInOperations());
+        if (application) {
+            application->EnableModeless(true);
+        }
+        return S_OK;
+    });
 }
 
 int32_t CDevStudioAddIn::NBProConnectMethod() {
-    return RunModal([](CNBAddInOperations& operations) { operations.Connect(); });
+    return RunModal("CDevStudioAddIn::NBProConnectMethod",
+                    [](CNBAddInOperations& operations) { operations.Connect(); });
 }
 
 int32_t CDevStudioAddIn::NBProDisconnectMethod() {
-    return RunModal([](CNBAddInOperations& operations) { operations.DisconnectFromServer(); });
+    return RunModal("CDevStudioAddIn::NBProDisconnectMethod",
+                    [](CNBAddInOperations& operations) { operations.DisconnectFromServer(); });
 }
 
 int32_t CDevStudioAddIn::NBProDefectList() {
-    return RunModal([](CNBAddInOperations& operations) { operations.OpenDefectList(); });
+    return RunModal("CDevStudioAddIn::NBProDefectList",
+                    [](CNBAddInOperations& operations) { operations.OpenDefectList(); });
 }
 
 int32_t CDevStudioAddIn::NBProCreateDefect() {
-    return RunModal([](CNBAddInOperations& operations) { operations.AddDefect(); });
+    return RunModal("CDevStudioAddIn::NBProCreateDefect",
+                    [](CNBAddInOperations& operations) { operations.AddDefect(); });
 }
 
 int32_t CDevStudioAddIn::NBProTaskList() {
-    return RunModal([](CNBAddInOperations& operations) { operations.OpenTaskList(); });
+    return RunModal("CDevStudioAddIn::NBProTaskList",
+                    [](CNBAddInOperations& operations) { operations.OpenTaskList(); });
 }
 
 int32_t CDevStudioAddIn::NBProCreateTask() {
-    return RunModal([](CNBAddInOperations& operations) { operations.AddTask(); });
+    return RunModal("CDevStudioAddIn::NBProCreateTask",
+                    [](CNBAddInOperations& operations) { operations.AddTask(); });
 }
 
 int32_t CDevStudioAddIn::NBProAddInOptions() {
-    return RunModal([](CNBAddInOperations& operations) {
+    return RunModal("CDevStudioAddIn::NBProAddInOptions", [](CNBAddInOperations& operations) {
         operations.EditAddInOptions(FindWorkspaceFile(), kWorkspaceTypeDevStudio);
     });
 }
 
 int32_t CDevStudioAddIn::NBProAbout() {
-    return RunModal([](CNBAddInOperations& operations) { operations.ShowAbout(); });
+    return RunModal("CDevStudioAddIn::NBProAbout",
+                    [](CNBAddInOperations& operations) { operations.ShowAbout(); });
 }
 
 int32_t CDevStudioAddIn::OnConnection(IApplication* application, bool firstTime, int32_t cookie,
                                       bool* connected) {
-    if (connected != nullptr) {
-        *connected = false;
-    }
-    Unadvise();
-    if (application != nullptr) {
-        application->AddRef();
-    }
-    if (m_pApplication != nullptr) {
-        m_pApplication->Release();
-    }
-    m_pApplication = application;
-    m_nCookie = cookie;
-    if (m_pApplication == nullptr) {
-        return S_OK;
-    }
-    IConnectionPointContainer* container = nullptr;
-    if (NBSucceeded(m_pApplication->QueryInterface(IID_IConnectionPointContainer,
-                                                   reinterpret_cast<void**>(&container))) &&
-        container != nullptr) {
-        IConnectionPoint* point = nullptr;
-        if (NBSucceeded(container->FindConnectionPoint(IID_IApplicationEvents, &point)) &&
-            point != nullptr) {
-            m_bAdvised = NBSucceeded(
-                point->Advise(static_cast<IApplicationEvents*>(this), &m_nEventsCookie));
-            point->Release();
+    return NBComEntry("CDevStudioAddIn::OnConnection", [&] {
+        if (connected != nullptr) {
+            *connected = false;
         }
-        container->Release();
-    }
-    m_pApplication->SetAddInInfo(nb_devstudio_addin::LibraryInstance(),
-                                 static_cast<IDevStudioAddIn*>(this),
-                                 NBAddInToolbarStrip(kDevStudioMediumBitmap),
-                                 NBAddInToolbarStrip(kDevStudioLargeBitmap), cookie);
-    for (int32_t image = 0; image < kDevStudioCommandCount; ++image) {
-        const NBDevStudioCommand& command = kDevStudioCommands[image];
-        bool added = false;
-        m_pApplication->AddCommand(NBDevStudioCommandText(command).c_str(), command.method, image,
-                                   cookie, &added);
-        // A refused command ends the registration; nothing is undone.
-        if (!added) {
+        Unadvise();
+        if (application != nullptr) {
+            application->AddRef();
+        }
+        if (m_pApplication != nullptr) {
+            m_pApplication->Release();
+        }
+        m_pApplication = application;
+        m_nCookie = cookie;
+        if (m_pApplication == nullptr) {
             return S_OK;
         }
-    }
-    if (firstTime) {
-        for (const NBDevStudioCommand& command : kDevStudioCommands) {
-            m_pApplication->AddCommandBarButton(kDSGlyph, command.name, cookie);
+        IConnectionPointContainer* container = nullptr;
+        if (NBSucceeded(m_pApplication->QueryInterface(IID_IConnectionPointContainer,
+                                                       reinterpret_cast<void**>(&container))) &&
+            container != nullptr) {
+            IConnectionPoint* point = nullptr;
+            if (NBSucceeded(container->FindConnectionPoint(IID_IApplicationEvents, &point)) &&
+                point != nullptr) {
+                m_bAdvised = NBSucceeded(
+                    point->Advise(static_cast<IApplicationEvents*>(this), &m_nEventsCookie));
+                point->Release();
+            }
+            container->Release();
         }
-    }
-    if (connected != nullptr) {
-        *connected = true;
-    }
-    return S_OK;
+        m_pApplication->SetAddInInfo(nb_devstudio_addin::LibraryInstance(),
+                                     static_cast<IDevStudioAddIn*>(this),
+                                     NBAddInToolbarStrip(kDevStudioMediumBitmap),
+                                     NBAddInToolbarStrip(kDevStudioLargeBitmap), cookie);
+        for (int32_t image = 0; image < kDevStudioCommandCount; ++image) {
+            const NBDevStudioCommand& command = kDevStudioCommands[image];
+            bool added = false;
+            m_pApplication->AddCommand(NBDevStudioCommandText(command).c_str(), command.method,
+                                       image, cookie, &added);
+            // A refused command ends the registration; nothing is undone.
+            if (!added) {
+                return S_OK;
+            }
+        }
+        if (firstTime) {
+            for (const NBDevStudioCommand& command : kDevStudioCommands) {
+                m_pApplication->AddCommandBarButton(kDSGlyph, command.name, cookie);
+            }
+        }
+        if (connected != nullptr) {
+            *connected = true;
+        }
+        return S_OK;
+    });
 }
 
 int32_t CDevStudioAddIn::OnDisconnection(bool lastTime) {
-    (void)lastTime;
-    Unadvise();
-    return S_OK;
+    return NBComEntry("CDevStudioAddIn::OnDisconnection", [&] {
+        (void)lastTime;
+        Unadvise();
+        return S_OK;
+    });
 }
 
 void CDevStudioAddIn::Unadvise() {
@@ -266,7 +224,7 @@ void CDevStudioAddIn::Unadvise() {
 }
 
 int32_t CDevStudioAddIn::WorkspaceOpen() {
-    return RunModal([](CNBAddInOperations& operations) {
+    return RunModal("CDevStudioAddIn::WorkspaceOpen", [](CNBAddInOperations& operations) {
         operations.OnWorkspaceOpened(FindWorkspaceFile(), kWorkspaceTypeDevStudio);
     });
 }

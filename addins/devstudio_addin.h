@@ -14,6 +14,7 @@
 #include <string>
 
 #include "addins/com/nb_com.h"
+#include "addins/com/nb_com_module.h"
 #include "addins/hostapi/devstudio.h"
 
 // The command object the host invokes by name: one method a command.
@@ -57,20 +58,16 @@ std::string NBFindWorkspaceFile(const std::string& folder);
 // The same in the process's current folder.
 std::string FindWorkspaceFile();
 
-class CDevStudioAddIn : public IDevStudioAddIn, public IDSAddIn, public IApplicationEvents {
+class CDevStudioAddIn : public IDevStudioAddIn,
+                        public IDSAddIn,
+                        public IApplicationEvents,
+                        public CNBModuleComObject {
 public:
     // outer: the aggregating object, or null.
     explicit CDevStudioAddIn(IUnknown* outer);
-    virtual ~CDevStudioAddIn();
-    CDevStudioAddIn(const CDevStudioAddIn&) = delete;
-    CDevStudioAddIn& operator=(const CDevStudioAddIn&) = delete;
+    ~CDevStudioAddIn() override;
 
-    // The object's own unknown (non-delegating when aggregated).
-    IUnknown* GetInnerUnknown();
-
-    int32_t QueryInterface(const NBGUID& iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    NB_COM_IUNKNOWN
 
     // IDispatch of the command object.
     int32_t GetIDsOfNames(const char* name, int32_t* dispid) override;
@@ -102,20 +99,16 @@ public:
     int32_t WorkspaceClose() override;
     int32_t NewWorkspace() override;
 
+protected:
+    void* GetInterface(const NBGUID& iid) override;
+
 private:
-    class CInner;
-    // The non-delegating answers: this object's own interfaces and count.
-    int32_t InnerQueryInterface(const NBGUID& iid, void** out);
     // Runs a command between disabling and enabling the host's modeless
     // windows.
     template <typename Operation>
-    int32_t RunModal(Operation operation);
+    int32_t RunModal(const char* place, Operation operation);
     void Unadvise();
 
-    uint32_t m_nRefs = 0;
-    CInner* m_pInner = nullptr;
-    // The outer object when aggregated, else the inner unknown.
-    IUnknown* m_pOuter = nullptr;
     IApplication* m_pApplication = nullptr;
     int32_t m_nCookie = 0;
     uint32_t m_nEventsCookie = 0;

@@ -4,6 +4,7 @@
 
 #include "addins/addin_operations.h"
 #include "addins/com/nb_guids.h"
+#include "addins/com/nb_registrar.h"
 
 const NBAddInButton kDotNetButtons[kDotNetButtonCount] = {
     {"Connect", 229},   {"Disconnect", 230}, {"%DFUS_L% List", 231}, {"Add %DFUS_L%", 232},
@@ -73,8 +74,9 @@ protected:
     }
 };
 
-CDotNetAddIn::CDotNetAddIn()
-    : m_toolbar(kDotNetProfileSection, kDotNetButtons, kDotNetButtonCount) {
+CDotNetAddIn::CDotNetAddIn(IUnknown* outer)
+    : CNBModuleComObject(outer),
+      m_toolbar(kDotNetProfileSection, kDotNetButtons, kDotNetButtonCount) {
     m_pButtonSinks[0] = new CConnectSink(*this);
     m_pButtonSinks[1] = new CDisconnectSink(*this);
     m_pButtonSinks[2] = new CDefectListSink(*this);
@@ -97,40 +99,20 @@ CDotNetAddIn::~CDotNetAddIn() {
     ReleaseHost();
 }
 
-int32_t CDotNetAddIn::QueryInterface(const NBGUID& iid, void** out) {
-    if (out == nullptr) {
-        return E_POINTER;
+void* CDotNetAddIn::GetInterface(const NBGUID& iid) {
+    if (iid == IID_IDispatch || iid == IID_IDotNetAddIn) {
+        return static_cast<IDotNetAddIn*>(this);
     }
-    if (iid == IID_IUnknown || iid == IID_IDispatch || iid == IID_IDotNetAddIn) {
-        *out = static_cast<IDotNetAddIn*>(this);
-    } else if (iid == IID_IDTExtensibility2) {
-        *out = static_cast<IDTExtensibility2*>(this);
-    } else {
-        *out = nullptr;
-        return E_NOINTERFACE;
+    if (iid == IID_IDTExtensibility2) {
+        return static_cast<IDTExtensibility2*>(this);
     }
-    AddRef();
-    return S_OK;
-}
-
-uint32_t CDotNetAddIn::AddRef() {
-    return ++m_nRefs;
-}
-
-uint32_t CDotNetAddIn::Release() {
-    const uint32_t refs = --m_nRefs;
-    if (refs == 0) {
-        delete this;
-    }
-    return refs;
+    return nullptr;
 }
 
 int32_t CDotNetAddIn::GetIDsOfNames(const char* name, int32_t* dispid) {
-    (void)name;
-    if (dispid != nullptr) {
-        *dispid = -1;
-    }
-    return DISP_E_UNKNOWNNAME;
+    return NBComEntry("CDotNetAddIn::GetIDsOfNames", [&] {
+        return NBTypeLibGetIDsOfNames(NBAddInsTypeLib(), IID_IDotNetAddIn, name, dispid);
+    });
 }
 
 int32_t CDotNetAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) {
@@ -140,35 +122,40 @@ int32_t CDotNetAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count, NB
 
 int32_t CDotNetAddIn::OnConnection(IUnknown* application, int32_t connectMode,
                                    IUnknown* addInInstance) {
-    ReleaseHost();
-    if (application == nullptr || NBFailed(application->QueryInterface(
-                                      IID__DTE, reinterpret_cast<void**>(&m_pEnvironment)))) {
-        m_pEnvironment = nullptr;
-    }
-    if (addInInstance != nullptr && NBFailed(addInInstance->QueryInterface(
-                                        IID_AddIn, reinterpret_cast<void**>(&m_pAddInInstance)))) {
-        m_pAddInInstance = nullptr;
-    }
-    const bool created =
-        m_pEnvironment != nullptr && CreateToolbar() && CreateButtons() && AdviseSinks();
-    if (!created) {
-        Cleanup();
+    return NBComEntry("CDotNetAddIn::OnConnection", [&] {
+        ReleaseHost();
+        if (application == nullptr || NBFailed(application->QueryInterface(
+                                          IID__DTE, reinterpret_cast<void**>(&m_pEnvironment)))) {
+            m_pEnvironment = nullptr;
+        }
+        if (addInInstance != nullptr &&
+            NBFailed(addInInstance->QueryInterface(IID_AddIn,
+                                                   reinterpret_cast<void**>(&m_pAddInInstance)))) {
+            m_pAddInInstance = nullptr;
+        }
+        const bool created =
+            m_pEnvironment != nullptr && CreateToolbar() && CreateButtons() && AdviseSinks();
+        if (!created) {
+            Cleanup();
+            return S_OK;
+        }
+        if (connectMode == kConnectAfterStartup) {
+            m_toolbar.GetBar()->put_Visible(true);
+        }
         return S_OK;
-    }
-    if (connectMode == kConnectAfterStartup) {
-        m_toolbar.GetBar()->put_Visible(true);
-    }
-    return S_OK;
+    });
 }
 
 int32_t CDotNetAddIn::OnDisconnection(int32_t disconnectMode) {
-    (void)disconnectMode;
-    SaveToolbarState();
-    UnadviseSinks();
-    m_toolbar.DeleteButtons();
-    RemoveToolbar();
-    ReleaseHost();
-    return S_OK;
+    return NBComEntry("CDotNetAddIn::OnDisconnection", [&] {
+        (void)disconnectMode;
+        SaveToolbarState();
+        UnadviseSinks();
+        m_toolbar.DeleteButtons();
+        RemoveToolbar();
+        ReleaseHost();
+        return S_OK;
+    });
 }
 
 int32_t CDotNetAddIn::OnAddInsUpdate() {
@@ -176,8 +163,10 @@ int32_t CDotNetAddIn::OnAddInsUpdate() {
 }
 
 int32_t CDotNetAddIn::OnStartupComplete() {
-    m_toolbar.ShowAsStored();
-    return S_OK;
+    return NBComEntry("CDotNetAddIn::OnStartupComplete", [&] {
+        m_toolbar.ShowAsStored();
+        return S_OK;
+    });
 }
 
 int32_t CDotNetAddIn::OnBeginShutdown() {
@@ -316,8 +305,8 @@ void CDotNetAddIn::ReleaseHost() {
 }
 
 void CDotNetAddIn::OnButtonClick(int32_t button) {
-    // The add-in stays alive through a modal run even if the host lets go.
-    AddRef();
+    // The object stays alive through a modal run even if the host lets go.
+    const CNBComPtr<IUnknown> self(GetControllingUnknown());
     DisableButtons();
     CNBAddInOperations& operations = NBAddInOperations();
     switch (button) {
@@ -355,11 +344,10 @@ void CDotNetAddIn::OnButtonClick(int32_t button) {
             break;
     }
     EnableButtons();
-    Release();
 }
 
 void CDotNetAddIn::OnSolutionOpened() {
-    AddRef();
+    const CNBComPtr<IUnknown> self(GetControllingUnknown());
     std::string path;
     if (GetSolutionPath(path)) {
         DisableButtons();
@@ -367,5 +355,4 @@ void CDotNetAddIn::OnSolutionOpened() {
         EnableButtons();
     }
     UpdateButtonCaptions();
-    Release();
 }

@@ -10,6 +10,7 @@
 
 #include "addins/addin_toolbar.h"
 #include "addins/com/nb_com.h"
+#include "addins/com/nb_com_module.h"
 #include "addins/hostapi/dte.h"
 
 // The library's own dual interface of the object; no methods of its own.
@@ -22,16 +23,13 @@ inline constexpr char kDotNetProfileSection[] = "DotNetAddIn";
 inline constexpr int32_t kDotNetButtonCount = 8;
 extern const NBAddInButton kDotNetButtons[kDotNetButtonCount];
 
-class CDotNetAddIn : public IDotNetAddIn, public IDTExtensibility2 {
+class CDotNetAddIn : public IDotNetAddIn, public IDTExtensibility2, public CNBModuleComObject {
 public:
-    CDotNetAddIn();
-    virtual ~CDotNetAddIn();
-    CDotNetAddIn(const CDotNetAddIn&) = delete;
-    CDotNetAddIn& operator=(const CDotNetAddIn&) = delete;
+    // outer: always null, the class is not aggregated.
+    explicit CDotNetAddIn(IUnknown* outer);
+    ~CDotNetAddIn() override;
 
-    int32_t QueryInterface(const NBGUID& iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    NB_COM_IUNKNOWN
     int32_t GetIDsOfNames(const char* name, int32_t* dispid) override;
     int32_t Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) override;
 
@@ -62,6 +60,9 @@ public:
     class CAboutSink;
     class CSolutionEventsSink;
 
+protected:
+    void* GetInterface(const NBGUID& iid) override;
+
 private:
     bool CreateToolbar();
     void RestoreToolbarPosition();
@@ -81,7 +82,6 @@ private:
     void OnButtonClick(int32_t button);
     void OnSolutionOpened();
 
-    uint32_t m_nRefs = 0;
     _DTE* m_pEnvironment = nullptr;
     AddIn* m_pAddInInstance = nullptr;
     CNBAddInToolbar m_toolbar;

@@ -5,29 +5,11 @@
 
 #include "addins/addin_operations.h"
 #include "addins/com/nb_guids.h"
+#include "addins/com/nb_registrar.h"
 
 const NBAddInButton kVBButtons[kVBButtonCount] = {
     {"Connect", 229},   {"Disconnect", 230}, {"%DFUS_L% List", 231}, {"Add %DFUS_L%", 232},
     {"Task List", 233}, {"Add Task", 234},   {"About", 236},
-};
-
-class CVBAddIn::CInner final : public IUnknown {
-public:
-    explicit CInner(CVBAddIn& addIn) : m_addIn(addIn) {}
-    int32_t QueryInterface(const NBGUID& iid, void** out) override {
-        return m_addIn.InnerQueryInterface(iid, out);
-    }
-    uint32_t AddRef() override { return ++m_addIn.m_nRefs; }
-    uint32_t Release() override {
-        const uint32_t refs = --m_addIn.m_nRefs;
-        if (refs == 0) {
-            delete &m_addIn;
-        }
-        return refs;
-    }
-
-private:
-    CVBAddIn& m_addIn;
 };
 
 class CVBAddIn::CButtonSink : public CVBAddIn::CBaseSink {
@@ -76,9 +58,8 @@ public:
     explicit CAboutSink(CVBAddIn& addIn) : CButtonSink(addIn, 6) {}
 };
 
-CVBAddIn::CVBAddIn(IUnknown* outer) : m_toolbar(kVBProfileSection, kVBButtons, kVBButtonCount) {
-    m_pInner = new CInner(*this);
-    m_pOuter = outer != nullptr ? outer : m_pInner;
+CVBAddIn::CVBAddIn(IUnknown* outer)
+    : CNBModuleComObject(outer), m_toolbar(kVBProfileSection, kVBButtons, kVBButtonCount) {
     m_pButtonSinks[0] = new CConnectSink(*this);
     m_pButtonSinks[1] = new CDisconnectSink(*this);
     m_pButtonSinks[2] = new CDefectListSink(*this);
@@ -95,49 +76,22 @@ CVBAddIn::~CVBAddIn() {
         sink = nullptr;
     }
     ReleaseHost();
-    delete m_pInner;
 }
 
-IUnknown* CVBAddIn::GetInnerUnknown() {
-    return m_pInner;
-}
-
-int32_t CVBAddIn::InnerQueryInterface(const NBGUID& iid, void** out) {
-    if (out == nullptr) {
-        return E_POINTER;
+void* CVBAddIn::GetInterface(const NBGUID& iid) {
+    if (iid == IID_IDispatch || iid == IID_IVBAddIn) {
+        return static_cast<IVBAddIn*>(this);
     }
-    if (iid == IID_IUnknown) {
-        *out = m_pInner;
-    } else if (iid == IID_IDispatch || iid == IID_IVBAddIn) {
-        *out = static_cast<IVBAddIn*>(this);
-    } else if (iid == IID_IDTExtensibility) {
-        *out = static_cast<IDTExtensibility*>(this);
-    } else {
-        *out = nullptr;
-        return E_NOINTERFACE;
+    if (iid == IID_IDTExtensibility) {
+        return static_cast<IDTExtensibility*>(this);
     }
-    static_cast<IUnknown*>(*out)->AddRef();
-    return S_OK;
-}
-
-int32_t CVBAddIn::QueryInterface(const NBGUID& iid, void** out) {
-    return m_pOuter->QueryInterface(iid, out);
-}
-
-uint32_t CVBAddIn::AddRef() {
-    return m_pOuter->AddRef();
-}
-
-uint32_t CVBAddIn::Release() {
-    return m_pOuter->Release();
+    return nullptr;
 }
 
 int32_t CVBAddIn::GetIDsOfNames(const char* name, int32_t* dispid) {
-    (void)name;
-    if (dispid != nullptr) {
-        *dispid = -1;
-    }
-    return DISP_E_UNKNOWNNAME;
+    return NBComEntry("CVBAddIn::GetIDsOfNames", [&] {
+        return NBTypeLibGetIDsOfNames(NBAddInsTypeLib(), IID_IVBAddIn, name, dispid);
+    });
 }
 
 int32_t CVBAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) {
@@ -147,36 +101,40 @@ int32_t CVBAddIn::Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVari
 
 int32_t CVBAddIn::OnConnection(IUnknown* application, int32_t connectMode,
                                IUnknown* addInInstance) {
-    ReleaseHost();
-    if (application == nullptr ||
-        NBFailed(application->QueryInterface(IID_VBE, reinterpret_cast<void**>(&m_pEnvironment)))) {
-        m_pEnvironment = nullptr;
-    }
-    // The instance is held as given.
-    m_pAddInInstance = addInInstance;
-    if (m_pAddInInstance != nullptr) {
-        m_pAddInInstance->AddRef();
-    }
-    const bool created =
-        m_pEnvironment != nullptr && CreateToolbar() && CreateButtons() && AdviseSinks();
-    if (!created) {
-        Cleanup();
+    return NBComEntry("CVBAddIn::OnConnection", [&] {
+        ReleaseHost();
+        if (application == nullptr || NBFailed(application->QueryInterface(
+                                          IID_VBE, reinterpret_cast<void**>(&m_pEnvironment)))) {
+            m_pEnvironment = nullptr;
+        }
+        // The instance is held as given.
+        m_pAddInInstance = addInInstance;
+        if (m_pAddInInstance != nullptr) {
+            m_pAddInInstance->AddRef();
+        }
+        const bool created =
+            m_pEnvironment != nullptr && CreateToolbar() && CreateButtons() && AdviseSinks();
+        if (!created) {
+            Cleanup();
+            return S_OK;
+        }
+        if (connectMode == 0) {
+            m_toolbar.GetBar()->put_Visible(true);
+        }
         return S_OK;
-    }
-    if (connectMode == 0) {
-        m_toolbar.GetBar()->put_Visible(true);
-    }
-    return S_OK;
+    });
 }
 
 int32_t CVBAddIn::OnDisconnection(int32_t disconnectMode) {
-    (void)disconnectMode;
-    SaveToolbarState();
-    UnadviseSinks();
-    m_toolbar.DeleteButtons();
-    m_toolbar.DeleteBar();
-    ReleaseHost();
-    return S_OK;
+    return NBComEntry("CVBAddIn::OnDisconnection", [&] {
+        (void)disconnectMode;
+        SaveToolbarState();
+        UnadviseSinks();
+        m_toolbar.DeleteButtons();
+        m_toolbar.DeleteBar();
+        ReleaseHost();
+        return S_OK;
+    });
 }
 
 int32_t CVBAddIn::OnAddInsUpdate() {
@@ -184,8 +142,10 @@ int32_t CVBAddIn::OnAddInsUpdate() {
 }
 
 int32_t CVBAddIn::OnStartupComplete() {
-    m_toolbar.ShowAsStored();
-    return S_OK;
+    return NBComEntry("CVBAddIn::OnStartupComplete", [&] {
+        m_toolbar.ShowAsStored();
+        return S_OK;
+    });
 }
 
 bool CVBAddIn::CreateToolbar() {
@@ -281,7 +241,8 @@ void CVBAddIn::ReleaseHost() {
 }
 
 void CVBAddIn::OnButtonClick(int32_t button) {
-    AddRef();
+    // The object stays alive through a modal run even if the host lets go.
+    const CNBComPtr<IUnknown> self(GetControllingUnknown());
     DisableButtons();
     CNBAddInOperations& operations = NBAddInOperations();
     switch (button) {
@@ -312,5 +273,4 @@ void CVBAddIn::OnButtonClick(int32_t button) {
             break;
     }
     EnableButtons();
-    Release();
 }

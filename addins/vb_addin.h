@@ -8,6 +8,7 @@
 
 #include "addins/addin_toolbar.h"
 #include "addins/com/nb_com.h"
+#include "addins/com/nb_com_module.h"
 #include "addins/hostapi/vbe.h"
 
 // The library's own dual interface of the object; no methods of its own.
@@ -20,20 +21,13 @@ inline constexpr char kVBProfileSection[] = "VBAddIn";
 inline constexpr int32_t kVBButtonCount = 7;
 extern const NBAddInButton kVBButtons[kVBButtonCount];
 
-class CVBAddIn : public IVBAddIn, public IDTExtensibility {
+class CVBAddIn : public IVBAddIn, public IDTExtensibility, public CNBModuleComObject {
 public:
     // outer: the aggregating object, or null.
     explicit CVBAddIn(IUnknown* outer);
-    virtual ~CVBAddIn();
-    CVBAddIn(const CVBAddIn&) = delete;
-    CVBAddIn& operator=(const CVBAddIn&) = delete;
+    ~CVBAddIn() override;
 
-    // The object's own unknown (non-delegating when aggregated).
-    IUnknown* GetInnerUnknown();
-
-    int32_t QueryInterface(const NBGUID& iid, void** out) override;
-    uint32_t AddRef() override;
-    uint32_t Release() override;
+    NB_COM_IUNKNOWN
     int32_t GetIDsOfNames(const char* name, int32_t* dispid) override;
     int32_t Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) override;
 
@@ -60,10 +54,10 @@ public:
     class CAddTaskSink;
     class CAboutSink;
 
+protected:
+    void* GetInterface(const NBGUID& iid) override;
+
 private:
-    class CInner;
-    // The non-delegating answers: this object's own interfaces and count.
-    int32_t InnerQueryInterface(const NBGUID& iid, void** out);
     bool CreateToolbar();
     void RestoreToolbarPosition();
     bool CreateButtons();
@@ -77,10 +71,6 @@ private:
     void ReleaseHost();
     void OnButtonClick(int32_t button);
 
-    uint32_t m_nRefs = 0;
-    CInner* m_pInner = nullptr;
-    // The outer object when aggregated, else the inner unknown.
-    IUnknown* m_pOuter = nullptr;
     VBE* m_pEnvironment = nullptr;
     IUnknown* m_pAddInInstance = nullptr;
     CNBAddInToolbar m_toolbar;
