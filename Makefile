@@ -41,7 +41,7 @@ TEST_ENV = scripts/in-test-tmpdir "$(TEST_TMPDIR)"
 SERVER_PORT ?= 5150
 KEYHOLM_PORT ?= 5100
 
-.PHONY: all build run stop client admin keyholm-admin test test-tsan bench screenshots clean
+.PHONY: all build run stop client admin keyholm-admin addin-host test test-tsan bench screenshots clean
 
 all: build
 
@@ -66,6 +66,11 @@ admin: build
 # The account server's administration program against the servers of make run.
 keyholm-admin: build
 	scripts/run-keyholm-admin $(BUILD_RELEASE)
+
+# The add-ins' test host as Developer Studio against the servers of make run,
+# loading the built library through its registration.
+addin-host: build
+	SERVER_PORT=$(SERVER_PORT) scripts/run-addin-host $(BUILD_RELEASE) devstudio
 
 # Tests run with AddressSanitizer and UndefinedBehaviorSanitizer (the gallery
 # is left to the release tree, which builds it for make screenshots). First a
