@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "addins/addin_classes.h"
@@ -434,4 +435,36 @@ TEST_F(HostAddInsTest, OnlyTheDotNetClassRefusesAnOuterObject) {
         inner = nullptr;
     }
     outer->Release();
+}
+
+TEST_F(HostAddInsTest, CallsFromAnotherThreadAnswerWrongThread) {
+    CNBAddInHost host(NBHostPersonality::kDotNet, CreateDirect);
+    IUnknown* devStudio = nullptr;
+    IUnknown* dotNet = nullptr;
+    ASSERT_EQ(CreateDirect(kDevStudioProgId, &devStudio), S_OK);
+    ASSERT_EQ(CreateDirect(kDotNetProgId, &dotNet), S_OK);
+    void* commands = nullptr;
+    void* extensibility = nullptr;
+    ASSERT_EQ(devStudio->QueryInterface(IID_IDispatch, &commands), S_OK);
+    ASSERT_EQ(dotNet->QueryInterface(IID_IDTExtensibility2, &extensibility), S_OK);
+    int32_t invoked = S_OK;
+    int32_t connected = S_OK;
+    int32_t named = S_OK;
+    std::thread other([&]() {
+        int32_t dispid = 0;
+        named = static_cast<IDispatch*>(commands)->GetIDsOfNames("NBProConnectMethod", &dispid);
+        invoked = static_cast<IDispatch*>(commands)->Invoke(1, nullptr, 0, nullptr);
+        connected = static_cast<IDTExtensibility2*>(extensibility)
+                        ->OnConnection(static_cast<_DTE*>(host.GetDTE()), 1, nullptr);
+    });
+    other.join();
+    EXPECT_EQ(named, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(invoked, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(connected, RPC_E_WRONG_THREAD);
+    EXPECT_TRUE(m_operations.m_ran.empty());
+    EXPECT_EQ(host.GetAddInBar(), nullptr);
+    static_cast<IDispatch*>(commands)->Release();
+    static_cast<IDTExtensibility2*>(extensibility)->Release();
+    devStudio->Release();
+    dotNet->Release();
 }
