@@ -67,28 +67,16 @@ int32_t CNBDispEventSink::Invoke(int32_t dispid, NBVariant* args, uint32_t count
 
 bool CNBDispEventSink::Advise(IUnknown* source, const NBGUID& events) {
     Unadvise();
-    if (source == nullptr) {
-        return false;
-    }
-    IConnectionPointContainer* container = nullptr;
-    if (NBFailed(source->QueryInterface(IID_IConnectionPointContainer,
-                                        reinterpret_cast<void**>(&container))) ||
-        container == nullptr) {
-        return false;
-    }
-    IConnectionPoint* point = nullptr;
-    const int32_t found = container->FindConnectionPoint(events, &point);
-    container->Release();
-    if (NBFailed(found) || point == nullptr) {
+    CNBComPtr<IConnectionPoint> point;
+    if (NBFailed(NBFindConnectionPoint(source, events, point)) || !point) {
         return false;
     }
     m_events = events;
     uint32_t cookie = 0;
     if (NBFailed(point->Advise(static_cast<IDispatch*>(this), &cookie))) {
-        point->Release();
         return false;
     }
-    m_pPoint = point;
+    m_pPoint = point.Detach();
     m_nCookie = cookie;
     return true;
 }

@@ -155,19 +155,9 @@ int32_t CDevStudioAddIn::OnConnection(IApplication* application, bool firstTime,
         if (m_pApplication == nullptr) {
             return S_OK;
         }
-        IConnectionPointContainer* container = nullptr;
-        if (NBSucceeded(m_pApplication->QueryInterface(IID_IConnectionPointContainer,
-                                                       reinterpret_cast<void**>(&container))) &&
-            container != nullptr) {
-            IConnectionPoint* point = nullptr;
-            if (NBSucceeded(container->FindConnectionPoint(IID_IApplicationEvents, &point)) &&
-                point != nullptr) {
-                m_bAdvised = NBSucceeded(
-                    point->Advise(static_cast<IApplicationEvents*>(this), &m_nEventsCookie));
-                point->Release();
-            }
-            container->Release();
-        }
+        m_bAdvised =
+            NBSucceeded(NBAdvise(m_pApplication, IID_IApplicationEvents,
+                                 static_cast<IApplicationEvents*>(this), &m_nEventsCookie));
         m_pApplication->SetAddInInfo(nb_devstudio_addin::LibraryInstance(),
                                      static_cast<IDevStudioAddIn*>(this),
                                      NBAddInToolbarStrip(kDevStudioMediumBitmap),
@@ -203,23 +193,10 @@ int32_t CDevStudioAddIn::OnDisconnection(bool lastTime) {
 }
 
 void CDevStudioAddIn::Unadvise() {
-    if (!m_bAdvised || m_pApplication == nullptr) {
-        m_bAdvised = false;
-        return;
+    if (m_bAdvised && m_pApplication != nullptr) {
+        NBUnadvise(m_pApplication, IID_IApplicationEvents, m_nEventsCookie);
     }
     m_bAdvised = false;
-    IConnectionPointContainer* container = nullptr;
-    if (NBSucceeded(m_pApplication->QueryInterface(IID_IConnectionPointContainer,
-                                                   reinterpret_cast<void**>(&container))) &&
-        container != nullptr) {
-        IConnectionPoint* point = nullptr;
-        if (NBSucceeded(container->FindConnectionPoint(IID_IApplicationEvents, &point)) &&
-            point != nullptr) {
-            point->Unadvise(m_nEventsCookie);
-            point->Release();
-        }
-        container->Release();
-    }
     m_nEventsCookie = 0;
 }
 
