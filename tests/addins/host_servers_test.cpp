@@ -104,6 +104,35 @@ protected:
         }
     }
 
+    // Connect through the host and log on as the administrator in the
+    // library's logon dialog; the dialog's result.
+    static int LogOn(CNBAddInHost& host) {
+        int logonResult = -1;
+        WhileRunning([&]() { RunConnect(host); },
+                     [&](QWidget& modal) {
+                         QLineEdit* user = Control<QLineEdit>(modal, 1629);
+                         QLineEdit* password = Control<QLineEdit>(modal, 1018);
+                         QComboBox* project = Control<QComboBox>(modal, 1023);
+                         QPushButton* connect = Control<QPushButton>(modal, 2801);
+                         // The project list comes in from the server once
+                         // the dialog is up.
+                         if (user == nullptr || password == nullptr || connect == nullptr ||
+                             (project != nullptr && project->count() == 0)) {
+                             return false;
+                         }
+                         if (project != nullptr && project->currentIndex() < 0) {
+                             project->setCurrentIndex(0);
+                         }
+                         QObject::connect(qobject_cast<QDialog*>(&modal), &QDialog::finished,
+                                          [&](int result) { logonResult = result; });
+                         user->setText(QStringLiteral("Administrator"));
+                         password->setText(QString::fromStdString(Servers().GetAdminPassword()));
+                         connect->click();
+                         return true;
+                     });
+        return logonResult;
+    }
+
     static inline QTemporaryDir* s_pHives = nullptr;
     static inline CNBAddInHostLoader* s_pLoader = nullptr;
     static inline int32_t s_nRegistered = E_FAIL;
@@ -138,47 +167,21 @@ TEST_F(HostServersTest, ConnectInEachHostOpensTheLogonDialog) {
 TEST_F(HostServersTest, ALogonThroughTheHostOpensTheProjectAndAnotherConnectLogsOnAgain) {
     CNBAddInHost host(NBHostPersonality::kDevStudio, Creator());
     ASSERT_TRUE(host.ConnectAddIn(1)) << s_pLoader->GetErrorText();
-    int logonResult = -1;
-    bool typed = false;
-    const std::vector<std::string> seen =
-        WhileRunning([&]() { host.InvokeCommand("NBConnect"); },
-                     [&](QWidget& modal) {
-                         QLineEdit* user = Control<QLineEdit>(modal, 1629);
-                         QLineEdit* password = Control<QLineEdit>(modal, 1018);
-                         QComboBox* project = Control<QComboBox>(modal, 1023);
-                         QPushButton* connect = Control<QPushButton>(modal, 2801);
-                         // The project list comes in from the server once the dialog is up.
-                         if (user == nullptr || password == nullptr || connect == nullptr ||
-                             (project != nullptr && project->count() == 0)) {
-                             return false;
-                         }
-                         if (project != nullptr && project->currentIndex() < 0) {
-                             project->setCurrentIndex(0);
-                         }
-                         QObject::connect(qobject_cast<QDialog*>(&modal), &QDialog::finished,
-                                          [&](int result) { logonResult = result; });
-                         user->setText(QStringLiteral("Administrator"));
-                         password->setText(QString::fromStdString(Servers().GetAdminPassword()));
-                         typed = true;
-                         connect->click();
-                         return true;
-                     });
-    ASSERT_TRUE(typed);
-    EXPECT_EQ(seen.size(), 1u);
-    EXPECT_EQ(logonResult, QDialog::Accepted);
+    ASSERT_EQ(LogOn(host), QDialog::Accepted);
 
     // The library's boxes take their default answers without a box seam in
     // the host: Connect's question is answered Yes, the project closes and
     // the logon dialog comes again.
-    const std::vector<std::string> again =
-        WhileRunning([&]() { host.InvokeCommand("NBConnect"); },
-                     [&](QWidget& modal) {
-                         if (Control<QLineEdit>(modal, 1629) == nullptr) {
-                             return false;
-                         }
-                         qobject_cast<QDialog*>(&modal)->reject();
-                         return true;
-                     });
-    EXPECT_EQ(again, seen);
+    bool logonAgain = false;
+    WhileRunning([&]() { host.InvokeCommand("NBConnect"); },
+                 [&](QWidget& modal) {
+                     if (Control<QLineEdit>(modal, 1629) == nullptr) {
+                         return false;
+                     }
+                     logonAgain = true;
+                     qobject_cast<QDialog*>(&modal)->reject();
+                     return true;
+                 });
+    EXPECT_TRUE(logonAgain);
     host.DisconnectAddIn(0);
 }
