@@ -227,28 +227,18 @@ bool CNBAddInHost::ClickButton(int32_t k) {
     button->AddRef();
     CNBHostEventSource& events = button->GetEvents();
     events.AddRef();
-    for (IUnknown* sink : events.GetSinks()) {
-        IDispatch* dispatch = nb_addin_host::Query<IDispatch>(sink, IID_IDispatch);
-        if (dispatch == nullptr) {
-            continue;
-        }
+    events.FireEach<IDispatch>([&](IDispatch* sink) {
         bool handled = false;
         bool cancelDefault = false;
-        NBVariant args[3];
-        args[0].type = NBVarType::kUnknown;
-        args[0].punk = static_cast<CommandBarButton*>(button);
-        args[1].type = NBVarType::kBoolRef;
-        args[1].pb = &handled;
-        args[2].type = NBVarType::kBoolRef;
-        args[2].pb = &cancelDefault;
+        NBVariant args[3] = {NBVariant::Unknown(static_cast<CommandBarButton*>(button)),
+                             NBVariant::BoolRef(&handled), NBVariant::BoolRef(&cancelDefault)};
         if (m_onClick) {
             m_onClick(k);
         }
-        dispatch->Invoke(kDispidCommandBarClick, args, 3, nullptr);
-        dispatch->Release();
+        sink->Invoke(kDispidCommandBarClick, args, 3, nullptr);
         Record("Handled " + std::string(handled ? "true" : "false") + " cancel " +
                (cancelDefault ? "true" : "false"));
-    }
+    });
     events.Release();
     button->Release();
     return true;
@@ -260,14 +250,8 @@ void CNBAddInHost::FireWorkspaceOpened(const std::string& path) {
             SetCurrentFolder(QFileInfo(QString::fromStdString(path)).absolutePath().toStdString());
         }
         Record("Fire WorkspaceOpen");
-        CNBHostEventSource& events = m_pDSApp->GetEvents();
-        for (IUnknown* sink : events.GetSinks()) {
-            if (IApplicationEvents* handler =
-                    nb_addin_host::Query<IApplicationEvents>(sink, IID_IApplicationEvents)) {
-                handler->WorkspaceOpen();
-                handler->Release();
-            }
-        }
+        m_pDSApp->GetEvents().FireEach<IApplicationEvents>(
+            [](IApplicationEvents* sink) { sink->WorkspaceOpen(); });
         return;
     }
     if (m_pDTE == nullptr) {
@@ -275,12 +259,8 @@ void CNBAddInHost::FireWorkspaceOpened(const std::string& path) {
     }
     m_pDTE->SetSolutionName(path);
     Record("Fire Opened " + path);
-    for (IUnknown* sink : m_pDTE->GetSolutionEvents().GetSinks()) {
-        if (IDispatch* dispatch = nb_addin_host::Query<IDispatch>(sink, IID_IDispatch)) {
-            dispatch->Invoke(kDispidSolutionOpened, nullptr, 0, nullptr);
-            dispatch->Release();
-        }
-    }
+    m_pDTE->GetSolutionEvents().FireEach<IDispatch>(
+        [](IDispatch* sink) { sink->Invoke(kDispidSolutionOpened, nullptr, 0, nullptr); });
 }
 
 bool CNBAddInHost::SetCurrentFolder(const std::string& folder) {

@@ -47,21 +47,10 @@ int32_t Give(T* object, T** out) {
 
 // ---- event source -----------------------------------------------------------
 
-CNBHostEventSource::~CNBHostEventSource() {
-    for (auto& [cookie, sink] : m_sinks) {
-        (void)cookie;
-        sink->Release();
-    }
-}
-
 void* CNBHostEventSource::Find(const NBGUID& iid) {
-    if (iid == IID_IUnknown || iid == IID_IConnectionPointContainer) {
-        return static_cast<IConnectionPointContainer*>(this);
-    }
-    if (iid == IID_IConnectionPoint) {
-        return static_cast<IConnectionPoint*>(this);
-    }
-    return nullptr;
+    return iid == IID_IUnknown || iid == IID_IConnectionPointContainer
+               ? static_cast<IConnectionPointContainer*>(this)
+               : nullptr;
 }
 
 int32_t CNBHostEventSource::FindConnectionPoint(const NBGUID& iid, IConnectionPoint** out) {
@@ -69,42 +58,12 @@ int32_t CNBHostEventSource::FindConnectionPoint(const NBGUID& iid, IConnectionPo
         return E_POINTER;
     }
     *out = nullptr;
-    if (!(iid == m_events)) {
-        return CONNECT_E_NOCONNECTION;
+    if (!(iid == m_pPoint->GetSinkIid())) {
+        return E_NOINTERFACE;
     }
-    AddRef();
-    *out = this;
+    m_pPoint->AddRef();
+    *out = m_pPoint.Get();
     return S_OK;
-}
-
-int32_t CNBHostEventSource::Advise(IUnknown* sink, uint32_t* cookie) {
-    if (sink == nullptr || cookie == nullptr) {
-        return E_POINTER;
-    }
-    sink->AddRef();
-    *cookie = m_nNextCookie++;
-    m_sinks[*cookie] = sink;
-    return S_OK;
-}
-
-int32_t CNBHostEventSource::Unadvise(uint32_t cookie) {
-    const auto found = m_sinks.find(cookie);
-    if (found == m_sinks.end()) {
-        return CONNECT_E_NOCONNECTION;
-    }
-    IUnknown* sink = found->second;
-    m_sinks.erase(found);
-    sink->Release();
-    return S_OK;
-}
-
-std::vector<IUnknown*> CNBHostEventSource::GetSinks() const {
-    std::vector<IUnknown*> sinks;
-    for (const auto& [cookie, sink] : m_sinks) {
-        (void)cookie;
-        sinks.push_back(sink);
-    }
-    return sinks;
 }
 
 // ---- Developer Studio -----------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QAction>
@@ -55,27 +56,25 @@ private:
     uint32_t m_nRefs = 1;
 };
 
-// An event source with one connection point: sinks advised with cookies
-// from 1.
-class CNBHostEventSource final
-    : public CNBHostUnknown<IConnectionPointContainer, IConnectionPoint> {
+// An event source with one connection point (the layer's), whose sinks
+// the host fires in advice order.
+class CNBHostEventSource final : public CNBHostUnknown<IConnectionPointContainer> {
 public:
-    explicit CNBHostEventSource(const NBGUID& events) : m_events(events) {}
-    ~CNBHostEventSource() override;
+    explicit CNBHostEventSource(const NBGUID& events)
+        : m_pPoint(CNBConnectionPoint::Create(events)) {}
     int32_t FindConnectionPoint(const NBGUID& iid, IConnectionPoint** out) override;
-    int32_t Advise(IUnknown* sink, uint32_t* cookie) override;
-    int32_t Unadvise(uint32_t cookie) override;
-    // The advised sinks, in advice order.
-    std::vector<IUnknown*> GetSinks() const;
-    size_t GetSinkCount() const { return m_sinks.size(); }
+    size_t GetSinkCount() const { return m_pPoint->GetSinkCount(); }
+    // Calls fire(sink) for each sink as T, the events' interface.
+    template <class T, class Fire>
+    void FireEach(Fire&& fire) {
+        m_pPoint->FireEach<T>(std::forward<Fire>(fire));
+    }
 
 protected:
     void* Find(const NBGUID& iid) override;
 
 private:
-    NBGUID m_events;
-    std::map<uint32_t, IUnknown*> m_sinks;
-    uint32_t m_nNextCookie = 1;
+    CNBComPtr<CNBConnectionPoint> m_pPoint;
 };
 
 // Developer Studio's application object.
