@@ -2,8 +2,8 @@
 
 #include "addins/addin_toolbar.h"
 
-#include "addins/addin_app.h"
 #include "addins/addin_faces.h"
+#include "addins/addin_options.h"
 #include "addins/com/nb_com_module.h"
 #include "client/shell/base/app_base.h"
 #include "common/nb_string.h"
@@ -13,18 +13,6 @@ namespace nb_addin_toolbar {
 // The automation boolean the profile keeps for visibility.
 int32_t VisibleValue(bool visible) {
     return visible ? -1 : 0;
-}
-
-// The application's profile; without an application the defaults stand.
-int32_t GetProfileInt(const char* section, const char* name, int32_t defaultValue) {
-    CNBProAddInsApp* app = NBGetAddInsApp();
-    return app != nullptr ? app->GetProfileInt(section, name, defaultValue) : defaultValue;
-}
-
-void WriteProfileInt(const char* section, const char* name, int32_t value) {
-    if (CNBProAddInsApp* app = NBGetAddInsApp()) {
-        app->WriteProfileInt(section, name, value);
-    }
 }
 
 }  // namespace nb_addin_toolbar
@@ -116,12 +104,12 @@ void CNBAddInToolbar::RestorePosition(HostWindow* mainWindow) {
     }
     const char* section = m_strSection.c_str();
     const int32_t position =
-        nb_addin_toolbar::GetProfileInt(section, "ToolbarPosition", kNBToolbarPositionUnset);
+        NBGetAddInProfileInt(section, "ToolbarPosition", kNBToolbarPositionUnset);
     if (position != kNBToolbarPositionUnset) {
         m_pBar->put_Position(position);
-        m_pBar->put_Top(nb_addin_toolbar::GetProfileInt(section, "ToolbarTop", 0));
-        m_pBar->put_Left(nb_addin_toolbar::GetProfileInt(section, "ToolbarLeft", 0));
-        m_pBar->put_RowIndex(nb_addin_toolbar::GetProfileInt(section, "ToolbarRowIndex", 0));
+        m_pBar->put_Top(NBGetAddInProfileInt(section, "ToolbarTop", 0));
+        m_pBar->put_Left(NBGetAddInProfileInt(section, "ToolbarLeft", 0));
+        m_pBar->put_RowIndex(NBGetAddInProfileInt(section, "ToolbarRowIndex", 0));
         return;
     }
     m_pBar->put_Position(kBarFloating);
@@ -191,8 +179,7 @@ void CNBAddInToolbar::EnableButtons(bool enabled) {
 
 void CNBAddInToolbar::ShowAsStored() {
     if (m_pBar != nullptr) {
-        m_pBar->put_Visible(
-            nb_addin_toolbar::GetProfileInt(m_strSection.c_str(), "ToolbarVisible", -1) != 0);
+        m_pBar->put_Visible(NBGetAddInProfileInt(m_strSection.c_str(), "ToolbarVisible", -1) != 0);
     }
 }
 
@@ -208,12 +195,11 @@ void CNBAddInToolbar::SaveState() {
     m_pBar->get_RowIndex(&row);
     m_pBar->get_Visible(&visible);
     const char* section = m_strSection.c_str();
-    nb_addin_toolbar::WriteProfileInt(section, "ToolbarPosition", position);
-    nb_addin_toolbar::WriteProfileInt(section, "ToolbarTop", top);
-    nb_addin_toolbar::WriteProfileInt(section, "ToolbarLeft", left);
-    nb_addin_toolbar::WriteProfileInt(section, "ToolbarRowIndex", row);
-    nb_addin_toolbar::WriteProfileInt(section, "ToolbarVisible",
-                                      nb_addin_toolbar::VisibleValue(visible));
+    NBWriteAddInProfileInt(section, "ToolbarPosition", position);
+    NBWriteAddInProfileInt(section, "ToolbarTop", top);
+    NBWriteAddInProfileInt(section, "ToolbarLeft", left);
+    NBWriteAddInProfileInt(section, "ToolbarRowIndex", row);
+    NBWriteAddInProfileInt(section, "ToolbarVisible", nb_addin_toolbar::VisibleValue(visible));
 }
 
 void CNBAddInToolbar::DeleteButtons() {

@@ -17,9 +17,11 @@
 
 #include "addins/addin_classes.h"
 #include "addins/addin_operations.h"
+#include "addins/addin_options.h"
 #include "addins/devstudio_addin.h"
 #include "addins/dotnet_addin.h"
 #include "addins/vb_addin.h"
+#include "platform/registry/key_store.h"
 #include "tests/addin_host/addin_host.h"
 #include "tests/addin_host/host_objects.h"
 
@@ -296,6 +298,19 @@ TEST_F(HostAddInsTest, ToolbarStateRoundTripsPerHostAndStartsCentred) {
     bar->MoveTo(kBarTop, 3, 41, 2);
     bar->SetVisibleByUser(false);
     dotNet.DisconnectAddIn(0);
+    // As the profile holds them: 32-bit numbers, visibility as -1 or 0.
+    const std::string key = std::string(kAddInProfileKey) + "\\DotNetAddIn";
+    CNBKeyStore profile(NBRegHive::kUser);
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, uint32_t>>{{"ToolbarPosition", 1},
+                                                       {"ToolbarTop", 3},
+                                                       {"ToolbarLeft", 41},
+                                                       {"ToolbarRowIndex", 2},
+                                                       {"ToolbarVisible", 0}}) {
+        uint32_t stored = 99;
+        EXPECT_TRUE(profile.GetDword(key, name, stored)) << name;
+        EXPECT_EQ(stored, value) << name;
+    }
 
     // The Visual Basic toolbar keeps its own place: first start there too.
     CNBAddInHost vb(NBHostPersonality::kVB, CreateDirect);
@@ -331,6 +346,12 @@ TEST_F(HostAddInsTest, ToolbarStateRoundTripsPerHostAndStartsCentred) {
     EXPECT_EQ(vb.GetAddInBar()->GetPosition(), kBarBottom);
     EXPECT_EQ(vb.GetAddInBar()->GetRow(), 1);
     EXPECT_TRUE(vb.GetAddInBar()->IsVisible());
+    vb.DisconnectAddIn(0);
+    uint32_t visible = 0;
+    EXPECT_TRUE(
+        CNBKeyStore(NBRegHive::kUser)
+            .GetDword(std::string(kAddInProfileKey) + "\\VBAddIn", "ToolbarVisible", visible));
+    EXPECT_EQ(visible, 0xFFFFFFFFu);
 }
 
 TEST_F(HostAddInsTest, ClickRunsTheOperationWithTheButtonsDisabled) {
