@@ -185,3 +185,46 @@ TEST_F(HostServersTest, ALogonThroughTheHostOpensTheProjectAndAnotherConnectLogs
     EXPECT_TRUE(logonAgain);
     host.DisconnectAddIn(0);
 }
+
+TEST_F(HostServersTest, OptionsAndAboutOpenTheirWindowsOverEachHost) {
+    for (NBHostPersonality personality :
+         {NBHostPersonality::kDevStudio, NBHostPersonality::kDotNet, NBHostPersonality::kVB}) {
+        SCOPED_TRACE(CNBAddInHost::GetProgId(personality));
+        CNBAddInHost host(personality, Creator());
+        ASSERT_TRUE(host.ConnectAddIn(1)) << s_pLoader->GetErrorText();
+        // Developer Studio's commands by name; the toolbars' buttons (Visual
+        // Basic has no Options).
+        struct Command {
+            const char* name;
+            int32_t button;
+        };
+        std::vector<Command> commands = {
+            {"NBAbout", personality == NBHostPersonality::kVB ? 6 : 7}};
+        if (personality != NBHostPersonality::kVB) {
+            commands.push_back({"NBAddInOptions", 6});
+        }
+        for (const Command& command : commands) {
+            SCOPED_TRACE(command.name);
+            bool opened = false;
+            WhileRunning(
+                [&]() {
+                    if (personality == NBHostPersonality::kDevStudio) {
+                        host.InvokeCommand(command.name);
+                    } else {
+                        host.ClickButton(command.button);
+                    }
+                },
+                [&](QWidget& modal) {
+                    opened = true;
+                    if (QDialog* dialog = qobject_cast<QDialog*>(&modal)) {
+                        dialog->reject();
+                    } else {
+                        modal.close();
+                    }
+                    return true;
+                });
+            EXPECT_TRUE(opened);
+        }
+        host.DisconnectAddIn(0);
+    }
+}
