@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "common/codepage.h"
 #include "tests/addin_host/host_objects.h"
 
 namespace nb_addin_host {
@@ -307,7 +308,7 @@ void CNBAddInHost::AddCommandButton(const std::string& commandName, int32_t imag
                                     const QImage& strip, const std::string& toolTip) {
     m_commandButtons.push_back(commandName);
     QAction* action = m_pCommandBar->addAction(QString::fromStdString(commandName));
-    action->setToolTip(QString::fromStdString(toolTip));
+    action->setToolTip(QString::fromStdString(Cp1252ToUtf8(toolTip)));
     const int size = strip.height();
     if (image >= 0 && size > 0 && (image + 1) * size <= strip.width()) {
         action->setIcon(QIcon(QPixmap::fromImage(strip.copy(image * size, 0, size, size))));

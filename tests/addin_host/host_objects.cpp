@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QToolBar>
 
+#include "common/codepage.h"
 #include "tests/addin_host/addin_host.h"
 
 namespace nb_addin_host_objects {
@@ -193,7 +194,8 @@ int32_t CNBHostButton::put_Caption(const char* caption) {
     if (m_pAction == nullptr) {
         return E_FAIL;
     }
-    m_pAction->setText(QString::fromStdString(text));
+    // The add-ins' texts are Windows-1252 bytes.
+    m_pAction->setText(QString::fromStdString(Cp1252ToUtf8(text)));
     return S_OK;
 }
 
@@ -204,7 +206,7 @@ int32_t CNBHostButton::get_Caption(std::string* caption) {
     if (m_pAction == nullptr) {
         return E_FAIL;
     }
-    *caption = m_pAction->text().toStdString();
+    *caption = Utf8ToCp1252(m_pAction->text().toStdString());
     return S_OK;
 }
 
@@ -249,7 +251,7 @@ int32_t CNBHostButton::Delete() {
 
 CNBHostCommandBar::CNBHostCommandBar(CNBAddInHost& host, const std::string& name, int32_t position)
     : m_host(host), m_strName(name), m_nPosition(position) {
-    m_pToolBar = new QToolBar(QString::fromStdString(name));
+    m_pToolBar = new QToolBar(QString::fromStdString(Cp1252ToUtf8(name)));
     m_pToolBar->setObjectName(QString::fromStdString(name));
     m_pToolBar->setIconSize(QSize(32, 32));
     m_pToolBar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
