@@ -64,6 +64,9 @@ function(nimbra_library name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   nimbra_build_settings(${name})
+  # The add-in library links these into a shared object (Qt makes its users
+  # position-independent already).
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
   if(qt_deps MATCHES "Qt6::Widgets|nimbra_client_")
     nimbra_use_qt_pch(${name})
@@ -82,6 +85,9 @@ function(nimbra_test_support name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}")
   nimbra_build_settings(${name})
+  # The add-in library links these into a shared object (Qt makes its users
+  # position-independent already).
+  set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
