@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -27,9 +28,10 @@ namespace nb_host_servers_test {
 
 constexpr auto kModalBound = std::chrono::seconds(30);
 
-// Runs `act` on each modal window that comes up while `run` runs, until it
-// answers true; a window still up at the bound is rejected so the run ends.
-// The title of every modal window seen.
+// Runs `act` on each modal window other than a message box that comes up
+// while `run` runs, until it answers true; a window still up then (or at
+// the bound) is rejected so the run ends. Boxes take their default button
+// at once. The title of every modal window seen, a box's text after "|".
 std::vector<std::string> WhileRunning(const std::function<void()>& run,
                                       const std::function<bool(QWidget&)>& act) {
     std::vector<std::string> seen;
@@ -43,9 +45,21 @@ std::vector<std::string> WhileRunning(const std::function<void()>& run,
         if (modal == nullptr) {
             return;
         }
+        QMessageBox* box = qobject_cast<QMessageBox*>(modal);
         if (modal != last) {
             last = modal;
-            seen.push_back(modal->windowTitle().toStdString());
+            seen.push_back(modal->windowTitle().toStdString() +
+                           (box != nullptr ? "|" + box->text().toStdString() : ""));
+        }
+        if (box != nullptr) {
+            QAbstractButton* button = box->defaultButton();
+            if (button == nullptr && !box->buttons().isEmpty()) {
+                button = box->buttons().front();
+            }
+            if (button != nullptr) {
+                button->click();
+            }
+            return;
         }
         if (done || std::chrono::steady_clock::now() > deadline) {
             if (QDialog* dialog = qobject_cast<QDialog*>(modal)) {
