@@ -58,6 +58,8 @@ std::vector<std::string> WhileRunning(const std::function<void()>& run,
             }
             if (button != nullptr) {
                 button->click();
+            } else {
+                box->reject();
             }
             return;
         }
