@@ -143,7 +143,10 @@ protected:
                                           [&](int result) { logonResult = result; });
                          user->setText(QStringLiteral("Administrator"));
                          password->setText(QString::fromStdString(Servers().GetAdminPassword()));
-                         connect->click();
+                         // Queued: the logon runs its own boxes, which this
+                         // poll must be free to answer.
+                         QMetaObject::invokeMethod(connect, &QPushButton::click,
+                                                   Qt::QueuedConnection);
                          return true;
                      });
         return logonResult;
