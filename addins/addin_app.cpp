@@ -9,11 +9,14 @@
 #include "addins/addin_options_sheet.h"
 #include "addins/addin_window_manager.h"
 #include "addins/com/nb_com_module.h"
+#include "client/scc/scc_entries.h"
 #include "client/shell/base/about_dlg.h"
 #include "client/shell/base/fonts.h"
+#include "client/shell/base/qt_seams.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/base/tab_ctrl.h"
 #include "client/shell/login_dialog.h"
+#include "client/views/view_windows.h"
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/message_box.h"
 #include "common/wire/backend.h"
@@ -66,28 +69,23 @@ CNBProAddInsApp::~CNBProAddInsApp() {
 
 // ---- start-up and end ------------------------------------------------------
 
-void CNBProAddInsApp::CreateFonts() {
-    m_fonts[0] = CreateFontByName("ARIAL", 8, 0, true);
-    const struct {
-        int32_t family;
-        int32_t points;
-        int32_t style;
-    } kFamilyFonts[] = {{1, 8, 0},          {1, 9, 0}, {1, 9, kFontBold},
-                        {1, 12, kFontBold}, {2, 8, 0}, {2, 10, 0}};
-    for (int32_t i = 0; i < kFontCount - 1; ++i) {
-        const auto& font = kFamilyFonts[i];
-        m_fonts[i + 1] = CreateFontByFamily(font.family, font.points, font.style, true);
-    }
-}
-
 bool CNBProAddInsApp::InitInstance() {
     if (m_bInitialised) {
         return true;
     }
     m_bInitialised = true;
+    // The client's record and list windows reach the window manager through
+    // these tables, as in the client.
+    NBRegisterClientWindows();
+    NBRegisterSourceControlEntries();
+    // Boxes show for real unless the program put its own seam in.
+    if (NBGetMessageBoxSeam() == nullptr) {
+        m_pBoxes = std::make_unique<CNBQtMessageBox>();
+    }
+    SubstituteResourceFaces();
     NBSetHelpFolder(QString::fromStdString(GetModuleFolder() + "help"));
     m_bTabCtrlRegistered = RegisterTabCtrl() != 0;
-    CreateFonts();
+    CreateAppFonts(m_fonts);
     LoadAddInOptions(*m_pOptions);
     StartTimer(kTimerMs);
     return true;
@@ -99,6 +97,7 @@ void CNBProAddInsApp::ExitInstance() {
     }
     m_bInitialised = false;
     StopTimer();
+    m_pBoxes.reset();
     if (m_bTabCtrlRegistered) {
         UnregisterTabCtrl();
         m_bTabCtrlRegistered = false;
@@ -371,6 +370,9 @@ CNBProAddInsApp* NBGetAddInsApp() {
     if (g_pApp == nullptr && qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
         g_pApp = new CNBProAddInsApp;
         g_pApp->InitInstance();
+        // A host may end its QApplication with the library still loaded:
+        // the project and its windows go first, while widgets can.
+        qAddPostRoutine(NBDestroyAddInsApp);
     }
     return g_pApp;
 }
@@ -380,6 +382,9 @@ CNBProAddInsApp* NBFindAddInsApp() {
 }
 
 void NBDestroyAddInsApp() {
+    if (g_pApp != nullptr) {
+        qRemovePostRoutine(NBDestroyAddInsApp);
+    }
     delete g_pApp;
     g_pApp = nullptr;
 }

@@ -25,8 +25,10 @@
 #include <QTimer>
 
 #include "client/shell/base/app_base.h"
+#include "client/shell/base/fonts.h"
 
 class CAddInOptions;
+class CNBQtMessageBox;
 class CDBDoc;
 class CLoginInfo;
 
@@ -35,7 +37,7 @@ public:
     // The client kind the server knows add-in sessions by.
     static constexpr int16_t kClientKindAddIn = 12;
     static constexpr int32_t kTimerMs = 1000;
-    static constexpr int32_t kFontCount = 7;
+    static constexpr int32_t kFontCount = kAppFontCount;
     // The help request that opens the index page.
     static constexpr uint32_t kHelpIndexData = 0x20000;
     static constexpr char kHelpIndexPage[] = "index.html";
@@ -58,8 +60,9 @@ public:
     CNBProAddInsApp(const CNBProAddInsApp&) = delete;
     CNBProAddInsApp& operator=(const CNBProAddInsApp&) = delete;
 
-    // Start-up once a QApplication runs: fonts, tab control, options, help
-    // folder, the timer at 1000 ms. ExitInstance undoes it; both run once.
+    // Start-up once a QApplication runs: the client's window tables, the
+    // message boxes, fonts, tab control, options, help folder, the timer at
+    // 1000 ms. ExitInstance undoes it, closing the project; both run once.
     bool InitInstance();
     void ExitInstance();
 
@@ -132,10 +135,11 @@ private:
     // The common step of the four record commands: the connected project
     // holding one of the rights, else null (with the messages said).
     CDBDoc* GetCommandDocument(std::initializer_list<int32_t> rights);
-    void CreateFonts();
 
     std::unique_ptr<CAddInOptions> m_pOptions;
     std::unique_ptr<CDBDoc> m_pDBDoc;
+    // Set when the library found no box seam of the program's own.
+    std::unique_ptr<CNBQtMessageBox> m_pBoxes;
     QFont m_fonts[kFontCount];
     QTimer m_timer;
     bool m_bInitialised = false;

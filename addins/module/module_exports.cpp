@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "addins/addin_app.h"
 #include "addins/com/nb_com_module.h"
 
 #define NB_ADDINS_EXPORT extern "C" __attribute__((visibility("default")))
@@ -40,7 +41,13 @@ int32_t DllCanUnloadNow() {
 }
 
 int32_t DllGetClassObject(const NBGUID& clsid, const NBGUID& iid, void** out) {
-    return NBComDllGetClassObject(clsid, iid, out);
+    const int32_t result = NBComDllGetClassObject(clsid, iid, out);
+    // The application starts with the first class a host gets, so its
+    // timer runs from the load on, not from the first command.
+    if (result == S_OK) {
+        NBComEntryVoid("DllGetClassObject", [] { NBGetAddInsApp(); });
+    }
+    return result;
 }
 
 int32_t DllRegisterServer() {

@@ -17,6 +17,10 @@ CNBMessageBoxSeam* NBSetMessageBoxSeam(CNBMessageBoxSeam* seam) {
     return previous;
 }
 
+CNBMessageBoxSeam* NBGetMessageBoxSeam() {
+    return g_pMessageBoxSeam;
+}
+
 int32_t NBDefaultMessageBoxAnswer(uint32_t style) {
     static constexpr int32_t kButtons[][3] = {
         {kIdOk, kIdOk, kIdOk},             // OK

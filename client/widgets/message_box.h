@@ -72,6 +72,8 @@ public:
 // Installs the seam (null: the default); the caller keeps it alive while it
 // is installed. Returns the one installed before.
 CNBMessageBoxSeam* NBSetMessageBoxSeam(CNBMessageBoxSeam* seam);
+// The installed seam; null: boxes answer their default button unseen.
+CNBMessageBoxSeam* NBGetMessageBoxSeam();
 
 int32_t NBMessageBox(const char* text, uint32_t style = kMbOk, int32_t helpTopic = 0);
 int32_t NBMessageBox(const CNBString& text, uint32_t style = kMbOk, int32_t helpTopic = 0);

@@ -75,20 +75,6 @@ CNimbraApp* NBGetNimbraApp() {
 
 // ---- start-up and end ------------------------------------------------------
 
-void CNimbraApp::CreateFonts() {
-    m_fonts[0] = CreateFontByName("ARIAL", 8, 0, true);
-    const struct {
-        int32_t family;
-        int32_t points;
-        int32_t style;
-    } kFamilyFonts[] = {{1, 8, 0},          {1, 9, 0}, {1, 9, kFontBold},
-                        {1, 12, kFontBold}, {2, 8, 0}, {2, 10, 0}};
-    for (int32_t i = 0; i < kFontCount - 1; ++i) {
-        const auto& font = kFamilyFonts[i];
-        m_fonts[i + 1] = CreateFontByFamily(font.family, font.points, font.style, true);
-    }
-}
-
 bool CNimbraApp::InitInstance() {
     CLocalOptions& options = GetPrefs().GetLocalOptions();
     if (options.m_nMultipleInstances == 0 && m_instance.IsOtherInstanceRunning() &&
@@ -97,7 +83,7 @@ bool CNimbraApp::InitInstance() {
     }
     // The tab control's font; its failure is not the start-up's.
     RegisterTabCtrl();
-    CreateFonts();
+    CreateAppFonts(m_fonts);
     FindLexiconLanguages(GetModuleFolder(), m_spellLanguages);
     m_pFrame = std::make_unique<CMainFrame>(*this);
     if (!m_pFrame->Create()) {

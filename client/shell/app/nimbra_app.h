@@ -24,6 +24,7 @@
 
 #include "client/shell/app/instance_guard.h"
 #include "client/shell/base/app_base.h"
+#include "client/shell/base/fonts.h"
 #include "client/shell/base/qt_seams.h"
 #include "client/shell/bases/command_target.h"
 #include "client/shell/commands/command_handler.h"
@@ -38,7 +39,7 @@ class CServerList;
 class CNimbraApp : public QObject, public CHVWinAppBase, public CNBCommandTarget {
 public:
     static constexpr char kMainWindowPosValue[] = "MainWindowPos";
-    static constexpr int32_t kFontCount = 7;
+    static constexpr int32_t kFontCount = kAppFontCount;
     static constexpr int32_t kTrayBlinkMs = 500;
 
     static constexpr char kCloseProjectQuestion[] =
@@ -133,7 +134,6 @@ private:
     // Brings the frame and its active modal dialog to the front (the hand-over
     // of a second start).
     void ActivateFrame();
-    void CreateFonts();
 
     // Gives the handler the document and its rights, or takes them away.
     void HandDocumentToCommands(CDBDoc* document);

@@ -79,3 +79,24 @@ QFont CreateFontByName(const char* face, int32_t size, int32_t style, bool scale
 QFont CreateFontByFamily(int32_t family, int32_t size, int32_t style, bool scaleToScreen) {
     return CreateFontByName(GetFontFaceName(family), size, style, scaleToScreen);
 }
+
+void CreateAppFonts(QFont (&fonts)[kAppFontCount]) {
+    fonts[0] = CreateFontByName("ARIAL", 8, 0, true);
+    const struct {
+        int32_t family;
+        int32_t points;
+        int32_t style;
+    } kFamilyFonts[] = {{1, 8, 0},          {1, 9, 0}, {1, 9, kFontBold},
+                        {1, 12, kFontBold}, {2, 8, 0}, {2, 10, 0}};
+    for (int32_t i = 0; i < kAppFontCount - 1; ++i) {
+        const auto& font = kFamilyFonts[i];
+        fonts[i + 1] = CreateFontByFamily(font.family, font.points, font.style, true);
+    }
+}
+
+void SubstituteResourceFaces() {
+    QFont::insertSubstitution(QStringLiteral("ARIAL"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Helv"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"), QStringLiteral("DejaVu Serif"));
+}

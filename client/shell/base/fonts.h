@@ -37,3 +37,12 @@ int32_t GetDefaultGuiCharset();
 QFont CreateFontByName(const char* face, int32_t size, int32_t style, bool scaleToScreen);
 // The face of GetFontFaceName (ui_utilities.h).
 QFont CreateFontByFamily(int32_t family, int32_t size, int32_t style, bool scaleToScreen);
+
+// The application's fonts, which a program's application object creates at
+// start: "ARIAL" 8 points, then families 1 (8, 9, 9 bold, 12 bold) and 2 (8,
+// 10), all scaled to the screen.
+enum : int32_t { kAppFontCount = 7 };
+void CreateAppFonts(QFont (&fonts)[kAppFontCount]);
+// Maps the resources' faces for the widgets that name them directly, as
+// their fonts are inherited; process-wide, so once at a program's start.
+void SubstituteResourceFaces();
