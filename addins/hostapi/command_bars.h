@@ -1,7 +1,9 @@
 #pragma once
-// The command bars the two toolbar hosts share: a bar, its controls, a
-// button, the main window's place, and the control events a button sink
-// listens to. Only what the add-ins call is here.
+// What the two toolbar hosts share: a bar, its controls, a button, the main
+// window's place, the control events a button sink listens to, the root
+// object's and the events object's common half, and the add-in interface.
+// Each host's own names (dte.h, vbe.h) derive from these. Only what the
+// add-ins call is here.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +32,10 @@ inline constexpr int32_t kBarNoCustomize = 1;
 // (control as interface, handled as bool by reference, cancel-default as
 // bool by reference).
 inline constexpr int32_t kDispidCommandBarClick = 1;
+
+// Connect modes: loaded after start-up, at start-up.
+inline constexpr int32_t kConnectAfterStartup = 0;
+inline constexpr int32_t kConnectStartup = 1;
 
 class CommandBarControl : public IUnknown {
 public:
@@ -94,6 +100,39 @@ public:
 
 protected:
     ~HostWindow() = default;
+};
+
+// A host's events object: each control's event source, an
+// IConnectionPointContainer.
+class CommandBarEventSources : public IUnknown {
+public:
+    virtual int32_t get_CommandBarEvents(CommandBarControl* control, IUnknown** source) = 0;
+
+protected:
+    ~CommandBarEventSources() = default;
+};
+
+// A host's root object: where its main window is.
+class CommandBarHost : public IUnknown {
+public:
+    virtual int32_t get_MainWindow(HostWindow** window) = 0;
+
+protected:
+    ~CommandBarHost() = default;
+};
+
+// The add-in interface the hosts call, as Visual Basic has it; the .NET
+// environment's IDTExtensibility2 adds OnBeginShutdown.
+class IDTExtensibility : public IUnknown {
+public:
+    virtual int32_t OnConnection(IUnknown* application, int32_t connectMode,
+                                 IUnknown* addInInstance) = 0;
+    virtual int32_t OnDisconnection(int32_t disconnectMode) = 0;
+    virtual int32_t OnAddInsUpdate() = 0;
+    virtual int32_t OnStartupComplete() = 0;
+
+protected:
+    ~IDTExtensibility() = default;
 };
 
 inline constexpr NBGUID IID_CommandBarControl = {

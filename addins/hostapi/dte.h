@@ -12,9 +12,6 @@
 
 // The one solution event the add-in handles: Opened (no arguments).
 inline constexpr int32_t kDispidSolutionOpened = 1;
-// Connect modes: loaded after start-up, at start-up.
-inline constexpr int32_t kConnectAfterStartup = 0;
-inline constexpr int32_t kConnectStartup = 1;
 
 class Commands : public IUnknown {
 public:
@@ -36,19 +33,17 @@ protected:
 };
 
 // Event sources: each answers an IConnectionPointContainer.
-class Events : public IUnknown {
+class Events : public CommandBarEventSources {
 public:
-    virtual int32_t get_CommandBarEvents(CommandBarControl* control, IUnknown** source) = 0;
     virtual int32_t get_SolutionEvents(IUnknown** source) = 0;
 
 protected:
     ~Events() = default;
 };
 
-class _DTE : public IUnknown {
+class _DTE : public CommandBarHost {
 public:
     virtual int32_t get_Commands(Commands** commands) = 0;
-    virtual int32_t get_MainWindow(HostWindow** window) = 0;
     virtual int32_t get_Events(Events** events) = 0;
     virtual int32_t get_Solution(Solution** solution) = 0;
 
@@ -62,13 +57,8 @@ protected:
     ~AddIn() = default;
 };
 
-class IDTExtensibility2 : public IUnknown {
+class IDTExtensibility2 : public IDTExtensibility {
 public:
-    virtual int32_t OnConnection(IUnknown* application, int32_t connectMode,
-                                 IUnknown* addInInstance) = 0;
-    virtual int32_t OnDisconnection(int32_t disconnectMode) = 0;
-    virtual int32_t OnAddInsUpdate() = 0;
-    virtual int32_t OnStartupComplete() = 0;
     virtual int32_t OnBeginShutdown() = 0;
 
 protected:

@@ -1,7 +1,7 @@
 #pragma once
 // The Visual Basic environment's side of its add-ins: the root object with
-// its own command bars, main window and events, and the add-in interface it
-// calls. Only what the add-in calls is here.
+// its own command bars, main window and events; its add-in interface is
+// IDTExtensibility of command_bars.h. Only what the add-in calls is here.
 
 #include <cstdint>
 
@@ -16,35 +16,19 @@ protected:
     ~CommandBars() = default;
 };
 
-// Answers each control's event source, an IConnectionPointContainer.
-class VBEvents : public IUnknown {
-public:
-    virtual int32_t get_CommandBarEvents(CommandBarControl* control, IUnknown** source) = 0;
-
+// Answers each control's event source.
+class VBEvents : public CommandBarEventSources {
 protected:
     ~VBEvents() = default;
 };
 
-class VBE : public IUnknown {
+class VBE : public CommandBarHost {
 public:
     virtual int32_t get_CommandBars(CommandBars** bars) = 0;
-    virtual int32_t get_MainWindow(HostWindow** window) = 0;
     virtual int32_t get_Events(VBEvents** events) = 0;
 
 protected:
     ~VBE() = default;
-};
-
-class IDTExtensibility : public IUnknown {
-public:
-    virtual int32_t OnConnection(IUnknown* application, int32_t connectMode,
-                                 IUnknown* addInInstance) = 0;
-    virtual int32_t OnDisconnection(int32_t disconnectMode) = 0;
-    virtual int32_t OnAddInsUpdate() = 0;
-    virtual int32_t OnStartupComplete() = 0;
-
-protected:
-    ~IDTExtensibility() = default;
 };
 
 inline constexpr NBGUID IID_CommandBars = {
