@@ -58,10 +58,23 @@ private:
     uint32_t m_nCookie = 0;
 };
 
-// One button: its caption (label macros expanded) and its face.
+// What a click on a button runs.
+enum class NBButtonOperation {
+    kConnect,
+    kDisconnect,
+    kDefectList,
+    kAddDefect,
+    kTaskList,
+    kAddTask,
+    kOptions,
+    kAbout
+};
+
+// One button: its caption (label macros expanded), its face and its click.
 struct NBAddInButton {
     const char* caption;
     int32_t faceBitmap;
+    NBButtonOperation operation;
 };
 
 class CNBAddInToolbar {

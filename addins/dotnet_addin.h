@@ -3,15 +3,15 @@
 // "Nimbra Pro" toolbar with eight picture buttons into the environment,
 // runs the application object's commands when a button is clicked, logs on
 // to a solution's project when one is opened, and keeps the toolbar's place
-// in the profile section "DotNetAddIn". It cannot be aggregated.
+// in the profile section "DotNetAddIn". It cannot be aggregated. The
+// toolbar's life and the clicks are the toolbar hosts' shared base.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-#include "addins/addin_toolbar.h"
-#include "addins/com/nb_com.h"
-#include "addins/com/nb_com_module.h"
 #include "addins/hostapi/dte.h"
+#include "addins/toolbar_host_addin.h"
 
 // The library's own dual interface of the object; no methods of its own.
 class IDotNetAddIn : public IDispatch {
@@ -20,71 +20,32 @@ protected:
 };
 
 inline constexpr char kDotNetProfileSection[] = "DotNetAddIn";
-inline constexpr int32_t kDotNetButtonCount = 8;
-extern const NBAddInButton kDotNetButtons[kDotNetButtonCount];
 
-class CDotNetAddIn : public IDotNetAddIn, public IDTExtensibility2, public CNBModuleComObject {
+class CDotNetAddIn : public TNBToolbarHostAddIn<IDotNetAddIn, IDTExtensibility2> {
 public:
     // outer: always null, the class is not aggregated.
     explicit CDotNetAddIn(IUnknown* outer);
     ~CDotNetAddIn() override;
 
-    NB_COM_IUNKNOWN
-    int32_t GetIDsOfNames(const char* name, int32_t* dispid) override;
-    int32_t Invoke(int32_t dispid, NBVariant* args, uint32_t count, NBVariant* result) override;
+    int32_t OnBeginShutdown() override { return S_OK; }
 
-    int32_t OnConnection(IUnknown* application, int32_t connectMode,
-                         IUnknown* addInInstance) override;
-    int32_t OnDisconnection(int32_t disconnectMode) override;
-    int32_t OnAddInsUpdate() override;
-    int32_t OnStartupComplete() override;
-    int32_t OnBeginShutdown() override;
-
-    // The button sinks and the solution sink.
-    class CBaseSink : public CNBDispEventSink {
-    public:
-        explicit CBaseSink(CDotNetAddIn& addIn) : m_addIn(addIn) {}
-
-    protected:
-        int32_t HandledDispid() const override { return 1; }
-        CDotNetAddIn& m_addIn;
-    };
-    class CButtonSink;
-    class CConnectSink;
-    class CDisconnectSink;
-    class CDefectListSink;
-    class CAddDefectSink;
-    class CTaskListSink;
-    class CAddTaskSink;
-    class COptionsSink;
-    class CAboutSink;
     class CSolutionEventsSink;
 
 protected:
-    void* GetInterface(const NBGUID& iid) override;
+    CommandBarHost* QueryHost(IUnknown* application) override;
+    IUnknown* HoldAddInInstance(IUnknown* instance) override;
+    CommandBar* AddToolbar() override;
+    bool AdviseSinks() override;
+    void UnadviseHostSinks() override;
+    void RemoveToolbarFromHost(CommandBar* bar) override;
+    // With the solution's path and workspace type 2.
+    void EditOptions() override;
 
 private:
-    bool CreateToolbar();
-    void RestoreToolbarPosition();
-    bool CreateButtons();
-    void UpdateButtonCaptions();
-    bool AdviseSinks();
-    void DisableButtons();
-    void EnableButtons();
-    void SaveToolbarState();
+    _DTE* GetEnvironment() const { return static_cast<_DTE*>(GetHost()); }
+    // The solution's full name; false without a solution or its name.
     bool GetSolutionPath(std::string& path);
-    void Cleanup();
-    void UnadviseSinks();
-    void RemoveToolbar();
-    void ReleaseHost();
-    // A click on button k (0-based): the operation between disabling and
-    // enabling the buttons.
-    void OnButtonClick(int32_t button);
     void OnSolutionOpened();
 
-    _DTE* m_pEnvironment = nullptr;
-    AddIn* m_pAddInInstance = nullptr;
-    CNBAddInToolbar m_toolbar;
-    CBaseSink* m_pButtonSinks[kDotNetButtonCount] = {};
-    CBaseSink* m_pSolutionSink = nullptr;
+    std::unique_ptr<CSolutionEventsSink> m_pSolutionSink;
 };
