@@ -429,6 +429,46 @@ TEST_F(HostAddInsTest, FailedCreationStepLeavesNoToolbarAndSavesNothing) {
     }
 }
 
+TEST_F(HostAddInsTest, ConnectingAgainWithoutDisconnectingReplacesTheToolbar) {
+    CNBAddInHost host(NBHostPersonality::kDotNet, CreateDirect);
+    IUnknown* object = nullptr;
+    ASSERT_EQ(CreateDirect(kDotNetProgId, &object), S_OK);
+    void* extensibility = nullptr;
+    ASSERT_EQ(object->QueryInterface(IID_IDTExtensibility2, &extensibility), S_OK);
+    IDTExtensibility2* addIn = static_cast<IDTExtensibility2*>(extensibility);
+    _DTE* environment = host.GetDTE();
+    AddIn* instance = host.GetDTE();
+    ASSERT_EQ(addIn->OnConnection(environment, kConnectAfterStartup, instance), S_OK);
+    CNBHostCommandBar* first = host.GetAddInBar();
+    ASSERT_NE(first, nullptr);
+    const std::vector<CNBHostButton*> firstButtons = first->GetButtons();
+    first->MoveTo(kBarTop, 3, 41, 2);
+    // The host connects the same object once more.
+    ASSERT_EQ(addIn->OnConnection(environment, kConnectAfterStartup, instance), S_OK);
+    EXPECT_TRUE(first->IsDeleted());
+    for (CNBHostButton* button : firstButtons) {
+        EXPECT_TRUE(button->IsDeleted());
+        EXPECT_EQ(button->GetEvents().GetSinkCount(), 0u);
+    }
+    CNBHostCommandBar* second = host.GetAddInBar();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    // One set of buttons and sinks, the place the first toolbar was left in.
+    ASSERT_EQ(second->GetButtons().size(), 8u);
+    for (CNBHostButton* button : second->GetButtons()) {
+        EXPECT_EQ(button->GetEvents().GetSinkCount(), 1u);
+    }
+    EXPECT_EQ(host.GetDTE()->GetSolutionEvents().GetSinkCount(), 1u);
+    EXPECT_EQ(second->GetPosition(), kBarTop);
+    EXPECT_EQ(second->GetRow(), 2);
+    EXPECT_TRUE(host.ClickButton(7));
+    EXPECT_EQ(m_operations.m_ran, std::vector<std::string>{"ShowAbout"});
+    EXPECT_EQ(addIn->OnDisconnection(0), S_OK);
+    EXPECT_TRUE(second->IsDeleted());
+    addIn->Release();
+    object->Release();
+}
+
 TEST_F(HostAddInsTest, TheUsersClipboardIsUnchanged) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's text"));

@@ -78,7 +78,10 @@ int32_t CNBToolbarHostAddIn::GetOwnIDsOfNames(const char* name, int32_t* dispid)
 int32_t CNBToolbarHostAddIn::Connect(IUnknown* application, int32_t connectMode,
                                      IUnknown* addInInstance) {
     return NBComEntry(Place("OnConnection").c_str(), [&] {
-        ReleaseHost();
+        // Connected again without a disconnection: the earlier toolbar goes
+        // first, so the buttons never outnumber the table and the sinks.
+        SaveToolbarState();
+        Cleanup();
         m_pHost = application != nullptr ? QueryHost(application) : nullptr;
         m_pAddInInstance = addInInstance != nullptr ? HoldAddInInstance(addInInstance) : nullptr;
         const bool created =
