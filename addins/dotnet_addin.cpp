@@ -106,9 +106,8 @@ void CDotNetAddIn::OnSolutionOpened() {
     const CNBComPtr<IUnknown> self(GetControllingUnknown());
     std::string path;
     if (GetSolutionPath(path)) {
-        DisableButtons();
+        const CDisabledButtons disabled(*this);
         NBAddInOperations().OnWorkspaceOpened(path, kWorkspaceTypeDotNet);
-        EnableButtons();
     }
     UpdateButtonCaptions();
 }

@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -467,6 +468,28 @@ TEST_F(HostAddInsTest, ConnectingAgainWithoutDisconnectingReplacesTheToolbar) {
     EXPECT_TRUE(second->IsDeleted());
     addIn->Release();
     object->Release();
+}
+
+TEST_F(HostAddInsTest, AnOperationEndingInAnExceptionLeavesTheButtonsEnabled) {
+    m_operations.m_during = [] { throw std::runtime_error("the operation failed"); };
+    for (NBHostPersonality personality : {NBHostPersonality::kDotNet, NBHostPersonality::kVB}) {
+        CNBAddInHost host(personality, CreateDirect);
+        ASSERT_TRUE(host.ConnectAddIn(kConnectStartup));
+        m_operations.m_ran.clear();
+        EXPECT_TRUE(host.ClickButton(2));
+        EXPECT_TRUE(host.ClickButton(2));
+        EXPECT_EQ(m_operations.m_ran,
+                  (std::vector<std::string>{"OpenDefectList", "OpenDefectList"}));
+        if (personality == NBHostPersonality::kDotNet) {
+            host.FireWorkspaceOpened("/src/app.sln");
+        }
+        for (CNBHostButton* button : host.GetAddInBar()->GetButtons()) {
+            bool enabled = false;
+            button->get_Enabled(&enabled);
+            EXPECT_TRUE(enabled);
+        }
+        host.DisconnectAddIn(0);
+    }
 }
 
 TEST_F(HostAddInsTest, TheUsersClipboardIsUnchanged) {

@@ -180,7 +180,7 @@ void CNBToolbarHostAddIn::ReleaseHost() {
 void CNBToolbarHostAddIn::OnButtonClick(int32_t button) {
     // The object stays alive through a modal run even if the host lets go.
     const CNBComPtr<IUnknown> self(GetControllingUnknown());
-    DisableButtons();
+    const CDisabledButtons disabled(*this);
     CNBAddInOperations& operations = NBAddInOperations();
     switch (m_buttons[static_cast<size_t>(button)].operation) {
         case NBButtonOperation::kConnect:
@@ -210,5 +210,4 @@ void CNBToolbarHostAddIn::OnButtonClick(int32_t button) {
             operations.ShowAbout();
             break;
     }
-    EnableButtons();
 }

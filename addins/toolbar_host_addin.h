@@ -77,6 +77,20 @@ protected:
     void UpdateButtonCaptions() { m_toolbar.UpdateButtonCaptions(); }
     void DisableButtons() { m_toolbar.EnableButtons(false); }
     void EnableButtons() { m_toolbar.EnableButtons(true); }
+    // The buttons disabled for its life and enabled again however the step
+    // ends, also by an exception on its way to the entry guard.
+    class CDisabledButtons {
+    public:
+        explicit CDisabledButtons(CNBToolbarHostAddIn& addIn) : m_addIn(addIn) {
+            m_addIn.DisableButtons();
+        }
+        ~CDisabledButtons() { m_addIn.EnableButtons(); }
+        CDisabledButtons(const CDisabledButtons&) = delete;
+        CDisabledButtons& operator=(const CDisabledButtons&) = delete;
+
+    private:
+        CNBToolbarHostAddIn& m_addIn;
+    };
 
     // A counted reference to the environment, or null.
     virtual CommandBarHost* QueryHost(IUnknown* application) = 0;
