@@ -27,7 +27,7 @@ public:
     explicit CDotNetAddIn(IUnknown* outer);
     ~CDotNetAddIn() override;
 
-    int32_t OnBeginShutdown() override { return S_OK; }
+    int32_t OnBeginShutdown() override { return Accept("OnBeginShutdown"); }
 
     class CSolutionEventsSink;
 

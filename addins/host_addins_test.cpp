@@ -492,6 +492,42 @@ TEST_F(HostAddInsTest, AnOperationEndingInAnExceptionLeavesTheButtonsEnabled) {
     }
 }
 
+TEST_F(HostAddInsTest, ToolbarHostMethodsFromAnotherThreadAnswerWrongThread) {
+    for (const char* progId : {kDotNetProgId, kVBProgId}) {
+        SCOPED_TRACE(progId);
+        const bool dotNet = std::string(progId) == kDotNetProgId;
+        IUnknown* object = nullptr;
+        ASSERT_EQ(CreateDirect(progId, &object), S_OK);
+        void* dispatch = nullptr;
+        void* extensibility = nullptr;
+        ASSERT_EQ(object->QueryInterface(IID_IDispatch, &dispatch), S_OK);
+        ASSERT_EQ(object->QueryInterface(dotNet ? IID_IDTExtensibility2 : IID_IDTExtensibility,
+                                         &extensibility),
+                  S_OK);
+        IDTExtensibility* addIn = dotNet ? static_cast<IDTExtensibility2*>(extensibility)
+                                         : static_cast<IDTExtensibility*>(extensibility);
+        std::vector<int32_t> results;
+        std::thread other([&]() {
+            results.push_back(static_cast<IDispatch*>(dispatch)->Invoke(1, nullptr, 0, nullptr));
+            results.push_back(addIn->OnAddInsUpdate());
+            results.push_back(addIn->OnStartupComplete());
+            results.push_back(addIn->OnDisconnection(0));
+            if (dotNet) {
+                results.push_back(static_cast<IDTExtensibility2*>(addIn)->OnBeginShutdown());
+            }
+        });
+        other.join();
+        EXPECT_EQ(results, std::vector<int32_t>(dotNet ? 5 : 4, RPC_E_WRONG_THREAD));
+        // On the apartment's thread they answer as before.
+        EXPECT_EQ(static_cast<IDispatch*>(dispatch)->Invoke(1, nullptr, 0, nullptr),
+                  DISP_E_MEMBERNOTFOUND);
+        EXPECT_EQ(addIn->OnAddInsUpdate(), S_OK);
+        static_cast<IDispatch*>(dispatch)->Release();
+        addIn->Release();
+        object->Release();
+    }
+}
+
 TEST_F(HostAddInsTest, TheUsersClipboardIsUnchanged) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("the user's text"));

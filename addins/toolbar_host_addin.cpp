@@ -75,6 +75,14 @@ int32_t CNBToolbarHostAddIn::GetOwnIDsOfNames(const char* name, int32_t* dispid)
     });
 }
 
+int32_t CNBToolbarHostAddIn::Accept(const char* method) {
+    return NBComEntry(Place(method).c_str(), [] { return S_OK; });
+}
+
+int32_t CNBToolbarHostAddIn::NoMember() {
+    return NBComEntry(Place("Invoke").c_str(), [] { return DISP_E_MEMBERNOTFOUND; });
+}
+
 int32_t CNBToolbarHostAddIn::Connect(IUnknown* application, int32_t connectMode,
                                      IUnknown* addInInstance) {
     return NBComEntry(Place("OnConnection").c_str(), [&] {

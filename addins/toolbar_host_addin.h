@@ -91,6 +91,10 @@ protected:
     private:
         CNBToolbarHostAddIn& m_addIn;
     };
+    // A method with nothing to do: S_OK behind the entry guard.
+    int32_t Accept(const char* method);
+    // Invoke: the own interface has no members.
+    int32_t NoMember();
 
     // A counted reference to the environment, or null.
     virtual CommandBarHost* QueryHost(IUnknown* application) = 0;
@@ -140,16 +144,14 @@ public:
     int32_t GetIDsOfNames(const char* name, int32_t* dispid) override {
         return GetOwnIDsOfNames(name, dispid);
     }
-    int32_t Invoke(int32_t, NBVariant*, uint32_t, NBVariant*) override {
-        return DISP_E_MEMBERNOTFOUND;
-    }
+    int32_t Invoke(int32_t, NBVariant*, uint32_t, NBVariant*) override { return NoMember(); }
     int32_t OnConnection(IUnknown* application, int32_t connectMode,
                          IUnknown* addInInstance) override {
         return Connect(application, connectMode, addInInstance);
     }
     // Every disconnect mode alike.
     int32_t OnDisconnection(int32_t) override { return Disconnect(); }
-    int32_t OnAddInsUpdate() override { return S_OK; }
+    int32_t OnAddInsUpdate() override { return Accept("OnAddInsUpdate"); }
     int32_t OnStartupComplete() override { return StartupComplete(); }
 
 protected:
