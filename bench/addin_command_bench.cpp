@@ -17,6 +17,7 @@
 
 #include "addins/addin_app.h"
 #include "addins/addin_options.h"
+#include "bench/bench_handshakes.h"
 #include "bench/bench_ratio.h"
 #include "client/shell/base/server_list.h"
 #include "client/shell/db_doc.h"
@@ -48,16 +49,7 @@ void BM_IssueListCommandCheck(benchmark::State& state) {
 BENCHMARK(BM_IssueListCommandCheck)->UseRealTime();
 
 void BM_Baseline_BareHandshake(benchmark::State& state) {
-    CNBBackendServer& backend = g_pApp->GetBackend();
-    for (auto _ : state) {
-        CNBRequestHandshake handshake;
-        std::unique_ptr<CNBRequest> response;
-        if (!backend.TransactDefault(&handshake, response)) {
-            state.SkipWithError("the handshake failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    NBBenchBackendHandshakes(state, g_pApp->GetBackend());
 }
 BENCHMARK(BM_Baseline_BareHandshake)->UseRealTime();
 

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_handshakes.h"
 #include "client/shell/db_doc.h"
 #include "common/req_buffer.h"
 #include "common/wire/backend.h"
@@ -126,8 +127,7 @@ void BM_LogonAnswerRead(benchmark::State& state) {
         std::unique_ptr<CNBRequest> answer = ReadLogonAnswer();
         benchmark::DoNotOptimize(answer.get());
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(g_pRun->logonAnswer.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_pRun->logonAnswer.size()));
 }
 BENCHMARK(BM_LogonAnswerRead);
 
@@ -143,8 +143,7 @@ void BM_LogonAnswerReadAndOpen(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(document.GetLookup());
     }
-    state.SetBytesProcessed(state.iterations() *
-                            static_cast<int64_t>(g_pRun->logonAnswer.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(g_pRun->logonAnswer.size()));
 }
 BENCHMARK(BM_LogonAnswerReadAndOpen);
 
@@ -153,8 +152,7 @@ BENCHMARK(BM_LogonAnswerReadAndOpen);
 CNBHeadlessClient& Client() {
     if (g_pRun->client == nullptr) {
         g_pRun->client = std::make_unique<CNBHeadlessClient>(g_pRun->prefs.Root());
-        if (!g_pRun->client->ConnectAndLogOn(g_pRun->servers.GetIssueServerPort(),
-                                             "Administrator",
+        if (!g_pRun->client->ConnectAndLogOn(g_pRun->servers.GetIssueServerPort(), "Administrator",
                                              g_pRun->servers.GetAdminPassword())) {
             Fail(g_pRun->client->Failure());
         }
@@ -164,29 +162,15 @@ CNBHeadlessClient& Client() {
 
 void BM_HandshakeThroughDocument(benchmark::State& state) {
     CDBDoc& document = *Client().GetDBDoc();
-    for (auto _ : state) {
-        CNBRequestHandshake handshake;
-        std::unique_ptr<CNBRequest> response;
-        if (!document.SendRequest(&handshake, response)) {
-            state.SkipWithError("the handshake failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    NBBenchHandshakes(state,
+                      [&](CNBRequestHandshake& handshake, std::unique_ptr<CNBRequest>& response) {
+                          return document.SendRequest(&handshake, response);
+                      });
 }
 BENCHMARK(BM_HandshakeThroughDocument)->UseRealTime();
 
 void BM_HandshakeThroughBackend(benchmark::State& state) {
-    CNBBackendServer& backend = Client().GetBackend();
-    for (auto _ : state) {
-        CNBRequestHandshake handshake;
-        std::unique_ptr<CNBRequest> response;
-        if (!backend.TransactDefault(&handshake, response)) {
-            state.SkipWithError("the handshake failed");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations());
+    NBBenchBackendHandshakes(state, Client().GetBackend());
 }
 BENCHMARK(BM_HandshakeThroughBackend)->UseRealTime();
 
