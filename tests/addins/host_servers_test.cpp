@@ -533,7 +533,8 @@ TEST_F(HostServersTest, TheListCommandsSayWhatIsMissing) {
 }
 
 TEST_F(HostServersTest, TheIssueListRunsAsOneModalWindowAndASecondRequestDoesNothing) {
-    for (NBHostPersonality personality : {NBHostPersonality::kDevStudio, NBHostPersonality::kVB}) {
+    for (NBHostPersonality personality :
+         {NBHostPersonality::kDevStudio, NBHostPersonality::kDotNet, NBHostPersonality::kVB}) {
         SCOPED_TRACE(CNBAddInHost::GetProgId(personality));
         CNBAddInHost host(personality, Creator());
         ASSERT_TRUE(host.ConnectAddIn(1)) << s_pLoader->GetErrorText();
@@ -567,7 +568,8 @@ TEST_F(HostServersTest, TheIssueListRunsAsOneModalWindowAndASecondRequestDoesNot
         EXPECT_TRUE(secondRan);
         EXPECT_EQ(others, 0) << "a second window ran";
         EXPECT_TRUE(Boxes(seen).empty());
-        if (personality == NBHostPersonality::kVB) {
+        // A toolbar host's buttons are off while one runs.
+        if (personality != NBHostPersonality::kDevStudio) {
             EXPECT_FALSE(secondAccepted);
             EXPECT_EQ(host.CallsStartingWith("Click refused 2").size(), 1u);
         }
