@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <functional>
@@ -15,7 +19,9 @@
 #include <vector>
 
 #include "addins/addin_app.h"
+#include "addins/addin_assoc_dialog.h"
 #include "addins/addin_doc.h"
+#include "addins/addin_options_pages.h"
 #include "addins/addin_options_sheet.h"
 #include "client/widgets/desktop_services.h"
 #include "client/widgets/desktop_services_recorder.h"
@@ -270,6 +276,31 @@ TEST_F(AddInAppTest, HelpOpensPagesOfTheFolderBesideTheLibrary) {
     EXPECT_EQ(NBHelpTopicUrl(QStringLiteral("index.html")).toLocalFile().toStdString(),
               m_app->GetModuleFolder() + "help/index.html");
 }
+
+#ifdef NB_ADDINS_MODULE_PATH
+// Every topic the library opens, and every page its own pages link to, is in
+// the help folder the build puts beside the library.
+TEST(AddInHelpFolder, EveryTopicAndLinkOfTheAddInsPagesExists) {
+    const QDir help(QFileInfo(QStringLiteral(NB_ADDINS_MODULE_PATH)).dir().filePath("help"));
+    QStringList pages;
+    for (const char* topic : {CNBProAddInsApp::kHelpIndexPage, CAddInOptsOpenWorkspace::kHelpTopic,
+                              CAddInOptsLogin::kHelpTopic, CAddInOptionsAssocWS::kHelpTopic}) {
+        EXPECT_TRUE(help.exists(QString::fromLatin1(topic))) << topic;
+        pages << QString::fromLatin1(topic);
+    }
+    const QRegularExpression link(QStringLiteral("href=\"([^\"#]+)\""));
+    for (const QString& page : pages) {
+        QFile file(help.filePath(page));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (auto it = link.globalMatch(text); it.hasNext();) {
+            const QString target = it.next().captured(1);
+            EXPECT_TRUE(help.exists(target))
+                << page.toStdString() << " -> " << target.toStdString();
+        }
+    }
+}
+#endif
 
 class AddInAppLifetimeTest : public ::testing::Test, protected AddInAppEnvironment {};
 
