@@ -131,7 +131,17 @@ void CNBProAddInsApp::StopTimer() {
 void CNBProAddInsApp::OnTimerTick() {
     // A tick enters the library as a host's call does: on the apartment's
     // thread, and no exception reaches the host's event loop.
-    NBComEntryVoid("AddInTimerProc", [this] { OnMainFrameTimer(); });
+    NBComEntryVoid("AddInTimerProc", [this] {
+        const bool outer = m_bInTimerTick;
+        m_bInTimerTick = true;
+        // A logoff a window forced waits here until its windows have closed.
+        if (IsLogoffForced() && m_pDBDoc != nullptr) {
+            ForceLogoff();
+        } else {
+            OnMainFrameTimer();
+        }
+        m_bInTimerTick = outer;
+    });
 }
 
 // ---- the project -----------------------------------------------------------
@@ -187,6 +197,15 @@ void CNBProAddInsApp::LogoffServer(bool showErrors) {
 }
 
 void CNBProAddInsApp::ForceLogoff() {
+    if (!m_bInTimerTick) {
+        // Asked from inside a window or a request: the windows' runs end
+        // now and the next tick logs off, once nothing of them is on the stack.
+        SetLogoffForced(true);
+        if (m_pDBDoc != nullptr && m_pDBDoc->GetWindowManager() != nullptr) {
+            m_pDBDoc->GetWindowManager()->CloseAllWindows();
+        }
+        return;
+    }
     if (m_pDBDoc == nullptr || !m_pDBDoc->SaveWorkspace()) {
         return;
     }

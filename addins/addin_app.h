@@ -90,8 +90,9 @@ public:
 
     // ---- CHVWinAppBase
     bool CloseProject() override;
-    // Only from a timer step: the project goes without a question once its
-    // windows have closed, then the connection.
+    // From a timer step: the project goes without a question once its
+    // windows have closed, then the connection. Asked elsewhere, it ends the
+    // windows' runs and leaves the logoff to the next tick.
     void ForceLogoff() override;
     void BeginBusy() override {}
     void EndBusy() override {}
@@ -143,6 +144,7 @@ private:
     QFont m_fonts[kFontCount];
     QTimer m_timer;
     bool m_bInitialised = false;
+    bool m_bInTimerTick = false;
     bool m_bTabCtrlRegistered = false;
 };
 

@@ -152,15 +152,26 @@ TEST_F(AddInAppTest, TheTimerStepsTheDocumentInsideAModalRun) {
     m_app->SetDocument(nullptr);
 }
 
-TEST_F(AddInAppTest, AForcedLogoffWaitsUntilNoWindowIsOpen) {
-    OpenProject();
-    m_app->m_pWindows->m_bKeepWindowOpen = true;
-    m_app->ForceLogoff();
-    EXPECT_NE(m_app->GetDBDoc(), nullptr);
-    m_app->m_pWindows->m_bKeepWindowOpen = false;
-    m_app->ForceLogoff();
-    EXPECT_EQ(m_app->GetDBDoc(), nullptr);
-    EXPECT_EQ(m_app->GetDocument(), nullptr);
+// A window that forces the logoff (too many failed signatures) has its
+// project closed by the timer, never under its own feet, and only once no
+// window stays open.
+TEST_F(AddInAppTest, AForcedLogoffRunsFromTheTimerOnceNoWindowIsOpen) {
+    for (const bool windowKeptOpen : {false, true}) {
+        SCOPED_TRACE(windowKeptOpen ? "a window stays open" : "no window open");
+        OpenProject();
+        m_app->m_pWindows->m_bKeepWindowOpen = windowKeptOpen;
+        m_app->ForceLogoff();
+        EXPECT_NE(m_app->GetDBDoc(), nullptr);
+        EXPECT_TRUE(m_app->IsLogoffForced());
+        if (windowKeptOpen) {
+            m_app->OnTimerTick();
+            EXPECT_NE(m_app->GetDBDoc(), nullptr);
+            m_app->m_pWindows->m_bKeepWindowOpen = false;
+        }
+        m_app->OnTimerTick();
+        EXPECT_EQ(m_app->GetDBDoc(), nullptr);
+        EXPECT_EQ(m_app->GetDocument(), nullptr);
+    }
     // No question and no message.
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_TRUE(m_runner.Titles().empty());
