@@ -21,6 +21,12 @@ void* LibraryInstance() {
     return info.dli_fbase;
 }
 
+// An event the add-in does not handle: accepted, through the entry guard as
+// every other call.
+int32_t Accepted(const char* place) {
+    return NBComEntry(place, [] { return S_OK; });
+}
+
 }  // namespace nb_devstudio_addin
 
 CDevStudioAddIn::CDevStudioAddIn(IUnknown* outer) : CNBModuleComObject(outer) {}
@@ -207,42 +213,42 @@ int32_t CDevStudioAddIn::WorkspaceOpen() {
 }
 
 int32_t CDevStudioAddIn::BeforeBuildStart() {
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::BeforeBuildStart");
 }
 int32_t CDevStudioAddIn::BuildFinish(int32_t errors, int32_t warnings) {
     (void)errors, (void)warnings;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::BuildFinish");
 }
 int32_t CDevStudioAddIn::BeforeApplicationShutDown() {
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::BeforeApplicationShutDown");
 }
 int32_t CDevStudioAddIn::DocumentOpen(IUnknown* document) {
     (void)document;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::DocumentOpen");
 }
 int32_t CDevStudioAddIn::BeforeDocumentClose(IUnknown* document) {
     (void)document;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::BeforeDocumentClose");
 }
 int32_t CDevStudioAddIn::DocumentSave(IUnknown* document) {
     (void)document;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::DocumentSave");
 }
 int32_t CDevStudioAddIn::NewDocument(IUnknown* document) {
     (void)document;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::NewDocument");
 }
 int32_t CDevStudioAddIn::WindowActivate(IUnknown* window) {
     (void)window;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::WindowActivate");
 }
 int32_t CDevStudioAddIn::WindowDeactivate(IUnknown* window) {
     (void)window;
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::WindowDeactivate");
 }
 int32_t CDevStudioAddIn::WorkspaceClose() {
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::WorkspaceClose");
 }
 int32_t CDevStudioAddIn::NewWorkspace() {
-    return S_OK;
+    return nb_devstudio_addin::Accepted("CDevStudioAddIn::NewWorkspace");
 }

@@ -565,22 +565,40 @@ TEST_F(HostAddInsTest, CallsFromAnotherThreadAnswerWrongThread) {
     ASSERT_EQ(CreateDirect(kDotNetProgId, &dotNet), S_OK);
     void* commands = nullptr;
     void* extensibility = nullptr;
+    void* events = nullptr;
     ASSERT_EQ(devStudio->QueryInterface(IID_IDispatch, &commands), S_OK);
     ASSERT_EQ(dotNet->QueryInterface(IID_IDTExtensibility2, &extensibility), S_OK);
+    ASSERT_EQ(devStudio->QueryInterface(IID_IApplicationEvents, &events), S_OK);
     int32_t invoked = S_OK;
     int32_t connected = S_OK;
     int32_t named = S_OK;
+    // The events the add-in only accepts pass the guard too.
+    std::vector<int32_t> accepted;
     std::thread other([&]() {
         int32_t dispid = 0;
         named = static_cast<IDispatch*>(commands)->GetIDsOfNames("NBProConnectMethod", &dispid);
         invoked = static_cast<IDispatch*>(commands)->Invoke(1, nullptr, 0, nullptr);
         connected = static_cast<IDTExtensibility2*>(extensibility)
                         ->OnConnection(static_cast<_DTE*>(host.GetDTE()), 1, nullptr);
+        auto* sink = static_cast<IApplicationEvents*>(events);
+        accepted = {sink->BeforeBuildStart(),
+                    sink->BuildFinish(0, 0),
+                    sink->BeforeApplicationShutDown(),
+                    sink->DocumentOpen(nullptr),
+                    sink->BeforeDocumentClose(nullptr),
+                    sink->DocumentSave(nullptr),
+                    sink->NewDocument(nullptr),
+                    sink->WindowActivate(nullptr),
+                    sink->WindowDeactivate(nullptr),
+                    sink->WorkspaceClose(),
+                    sink->NewWorkspace()};
     });
     other.join();
     EXPECT_EQ(named, RPC_E_WRONG_THREAD);
     EXPECT_EQ(invoked, RPC_E_WRONG_THREAD);
     EXPECT_EQ(connected, RPC_E_WRONG_THREAD);
+    EXPECT_EQ(accepted, std::vector<int32_t>(11, RPC_E_WRONG_THREAD));
+    static_cast<IApplicationEvents*>(events)->Release();
     EXPECT_TRUE(m_operations.m_ran.empty());
     EXPECT_EQ(host.GetAddInBar(), nullptr);
     static_cast<IDispatch*>(commands)->Release();
