@@ -10,7 +10,6 @@
 #include "client/shell/frame/command_table.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/control_text.h"
-#include "client/widgets/controls/nb_button.h"
 #include "common/nb_string.h"
 #include "model/defects/defect.h"
 #include "model/items/security.h"
@@ -106,10 +105,8 @@ bool CNBAddInDefectViewWindow::Build() {
     toolbar->show();
     toolbar->raise();
     CDefectView& view = m_window.View();
-    // Its command would open the client's version names configuration.
-    if (CNBButton* versions = view.GetConfigureVersionButton()) {
-        versions->hide();
-    }
+    // Also hides the version-names button for good: its command would open
+    // the client's version names configuration.
     view.SetEventButtonsUpdate([this] { UpdateEventButtons(); });
     view.update();
     UpdateEventButtons();

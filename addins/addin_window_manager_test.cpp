@@ -268,11 +268,13 @@ TEST_F(AddInWindowManagerTest, TheListRunsAloneAndAnIssueOpensOverItWithItsEvent
         for (const QAction* action : toolbar->actions()) {
             EXPECT_TRUE(action->isVisible());
         }
-        // The version-names button never shows.
+        // The version-names button never shows, also once the record is
+        // shown again (after a save, a lock change or a navigation).
         CNBButton* versions = window->View().GetConfigureVersionButton();
-        if (versions != nullptr) {
-            EXPECT_FALSE(versions->isVisible());
-        }
+        ASSERT_NE(versions, nullptr);
+        EXPECT_TRUE(versions->isHidden());
+        window->View().DisplayRecord();
+        EXPECT_TRUE(versions->isHidden());
         // A second record window while this one runs: nothing.
         Doc().OpenItemWindow(kItemKindDefect, kItemModeAdd, nullptr, 1, false, nullptr);
         EXPECT_EQ(m_runner.Titles().size(), 2u);

@@ -185,7 +185,7 @@ void CDefectView::Setup(CHVDoc* document, int16_t mode, const LList* navigation,
             cancel->setToolTip(QStringLiteral("Close"));
         }
     }
-    if (m_pConfigureVersion != nullptr && !HasRight(93)) {
+    if (m_pConfigureVersion != nullptr && !ShowsVersionNamesButton()) {
         m_pConfigureVersion->hide();
     }
 }

@@ -430,6 +430,8 @@ public:
     void ReportForcedFields(const std::vector<int32_t>& fields);
     void ShowStatusText();
     void ApplyReportedByFieldSecurity(int16_t index);
+    // The right, and a window with a main frame to configure versions from.
+    bool ShowsVersionNamesButton() const;
     void CreateMainWindowCustomFields();
     void FillVersionMenu();
     // The "Current Report" entry of record n (1-based).
@@ -604,11 +606,10 @@ public:
 
     // ---- a window without a main frame (the add-ins' issue window)
     // Its own event buttons follow an entered, refused or changed event in
-    // place of the Activities menu; the version-names button does nothing;
-    // activation and project-option changes rebuild nothing.
-    void SetEventButtonsUpdate(std::function<void()> update) {
-        m_eventButtonsUpdate = std::move(update);
-    }
+    // place of the Activities menu; the version-names button does nothing
+    // and never shows again; activation and project-option changes rebuild
+    // nothing.
+    void SetEventButtonsUpdate(std::function<void()> update);
     bool HasOwnEventButtons() const { return static_cast<bool>(m_eventButtonsUpdate); }
     CNBButton* GetConfigureVersionButton() const { return m_pConfigureVersion; }
 

@@ -1071,6 +1071,23 @@ void CDefectView::UpdateControlStates() {
     ApplyReportedByFieldSecurity(m_nCurrentReportedBy);
 }
 
+bool CDefectView::ShowsVersionNamesButton() const {
+    return HasRight(kRightConfigureVersions) && !HasOwnEventButtons();
+}
+
+void CDefectView::SetEventButtonsUpdate(std::function<void()> update) {
+    m_eventButtonsUpdate = std::move(update);
+    if (m_pConfigureVersion == nullptr || ShowsVersionNamesButton()) {
+        return;
+    }
+    // Through the inner tab control too, so that neither a page turn nor the
+    // next record shown brings it back.
+    if (m_pDetailTabs != nullptr && m_nInnerFoundBy >= 0) {
+        m_pDetailTabs->SetControlVisibility(kIdDefectConfigureVersion, m_nInnerFoundBy, 0);
+    }
+    m_pConfigureVersion->hide();
+}
+
 void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
     if (m_pDetailPage == nullptr) {
         return;
@@ -1118,7 +1135,7 @@ void CDefectView::ApplyReportedByFieldSecurity(int16_t index) {
                 }
                 // Without the right the page's turns must not bring it back.
                 const bool allowed =
-                    button != kIdDefectConfigureVersion || HasRight(kRightConfigureVersions);
+                    button != kIdDefectConfigureVersion || ShowsVersionNamesButton();
                 m_pDetailTabs->SetControlVisibility(button, field.page, allowed ? show : 0);
             }
         }
