@@ -25,6 +25,9 @@ namespace nb_addin_list_windows {
 constexpr int32_t kFirstEvent = CDefectListWindow::kFirstEventCommand;
 constexpr int32_t kLastEvent = CDefectListWindow::kLastEventCommand;
 
+// The window managers that installed the seams and still live.
+int32_t g_nSeamInstallers = 0;
+
 struct MenuItem {
     int32_t nId;  // 0: a separator
     const char* pszText;
@@ -311,6 +314,7 @@ std::unique_ptr<QMenu> NBCreateAddInTaskMenu(CRecordListView& list) {
 }
 
 void NBInstallAddInListSeams() {
+    ++g_nSeamInstallers;
     NBSetListMenuProvider(ProvideMenu);
     NBSetListCommandGate([] {
         CHVWinAppBase* app = NBGetAppBase();
@@ -319,6 +323,11 @@ void NBInstallAddInListSeams() {
 }
 
 void NBRemoveAddInListSeams() {
+    // A project's manager may go after the next one's came (a logon over a
+    // project whose connection was lost): the seams stay while one is left.
+    if (g_nSeamInstallers > 0 && --g_nSeamInstallers > 0) {
+        return;
+    }
     NBSetListMenuProvider(nullptr);
     NBSetListCommandGate(nullptr);
 }

@@ -56,6 +56,6 @@ void UpdateMenuCommandState(QMenu& menu, CNBCommandTarget& target);
 void ExpandMenuLabels(QMenu& menu, const CHVDoc* document);
 
 // Installs the menus and the connection check into the client's list
-// seams; the remove takes both out again.
+// seams; the remove takes both out again once every install is undone.
 void NBInstallAddInListSeams();
 void NBRemoveAddInListSeams();

@@ -29,6 +29,7 @@
 #include "client/issues/defect_list_window.h"
 #include "client/issues/defect_view_window.h"
 #include "client/issues/event_dlg.h"
+#include "client/shell/base/app_base.h"
 #include "client/shell/base/template_registry.h"
 #include "client/shell/db_doc.h"
 #include "client/shell/frame/command_table.h"
@@ -37,6 +38,7 @@
 #include "client/views/tasks/task_view_window.h"
 #include "client/widgets/control_id.h"
 #include "client/widgets/controls/nb_button.h"
+#include "client/windows/lists/record_list_window.h"
 #include "common/adv_dynamic_array.h"
 #include "common/files/nb_bitmap.h"
 #include "common/wire/backend.h"
@@ -570,6 +572,21 @@ TEST_F(AddInWindowManagerTest, TheWorkbookMenuDisablesDuplicateWithoutRight10) {
     });
     EXPECT_EQ(Manager().CreateListWindow(kItemKindTask), 1);
     EXPECT_TRUE(m_runner.AllStepsTaken());
+}
+
+// A project's manager that goes after the next project's came (a logon over
+// a project whose connection was lost) leaves the next one's menus and
+// connection check in place.
+TEST(AddInListSeams, StayWhileAnyWindowManagerLives) {
+    ASSERT_EQ(NBGetAppBase(), nullptr);
+    ASSERT_TRUE(NBPassListCommandGate());
+    auto first = std::make_unique<CNBAddInWindowManager>(nullptr);
+    auto next = std::make_unique<CNBAddInWindowManager>(nullptr);
+    first.reset();
+    // Installed, and without an application there is no connected project.
+    EXPECT_FALSE(NBPassListCommandGate());
+    next.reset();
+    EXPECT_TRUE(NBPassListCommandGate());
 }
 
 }  // namespace nb_addin_window_manager_test
