@@ -17,6 +17,7 @@
 #include "model/items/security.h"
 #include "model/options/db_options.h"
 #include "model/users/display_settings.h"
+#include "model/workflow/defect_workflow.h"
 #include "model/workflow/workflow.h"
 #include "model/workflow/workflow_records.h"
 

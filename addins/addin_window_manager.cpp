@@ -7,6 +7,7 @@
 
 #include "addins/addin_defect_view_window.h"
 #include "addins/addin_list_windows.h"
+#include "client/issues/defect_event_toolbar.h"
 #include "client/issues/defect_view_window.h"
 #include "client/shell/base/app_base.h"
 #include "client/shell/bases/window.h"
@@ -15,6 +16,7 @@
 #include "client/shell/manager/window_factory.h"
 #include "client/widgets/dialogs/modal_run.h"
 #include "client/windows/items/item_dlg_base.h"
+#include "client/windows/lists/record_list_view.h"
 #include "client/windows/lists/record_list_window.h"
 #include "common/adv_dynamic_array.h"
 #include "model/items/change_notification.h"
