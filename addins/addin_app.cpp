@@ -158,6 +158,9 @@ void CNBProAddInsApp::InstallDocument(std::unique_ptr<CDBDoc> document) {
     if (document == nullptr) {
         return;
     }
+    // A project left over from a lost connection goes first: the base never
+    // names a document while it is being destroyed.
+    DropDocument();
     m_pDBDoc = std::move(document);
     SetDocument(m_pDBDoc.get());
     if (CSecurity* security = m_pDBDoc->GetSecurity()) {

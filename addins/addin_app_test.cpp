@@ -63,6 +63,19 @@ public:
     std::function<void(int)> m_onTick;
 };
 
+// Says whether the application still named it while it was destroyed.
+class CWatchedDocument : public CNBAddInDoc {
+public:
+    explicit CWatchedDocument(bool& namedAtEnd) : m_namedAtEnd(namedAtEnd) {}
+    ~CWatchedDocument() override {
+        CHVWinAppBase* app = NBGetAppBase();
+        m_namedAtEnd = app != nullptr && app->GetDocument() == this;
+    }
+
+private:
+    bool& m_namedAtEnd;
+};
+
 // Each test has its own home, hives and run folder.
 class AddInAppEnvironment {
 protected:
@@ -175,6 +188,17 @@ TEST_F(AddInAppTest, AForcedLogoffRunsFromTheTimerOnceNoWindowIsOpen) {
     // No question and no message.
     EXPECT_TRUE(m_boxes.Texts().empty());
     EXPECT_TRUE(m_runner.Titles().empty());
+}
+
+// A logon over a project whose lost connection the timer has not handled
+// yet replaces it; nothing can reach the old one through the application.
+TEST_F(AddInAppTest, ALogonOverALeftoverProjectNeverNamesItWhileItGoes) {
+    bool namedAtEnd = true;
+    m_app->InstallDocument(std::make_unique<CWatchedDocument>(namedAtEnd));
+    m_app->InstallDocument(std::make_unique<CNBAddInDoc>());
+    EXPECT_FALSE(namedAtEnd);
+    ASSERT_NE(m_app->GetDBDoc(), nullptr);
+    EXPECT_EQ(m_app->GetDocument(), m_app->GetDBDoc());
 }
 
 TEST_F(AddInAppTest, ConnectAndDisconnectAskBeforeTheyCloseTheOpenProject) {
