@@ -339,9 +339,15 @@ TEST_F(AddInWindowManagerTest, AnEventEnteredFromTheToolbarIsSavedWithTheIssue) 
         Doc().SetUserSecurity(std::make_unique<CAdvDynamicArray>(4), std::move(deniedEvents),
                               std::make_unique<CAdvDynamicArray>(4));
         EXPECT_FALSE(added->CanEnterEvent(*event));
+        // The button follows once the record is shown again (a save, a lock
+        // change, the next issue of the navigation list).
+        window->View().DisplayRecord();
+        EXPECT_FALSE(button->isEnabled());
         DenyOnly({});
         window->View().GetDefect()->SetOverrideWorkflow(false);
         EXPECT_TRUE(added->CanEnterEvent(*event));
+        window->View().DisplayRecord();
+        EXPECT_TRUE(button->isEnabled());
         button->trigger();
         EXPECT_TRUE(entered);
         EXPECT_EQ(window->View().GetDefect()->GetEventCount(), before + 1);

@@ -606,7 +606,8 @@ public:
 
     // ---- a window without a main frame (the add-ins' issue window)
     // Its own event buttons follow an entered, refused or changed event in
-    // place of the Activities menu; the version-names button does nothing
+    // place of the Activities menu, and every record shown or lock changed;
+    // the version-names button does nothing
     // and never shows again; activation and project-option changes rebuild
     // nothing.
     void SetEventButtonsUpdate(std::function<void()> update);

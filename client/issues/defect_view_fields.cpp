@@ -1069,6 +1069,11 @@ void CDefectView::UpdateControlStates() {
     FieldsEnable(m_pReportNew, CanAddReportedBy());
     FieldsEnable(m_pReportRemove, CanRemoveReportedBy());
     ApplyReportedByFieldSecurity(m_nCurrentReportedBy);
+    // A window's own event buttons follow the issue shown, its lock and its
+    // mode, as the frame's update of the event commands does in the client.
+    if (m_eventButtonsUpdate) {
+        m_eventButtonsUpdate();
+    }
 }
 
 bool CDefectView::ShowsVersionNamesButton() const {
