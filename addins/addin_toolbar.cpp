@@ -25,6 +25,10 @@ int32_t CNBDispEventSink::QueryInterface(const NBGUID& iid, void** out) {
     if (out == nullptr) {
         return E_POINTER;
     }
+    if (!NBIsApartmentThread()) {
+        *out = nullptr;
+        return RPC_E_WRONG_THREAD;
+    }
     if (iid == IID_IUnknown || iid == IID_IDispatch || iid == m_events) {
         *out = static_cast<IDispatch*>(this);
         return S_OK;
@@ -38,7 +42,7 @@ int32_t CNBDispEventSink::GetIDsOfNames(const char* name, int32_t* dispid) {
     if (dispid != nullptr) {
         *dispid = -1;
     }
-    return DISP_E_UNKNOWNNAME;
+    return NBIsApartmentThread() ? DISP_E_UNKNOWNNAME : RPC_E_WRONG_THREAD;
 }
 
 int32_t CNBDispEventSink::Invoke(int32_t dispid, NBVariant* args, uint32_t count,

@@ -19,6 +19,7 @@
 #include "addins/addin_classes.h"
 #include "addins/addin_operations.h"
 #include "addins/addin_options.h"
+#include "addins/addin_toolbar.h"
 #include "addins/devstudio_addin.h"
 #include "addins/dotnet_addin.h"
 #include "addins/vb_addin.h"
@@ -605,4 +606,25 @@ TEST_F(HostAddInsTest, CallsFromAnotherThreadAnswerWrongThread) {
     static_cast<IDTExtensibility2*>(extensibility)->Release();
     devStudio->Release();
     dotNet->Release();
+}
+
+// A button's or a solution's sink answers the host's look-ups only on the
+// apartment's thread, as its Invoke does.
+TEST_F(HostAddInsTest, AnEventSinkFromAnotherThreadAnswersWrongThread) {
+    struct CProbeSink : CNBDispEventSink {
+        void OnEvent(NBVariant*, uint32_t) override {}
+        int32_t HandledDispid() const override { return 1; }
+    } sink;
+    void* interface = &sink;
+    int32_t dispid = 0;
+    std::vector<int32_t> results;
+    std::thread other([&]() {
+        results = {sink.QueryInterface(IID_IDispatch, &interface),
+                   sink.GetIDsOfNames("Click", &dispid), sink.Invoke(1, nullptr, 0, nullptr)};
+    });
+    other.join();
+    EXPECT_EQ(results, std::vector<int32_t>(3, RPC_E_WRONG_THREAD));
+    EXPECT_EQ(interface, nullptr);
+    EXPECT_EQ(sink.QueryInterface(IID_IDispatch, &interface), S_OK);
+    EXPECT_EQ(sink.GetIDsOfNames("Click", &dispid), DISP_E_UNKNOWNNAME);
 }
